@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the program.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SKIMBOLT_BUILD_DIR:-$root/build}"
+"$root/scripts/build.sh"
+exec "$build/src/cli/skimbolt-cli" --help "$@"
