@@ -4,7 +4,11 @@
 Usage:
     list_untranslated.py REFERENCE            # every id >= 2000: id, French-given flag, English
     list_untranslated.py REFERENCE --todo     # only the ids that need a French text from us
-    list_untranslated.py REFERENCE --check data/catalog/french-2000.txt
+    list_untranslated.py REFERENCE --check data/catalog/french-2000.txt [--english data/catalog/messages.txt]
+
+With --english, the English texts are taken from the committed catalog file instead of the
+listing, and ids whose French text that file already holds are left out (a key is defined
+once across the catalog files).
 
 REFERENCE is the design document that lists the catalog texts. The catalog data itself never
 depends on it: this is a development aid that keeps the French file complete and consistent
@@ -18,6 +22,7 @@ import sys
 FRENCH_GIVEN_ELSEWHERE = {3020, 3121, 3172}
 
 ITEM_PIECES = ("{ItemWord}", "{ItemWordPartitive}", "{ItemWordTitle}")
+DATA_PIECE = re.compile(r"\{(?:MakerHost|MakerSiteName|HardwarePage:[^}]*|ScreenWidth|ScreenHeight)\}")
 
 
 def catalog_section(lines):
@@ -110,7 +115,9 @@ def check_pair(ident, english, french):
     problems = []
     if placeholders(english) != placeholders(french):
         problems.append("placeholders %s vs %s" % (placeholders(english), placeholders(french)))
-    for marker in ("\\n", "{CRLF}", "|", "&&"):
+    if DATA_PIECE.findall(english) != DATA_PIECE.findall(french):
+        problems.append("data pieces %s vs %s" % (DATA_PIECE.findall(english), DATA_PIECE.findall(french)))
+    for marker in ("\\n", "{CRLF}", "{Indent}", "|", "&&"):
         if english.count(marker) != french.count(marker):
             problems.append("count of %r: %d vs %d" % (marker, english.count(marker), french.count(marker)))
     if "{ProductName}" in english and "{ProductName}" not in french:
@@ -163,6 +170,20 @@ def main(argv):
 
     if len(argv) >= 4 and argv[2] == "--check":
         written, errors = read_catalog_file(argv[3])
+        if len(argv) >= 6 and argv[4] == "--english":
+            committed, more = read_catalog_file(argv[5])
+            errors.extend(more)
+            for ident in list(todo):
+                if (ident, "fr") in committed:
+                    del todo[ident]
+                elif (ident, "en") in committed:
+                    todo[ident] = committed[(ident, "en")]
+                else:
+                    errors.append("%d: no English text in %s" % (ident, argv[5]))
+            for (ident, lang) in committed:
+                if lang == "en" and ident >= 2000 and committed[(ident, "en")] \
+                        and (ident, "fr") not in committed and ident not in todo:
+                    errors.append("%d: English text without a French twin" % ident)
         for (ident, lang), text in sorted(written.items()):
             if lang != "fr":
                 errors.append("%d: not a French entry" % ident)
