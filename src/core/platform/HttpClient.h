@@ -1,0 +1,198 @@
+#pragma once
+// The HTTP client of one walker, over libcurl: HEAD and GET over HTTP/1.1, http
+// and https (certificates are never verified), read and connect time-outs,
+// redirections followed by the client itself one hop at a time (each hop asks
+// the redirect handler first), transparent decoding of compressed bodies, an
+// in-memory cookie store with a handler per stored cookie, a forward proxy with
+// basic authentication, and an abort usable from any thread.
+//
+// Failures are thrown as EHttpError and its subclasses; the walker sorts them
+// by Kind():
+//   Protocol             the server answered with status 400 or more
+//                        (EHttpProtocolError; Status() gives the code)
+//   ReadTimeout          no byte arrived for ReadTimeOutMs while waiting for
+//                        the answer or inside it (EHttpReadTimeout)
+//   ConnectTimeout       the connection (TCP, the proxy tunnel, the TLS
+//                        handshake) was not ready within ConnectTimeOutMs
+//                        (EHttpConnectTimeout)
+//   ConnClosedGracefully the server closed the connection without an answer,
+//                        or before the announced end of the body
+//                        (EHttpConnClosedGracefully)
+//   Aborted              Abort() was called (EHttpAborted)
+//   Other                any other failure: refused connection, bad URL, TLS
+//                        failure, undecodable body, body above MaxBodyBytes,
+//                        https without TLS enabled... (EHttpError)
+// A refused connection (nothing listens on the port) is an Other error, as it
+// happens at once and is not a time-out.
+//
+// One client keeps one connection cache: consecutive requests to one server
+// reuse the connection. A client is used by one thread at a time; only Abort(),
+// IsAborted() and SetTimeOuts() may be called from another thread meanwhile.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/HttpCookieStore.h"
+
+namespace skimbolt {
+
+enum class THttpErrorKind { Protocol, ReadTimeout, ConnectTimeout, ConnClosedGracefully, Aborted, Other };
+
+class EHttpError : public std::runtime_error {
+ public:
+  EHttpError(THttpErrorKind kind, const std::string &message)
+      : std::runtime_error(message), kind_(kind) {}
+  THttpErrorKind Kind() const noexcept { return kind_; }
+  // The class name shown in error log lines ("EHttpError", "EHttpReadTimeout"...).
+  virtual const char *ClassName() const noexcept { return "EHttpError"; }
+
+ private:
+  THttpErrorKind kind_;
+};
+
+class EHttpProtocolError : public EHttpError {
+ public:
+  EHttpProtocolError(int status, const std::string &message)
+      : EHttpError(THttpErrorKind::Protocol, message), status_(status) {}
+  int Status() const noexcept { return status_; }
+  const char *ClassName() const noexcept override { return "EHttpProtocolError"; }
+
+ private:
+  int status_;
+};
+
+class EHttpReadTimeout : public EHttpError {
+ public:
+  explicit EHttpReadTimeout(const std::string &message)
+      : EHttpError(THttpErrorKind::ReadTimeout, message) {}
+  const char *ClassName() const noexcept override { return "EHttpReadTimeout"; }
+};
+
+class EHttpConnectTimeout : public EHttpError {
+ public:
+  explicit EHttpConnectTimeout(const std::string &message)
+      : EHttpError(THttpErrorKind::ConnectTimeout, message) {}
+  const char *ClassName() const noexcept override { return "EHttpConnectTimeout"; }
+};
+
+class EHttpConnClosedGracefully : public EHttpError {
+ public:
+  explicit EHttpConnClosedGracefully(const std::string &message)
+      : EHttpError(THttpErrorKind::ConnClosedGracefully, message) {}
+  const char *ClassName() const noexcept override { return "EHttpConnClosedGracefully"; }
+};
+
+class EHttpAborted : public EHttpError {
+ public:
+  explicit EHttpAborted(const std::string &message)
+      : EHttpError(THttpErrorKind::Aborted, message) {}
+  const char *ClassName() const noexcept override { return "EHttpAborted"; }
+};
+
+struct THttpProxySettings {
+  bool Use = false;
+  bool BasicAuthentication = false;
+  std::string Password;
+  std::int32_t Port = 8080;
+  std::string Server;  // host name or address
+  std::string UserName;
+};
+
+// Called before a redirection is followed, with the absolute target and the
+// status of the answer that asked for it. Return true to follow it; false
+// stops there and the redirection answer itself is returned.
+using THttpRedirectHandler = std::function<bool(const std::string &newUrl, int status)>;
+// Called for every cookie the store accepted, once stored.
+using THttpCookieHandler = std::function<void(const THttpCookie &cookie)>;
+
+struct THttpClientSettings {
+  std::int32_t ReadTimeOutMs = 5000;     // <= 0: no limit
+  std::int32_t ConnectTimeOutMs = 5000;  // <= 0: no limit
+  bool HandleRedirects = true;           // false: 3xx answers are returned as they are
+  std::int32_t MaxRedirects = 20;        // hops followed for one request
+  bool EnableTls = true;                 // false: an https URL fails (Other)
+  // On: "Accept-Encoding: *" is sent and gzip, deflate (with or without the zlib
+  // wrapper), br and zstd bodies are decoded. Off: "Accept-Encoding: identity"
+  // is sent instead, so that the server sends bodies we can read as they are,
+  // and bodies are never decoded.
+  bool HandleCompressed = true;
+  bool UseCookies = true;                // the cookie store; off: no cookie is kept or sent
+  // Percent-encodes the bytes a URL may not carry as such (controls, blanks,
+  // bytes above 0x7E, and " < > \ ^ ` { | }) before sending; existing "%xx"
+  // escapes are kept. Off: the URL is sent as given (and may be refused).
+  bool ForceEncode = true;
+  THttpProxySettings Proxy;
+  std::string UserAgent;                 // "User-Agent"; not sent when empty
+  std::string Referer;                   // "Referer"; not sent when empty
+  // Sent with every request besides the above (Accept "*/*", Accept-Charset "*"
+  // and Accept-Language "*" by default; Accept-Encoding is set by HandleCompressed).
+  std::vector<std::pair<std::string, std::string>> Headers = {
+      {"Accept", "*/*"}, {"Accept-Charset", "*"}, {"Accept-Language", "*"}};
+  std::uint64_t MaxBodyBytes = 0;        // > 0: a longer (decoded) body fails (Other)
+  THttpRedirectHandler OnRedirect;       // none: every redirection is followed
+  THttpCookieHandler OnCookie;           // none: cookies are stored silently
+};
+
+struct THttpResponse {
+  int StatusCode = 0;
+  std::optional<std::int64_t> ContentLength;  // "Content-Length" as announced; none when absent
+  std::string ContentType;                    // "Content-Type" as sent; empty when absent
+  std::string Body;                           // bytes (decoded); empty for HEAD
+  std::string FinalURL;                       // URL of the answer returned (after redirections)
+  int Redirections = 0;                       // hops followed
+  bool RedirectLimitReached = false;          // a further redirection was refused by MaxRedirects
+  std::vector<std::pair<std::string, std::string>> Headers;  // of the returned answer, in order
+
+  // First header of that name (case-insensitive), empty when absent.
+  std::string Header(std::string_view name) const;
+};
+
+class THttpClient {
+ public:
+  explicit THttpClient(THttpClientSettings settings);
+  ~THttpClient();
+  THttpClient(const THttpClient &) = delete;
+  THttpClient &operator=(const THttpClient &) = delete;
+
+  // One request. Throws EHttpError (see above). A 3xx answer is returned when
+  // redirections are off, when the redirect handler refused the hop, or when
+  // MaxRedirects hops were followed already (RedirectLimitReached).
+  THttpResponse Head(const std::string &url);
+  THttpResponse Get(const std::string &url);
+
+  // Ends a request in progress at once (it throws EHttpAborted) and makes every
+  // later request of this client fail the same way. Any thread.
+  void Abort() noexcept;
+  bool IsAborted() const noexcept { return aborted_.load(); }
+
+  // New time-outs for the next requests (and for the one in progress, from its
+  // next check). Any thread.
+  void SetTimeOuts(std::int32_t readMs, std::int32_t connectMs) noexcept;
+  std::int32_t ReadTimeOut() const noexcept { return readTimeOutMs_.load(); }
+  std::int32_t ConnectTimeOut() const noexcept { return connectTimeOutMs_.load(); }
+
+  const THttpClientSettings &Settings() const { return settings_; }
+  THttpCookieStore &Cookies() { return cookies_; }
+
+ private:
+  struct Impl;
+  THttpResponse Request(const std::string &url, bool head);
+
+  THttpClientSettings settings_;
+  THttpCookieStore cookies_;
+  std::atomic<bool> aborted_{false};
+  std::atomic<std::int32_t> readTimeOutMs_;
+  std::atomic<std::int32_t> connectTimeOutMs_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace skimbolt
