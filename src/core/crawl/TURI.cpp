@@ -1,0 +1,152 @@
+#include "crawl/TURI.h"
+
+#include <cstddef>
+
+#include "crawl/UriPath.h"
+#include "platform/RegExpr.h"
+
+namespace skimbolt {
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `text` begins with `lowerPrefix` (given in lower case), ignoring ASCII case.
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+  if (text.size() < lowerPrefix.size()) return false;
+  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+    if (LowerAscii(text[i]) != lowerPrefix[i]) return false;
+  }
+  return true;
+}
+
+bool EqualsNoCase(std::string_view text, std::string_view lowerWord) {
+  return text.size() == lowerWord.size() && StartsWithNoCase(text, lowerWord);
+}
+
+// The first text the finder collects from its matches: over all matches in
+// order, the whole match and then each group, skipping empty ones. (Later
+// texts of the collection are never used, so the search stops here.)
+std::string FirstCollectedText(TRegExpr &finder) {
+  const int groups = finder.SubExprCount();
+  do {
+    for (int g = 0; g <= groups; ++g) {
+      if (finder.MatchLen(g) > 0) return finder.Match(g);
+    }
+  } while (finder.ExecNext());
+  return {};
+}
+
+}  // namespace
+
+TURI::TURI(std::string_view text) {
+  Parse(text);
+  if (Protocol.empty()) {
+    std::string storage;
+    const std::string_view cleaned = CleanText(text, storage);
+    std::string withScheme(cleaned.starts_with("//") ? "http:" : "http://");
+    withScheme += cleaned;
+    Parse(withScheme);
+  }
+  if (!EqualsNoCase(Protocol, "http") && !EqualsNoCase(Protocol, "https")) Protocol = "http";
+  // Set here too: the walker measures page depths against its start URL's.
+  PathDepth = PathDepthOf(Path);
+}
+
+TURI TURI::CreateResolved(std::string_view link, bool applyRedirectFinder, const TURI &base,
+                          const std::vector<std::string> &finderPatterns,
+                          const std::vector<std::string> &cleanerPatterns) {
+  TURI uri;
+  std::string storage;
+  std::string_view rest = CleanText(link, storage);
+
+  if (rest.starts_with("http://") || rest.starts_with("https://")) {
+    uri.Parse(rest);
+  } else {
+    uri.SameSite = true;
+    std::string_view dir = base.Path;
+    while (rest.starts_with("../")) {
+      dir = ParentPathOf(dir);
+      rest.remove_prefix(3);
+    }
+    while (rest.starts_with("./")) rest.remove_prefix(2);
+    if (rest.starts_with("/")) {
+      dir = {};
+    } else if (dir.empty()) {
+      // A base without a path still has a root: never glue the link to the host.
+      dir = "/";
+    }
+    std::string target = base.GetPrefix();
+    target.reserve(target.size() + dir.size() + rest.size());
+    target += dir;
+    target += rest;
+    uri.Parse(target);
+  }
+
+  if (applyRedirectFinder && !uri.Params.empty()) {
+    for (std::size_t i = 0; i < finderPatterns.size(); ++i) {
+      TRegExpr finder(finderPatterns[i]);
+      if (!finder.Exec(uri.Params)) continue;
+      std::string found = FirstCollectedText(finder);
+      if (!found.empty()) {
+        if (i < cleanerPatterns.size()) {
+          found = TRegExpr::ReplaceRegExpr(cleanerPatterns[i], found, "", false);
+        }
+        if (!StartsWithNoCase(found, "http://") && !StartsWithNoCase(found, "https://")) {
+          found.insert(0, "http://");
+        }
+        uri.Redirected = true;
+        uri.Parse(found);
+      }
+      break;
+    }
+  }
+
+  if (base.Protocol == uri.Protocol && base.Host == uri.Host && base.Port == uri.Port) {
+    uri.SameSite = true;
+    uri.UserName = base.UserName;
+    uri.Password = base.Password;
+  }
+  uri.PathDepth = PathDepthOf(uri.Path);
+  return uri;
+}
+
+std::string TURI::GetPrefix() const {
+  std::string out;
+  out.reserve(Protocol.size() + UserName.size() + Password.size() + Host.size() + Port.size() + 6);
+  out += Protocol;
+  out += "://";
+  if (!UserName.empty() || !Password.empty()) {
+    out += UserName;
+    out += ':';
+    out += Password;
+    out += '@';
+  }
+  out += Host;
+  if (!Port.empty()) {
+    out += ':';
+    out += Port;
+  }
+  return out;
+}
+
+std::string TURI::GetSiteURL() const { return GetPrefix() + Path; }
+
+std::string TURI::GetPageURL() const {
+  std::string out = GetSiteURL();
+  out += Document;
+  return out;
+}
+
+std::string TURI::GetFullURL() const {
+  std::string out = GetPageURL();
+  if (!Params.empty()) {
+    out += '?';
+    out += Params;
+  }
+  return out;
+}
+
+bool TURI::HostHasDot() const noexcept { return Host.find('.') != std::string::npos; }
+
+}  // namespace skimbolt
