@@ -1,0 +1,375 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace skimbolt {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string EncodeUrl(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", ch) != nullptr) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+bool IsWebUrl(std::string_view url) {
+  const auto colon = url.find("://");
+  if (colon == std::string_view::npos) return false;
+  const std::string_view scheme = url.substr(0, colon);
+  return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https");
+}
+
+bool IsRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct CurlList {
+  curl_slist *list = nullptr;
+  ~CurlList() { curl_slist_free_all(list); }
+  void Add(const std::string &line) {
+    if (curl_slist *next = curl_slist_append(list, line.c_str())) list = next;
+  }
+};
+
+}  // namespace
+
+std::string THttpResponse::Header(std::string_view name) const {
+  for (const auto &[key, value] : Headers)
+    if (EqualsNoCase(key, name)) return value;
+  return {};
+}
+
+// State of one transfer (one hop), shared with libcurl's callbacks.
+struct Transfer {
+  THttpClient *client = nullptr;
+  std::uint64_t maxBody = 0;
+  std::string body;
+  std::string statusLine;
+  std::vector<std::pair<std::string, std::string>> headers;
+  SteadyClock::time_point lastActivity;
+  curl_off_t lastDownloaded = 0;
+  bool connected = false;
+  bool bodyTooLarge = false;
+};
+
+struct THttpClient::Impl {
+  CURLM *multi = nullptr;
+  CURL *easy = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  Impl() {
+    GlobalInit();
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+  }
+  ~Impl() {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  static std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user) {
+    auto *t = static_cast<Transfer *>(user);
+    const std::size_t bytes = size * count;
+    t->lastActivity = SteadyClock::now();
+    if (t->maxBody > 0 && t->body.size() + bytes > t->maxBody) {
+      t->bodyTooLarge = true;
+      return 0;
+    }
+    t->body.append(data, bytes);
+    return bytes;
+  }
+
+  static std::size_t OnHeader(char *data, std::size_t size, std::size_t count, void *user) {
+    auto *t = static_cast<Transfer *>(user);
+    const std::size_t bytes = size * count;
+    t->lastActivity = SteadyClock::now();
+    const std::string_view line = TrimBlanks(std::string_view(data, bytes));
+    if (line.starts_with("HTTP/")) {
+      // A new answer begins (after a proxy tunnel or an interim answer).
+      t->statusLine = std::string(line);
+      t->headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      t->headers.emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
+                              std::string(TrimBlanks(line.substr(colon + 1))));
+    }
+    return bytes;
+  }
+
+  static int OnProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
+    auto *t = static_cast<Transfer *>(user);
+    if (downloaded != t->lastDownloaded) {
+      t->lastDownloaded = downloaded;
+      t->lastActivity = SteadyClock::now();
+    }
+    return t->client->IsAborted() ? 1 : 0;
+  }
+
+  // Called once the connection is ready (new or reused), right before the request.
+  static int OnConnected(void *user, char *, char *, int, int) {
+    auto *t = static_cast<Transfer *>(user);
+    t->connected = true;
+    t->lastActivity = SteadyClock::now();
+    return CURL_PREREQFUNC_OK;
+  }
+};
+
+THttpClient::THttpClient(THttpClientSettings settings)
+    : settings_(std::move(settings)),
+      readTimeOutMs_(settings_.ReadTimeOutMs),
+      connectTimeOutMs_(settings_.ConnectTimeOutMs),
+      impl_(std::make_unique<Impl>()) {
+  CURL *easy = impl_->easy;
+  if (!easy || !impl_->multi) return;
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorBuffer);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::OnConnected);
+  if (settings_.HandleCompressed) {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "identity");
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  }
+  if (!settings_.UserAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.UserAgent.c_str());
+  if (!settings_.Referer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, settings_.Referer.c_str());
+  if (settings_.Proxy.Use && !settings_.Proxy.Server.empty()) {
+    curl_easy_setopt(easy, CURLOPT_PROXY, settings_.Proxy.Server.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(settings_.Proxy.Port));
+    curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    if (settings_.Proxy.BasicAuthentication) {
+      curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, settings_.Proxy.UserName.c_str());
+      curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, settings_.Proxy.Password.c_str());
+    }
+  } else {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // never take one from the environment
+  }
+}
+
+THttpClient::~THttpClient() = default;
+
+void THttpClient::Abort() noexcept {
+  aborted_.store(true);
+  if (impl_ && impl_->multi) curl_multi_wakeup(impl_->multi);
+}
+
+void THttpClient::SetTimeOuts(std::int32_t readMs, std::int32_t connectMs) noexcept {
+  readTimeOutMs_.store(readMs);
+  connectTimeOutMs_.store(connectMs);
+  if (impl_ && impl_->multi) curl_multi_wakeup(impl_->multi);
+}
+
+THttpResponse THttpClient::Head(const std::string &url) { return Request(url, true); }
+THttpResponse THttpClient::Get(const std::string &url) { return Request(url, false); }
+
+namespace {
+
+// Runs one transfer on the client's multi handle until it ends, the client is
+// aborted or a time-out passes. Throws the classified error.
+void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> &aborted,
+                 const std::atomic<std::int32_t> &readMs, const std::atomic<std::int32_t> &connectMs,
+                 const char *errorBuffer) {
+  const auto start = SteadyClock::now();
+  t.lastActivity = start;
+  {
+    const std::int32_t connect = connectMs.load();
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect > 0 ? static_cast<long>(connect) : 0L);
+  }
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, "cannot start the request");
+  struct Detach {
+    CURLM *multi;
+    CURL *easy;
+    ~Detach() { curl_multi_remove_handle(multi, easy); }
+  } detach{multi, easy};
+
+  for (;;) {
+    int running = 0;
+    const CURLMcode mc = curl_multi_perform(multi, &running);
+    if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, curl_multi_strerror(mc));
+    if (running == 0) break;
+    if (aborted.load()) throw EHttpAborted("Request aborted");
+    const auto now = SteadyClock::now();
+    long waitMs = 200;
+    if (!t.connected) {
+      const std::int32_t limit = connectMs.load();
+      if (limit > 0) {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+        if (spent >= limit) throw EHttpConnectTimeout("Connect timed out.");
+        waitMs = std::min<long>(waitMs, static_cast<long>(limit - spent));
+      }
+    } else {
+      const std::int32_t limit = readMs.load();
+      if (limit > 0) {
+        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
+        if (idle >= limit) throw EHttpReadTimeout("Read timed out.");
+        waitMs = std::min<long>(waitMs, static_cast<long>(limit - idle));
+      }
+    }
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(waitMs, 1)), nullptr);
+  }
+
+  CURLcode result = CURLE_OK;
+  int left = 0;
+  while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+  }
+  if (result == CURLE_OK) return;
+
+  if (aborted.load()) throw EHttpAborted("Request aborted");
+  std::string detail = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+  long connectCode = 0;
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+  if (connectCode >= 400) throw EHttpProtocolError(static_cast<int>(connectCode), t.statusLine.empty() ? detail : t.statusLine);
+  switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+      if (t.connected) throw EHttpReadTimeout("Read timed out.");
+      throw EHttpConnectTimeout("Connect timed out.");
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      throw EHttpConnClosedGracefully("Connection Closed Gracefully.");
+    case CURLE_WRITE_ERROR:
+      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, "Body exceeds the size limit");
+      break;
+    default:
+      break;
+  }
+  throw EHttpError(THttpErrorKind::Other, detail);
+}
+
+std::optional<std::int64_t> ParseLength(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+THttpResponse THttpClient::Request(const std::string &url, bool head) {
+  if (aborted_.load()) throw EHttpAborted("Request aborted");
+  CURL *easy = impl_->easy;
+  if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, "HTTP library unavailable");
+
+  std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
+  THttpResponse response;
+  for (;;) {
+    Transfer t;
+    t.client = this;
+    t.maxBody = settings_.MaxBodyBytes;
+    impl_->errorBuffer[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
+    if (head) {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    CurlList headers;
+    for (const auto &[name, value] : settings_.Headers) headers.Add(name + ": " + value);
+    if (settings_.UseCookies) {
+      const std::string cookie = cookies_.HeaderFor(current);
+      if (!cookie.empty()) headers.Add("Cookie: " + cookie);
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
+
+    RunTransfer(impl_->multi, easy, t, aborted_, readTimeOutMs_, connectTimeOutMs_, impl_->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    response.StatusCode = static_cast<int>(status);
+    response.Headers = std::move(t.headers);
+    response.Body = head ? std::string() : std::move(t.body);
+    response.FinalURL = current;
+    response.ContentLength = ParseLength(response.Header("Content-Length"));
+    response.ContentType = response.Header("Content-Type");
+
+    if (settings_.UseCookies) {
+      for (const auto &[name, value] : response.Headers) {
+        if (!EqualsNoCase(name, "Set-Cookie")) continue;
+        if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
+      }
+    }
+
+    if (settings_.HandleRedirects && IsRedirectStatus(response.StatusCode)) {
+      char *location = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+      if (location && *location && IsWebUrl(location)) {
+        const std::string target = location;
+        if (response.Redirections >= settings_.MaxRedirects) {
+          response.RedirectLimitReached = true;
+          return response;
+        }
+        if (settings_.OnRedirect && !settings_.OnRedirect(target, response.StatusCode)) return response;
+        if (aborted_.load()) throw EHttpAborted("Request aborted");
+        current = settings_.ForceEncode ? EncodeUrl(target) : target;
+        ++response.Redirections;
+        continue;
+      }
+    }
+    if (response.StatusCode >= 400) {
+      std::string message = t.statusLine;
+      if (message.empty()) message = "HTTP/1.1 " + std::to_string(response.StatusCode);
+      throw EHttpProtocolError(response.StatusCode, message);
+    }
+    return response;
+  }
+}
+
+}  // namespace skimbolt
