@@ -12,17 +12,17 @@ std::string FormatCatalog(std::string_view text, std::initializer_list<CatalogAr
       out += ch;
       continue;
     }
-    const char spec = text[i + 1];
-    if (spec == '%') {
+    const char conversion = text[i + 1];
+    if (conversion == '%') {
       out += '%';
       ++i;
-    } else if (spec == 's' || spec == 'd') {
+    } else if (conversion == 's' || conversion == 'd') {
       if (next != args.end()) {
         out += next->Text();
         ++next;
       } else {
         out += ch;
-        out += spec;
+        out += conversion;
       }
       ++i;
     } else {
