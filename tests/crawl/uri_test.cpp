@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "crawl/TURI.h"
@@ -371,6 +372,35 @@ TEST(TURI, FinderCollectsGroupsWhenTheWholeMatchIsEmpty) {
     EXPECT_TRUE(uri.Redirected) << c.link;
     EXPECT_EQ(uri.GetFullURL(), c.fullURL) << c.link;
   }
+}
+
+TEST(TURI, EditedFinderRuleTakesEffectAtTheNextLink) {
+  const TURI base("http://h/");
+  const char *link = "go?to=a.org&url=b.org";
+  std::vector<std::string> finders = {kGenericFinder};
+  std::vector<std::string> cleaners = {kGenericCleaner};
+  EXPECT_EQ(TURI::CreateResolved(link, true, base, finders, cleaners).GetFullURL(), "http://b.org/");
+  finders[0] = "(?i)to=[^&]+";
+  cleaners[0] = "to=";
+  EXPECT_EQ(TURI::CreateResolved(link, true, base, finders, cleaners).GetFullURL(), "http://a.org/");
+}
+
+TEST(TURI, ResolvesOnSeveralThreadsAtOnce) {
+  // Every walker thread resolves its own links with the shared rule lists.
+  const TURI base("http://www.example.com/dir/page.html");
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string target = "site" + std::to_string(t) + ".org/p";
+      for (int i = 0; i < 2000; ++i) {
+        const TURI uri = TURI::CreateResolved("go?url=" + target, true, base, kFinders, kCleaners);
+        if (uri.GetFullURL() != "http://" + target || !uri.Redirected) ++failures[t];
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(TURI, BrokenFinderPatternRaisesTheEngineError) {

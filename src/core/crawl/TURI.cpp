@@ -1,6 +1,7 @@
 #include "crawl/TURI.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 #include "crawl/UriPath.h"
 #include "platform/RegExpr.h"
@@ -35,6 +36,18 @@ std::string FirstCollectedText(TRegExpr &finder) {
     }
   } while (finder.ExecNext());
   return {};
+}
+
+// Engine objects of this thread, one per pattern text, so that resolving the
+// links of a page neither translates nor compiles the finder and cleaner
+// patterns again. Keyed by the text itself: an edited rule simply gets a new
+// entry. A returned reference stays good until the next call.
+TRegExpr &ThreadRegExpr(const std::string &pattern) {
+  constexpr std::size_t kCapacity = 256;
+  thread_local std::unordered_map<std::string, TRegExpr> engines;
+  if (auto found = engines.find(pattern); found != engines.end()) return found->second;
+  if (engines.size() >= kCapacity) engines.clear();
+  return engines.emplace(pattern, TRegExpr(pattern)).first->second;
 }
 
 }  // namespace
@@ -85,12 +98,12 @@ TURI TURI::CreateResolved(std::string_view link, bool applyRedirectFinder, const
 
   if (applyRedirectFinder && !uri.Params.empty()) {
     for (std::size_t i = 0; i < finderPatterns.size(); ++i) {
-      TRegExpr finder(finderPatterns[i]);
+      TRegExpr &finder = ThreadRegExpr(finderPatterns[i]);
       if (!finder.Exec(uri.Params)) continue;
       std::string found = FirstCollectedText(finder);
       if (!found.empty()) {
         if (i < cleanerPatterns.size()) {
-          found = TRegExpr::ReplaceRegExpr(cleanerPatterns[i], found, "", false);
+          found = ThreadRegExpr(cleanerPatterns[i]).Replace(found, "", false);
         }
         if (!StartsWithNoCase(found, "http://") && !StartsWithNoCase(found, "https://")) {
           found.insert(0, "http://");
