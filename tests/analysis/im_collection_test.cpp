@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/ImCollector.h"
+#include "analysis/ImNetwork.h"
+#include "analysis/ImResults.h"
+#include "platform/RegExpr.h"
+
+using namespace skimbolt;
+
+namespace {
+
+// A walker as the collection sees it: counters, log lines and a recording
+// call that goes straight into a results container.
+class FakeWalker : public IImCollectionHost {
+ public:
+  TImCollectionSettings Settings;
+  TManagedRegEx Inclusion, Exclusion;
+  std::string CurrentUrl = "http://site.test/page1.html";
+  bool Stop = false;
+  std::int32_t ItemsFound = 0;
+  std::int32_t ItemsRejected = 0;
+  std::vector<std::string> Log;
+  TImResults Results;
+  int RecordCalls = 0;
+
+  bool ImStopRequested() const override { return Stop; }
+  TImCollectionSettings ImSettings() const override { return Settings; }
+  const TManagedRegEx &ImInclusionList() const override { return Inclusion; }
+  const TManagedRegEx &ImExclusionList() const override { return Exclusion; }
+  std::string ImCurrentUrl() const override { return CurrentUrl; }
+  void ImAddItemsFound(std::int32_t count) override { ItemsFound += count; }
+  void ImAddItemsRejected(std::int32_t count) override { ItemsRejected += count; }
+  void ImLogDetail(const std::string &line) override { Log.push_back(line); }
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) override {
+    ++RecordCalls;
+    return Results.RecordIm(identifier, pageUrl, network);
+  }
+};
+
+void AddRule(TManagedRegEx &list, const std::string &pattern) {
+  TRuleRow row;
+  row.RE = pattern;
+  row.AT = "U";
+  row.EN = "1";
+  list.AddRow(row);
+}
+
+class ImCollection : public ::testing::Test {
+ protected:
+  FakeWalker walker;
+  TImCollector collector{walker};
+
+  // Queues the links of one page at `url` and collects them.
+  void Page(const std::string &url, const std::vector<std::pair<std::string, int>> &links) {
+    walker.CurrentUrl = url;
+    collector.ClearPending();
+    for (const auto &[link, network] : links) collector.QueueImLink(link, network);
+    collector.CollectPendingIms();
+  }
+
+  std::vector<std::string> RowIds() const {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < walker.Results.Count(); ++i) ids.push_back(walker.Results.Row(i).Identifier);
+    return ids;
+  }
+};
+
+}  // namespace
+
+TEST_F(ImCollection, QueueDecodesExtractsAndSplits) {
+  struct Case {
+    std::string link;
+    int network;
+    bool decode;
+    std::vector<TPendingIm> pending;
+  };
+  const Case cases[] = {
+      {"msnim:chat?contact=Joe%40Hotmail.COM", kImNetworkMsn, true, {{kImNetworkMsn, "joe@hotmail.com"}}},
+      {"msnim:chat?contact=JOE@HOTMAIL.COM", kImNetworkMsn, true, {{kImNetworkMsn, "joe@hotmail.com"}}},
+      {"aim:addbuddy?listofscreennames=ann,bob,cid",
+       kImNetworkAim,
+       true,
+       {{kImNetworkAim, "ann"}, {kImNetworkAim, "bob"}, {kImNetworkAim, "cid"}}},
+      {"aim:addbuddy?listofscreennames=ann,,bob,", kImNetworkAim, true, {{kImNetworkAim, "ann"}, {kImNetworkAim, "bob"}}},
+      {"skype:EchoMan?call", kImNetworkSkype, false, {{kImNetworkSkype, "EchoMan"}}},
+      {"skype:EchoMan?call", kImNetworkSkype, true, {{kImNetworkSkype, "echoman"}}},
+      // an escaped scheme is only a messenger link once decoded
+      {"skype%3aechoman", kImNetworkSkype, true, {{kImNetworkSkype, "echoman"}}},
+      {"skype%3aechoman", kImNetworkSkype, false, {}},
+      // any byte may stand in an identifier, 0xB5 included
+      {"skype:caf%b5bar", kImNetworkSkype, true, {{kImNetworkSkype, "caf\xB5" "bar"}}},
+      {"http://mystatus.skype.com/smallicon/echo123", kImNetworkSkype, true, {{kImNetworkSkype, "echo123"}}},
+      {"msnim:chat?contact=", kImNetworkMsn, true, {}},
+      {"http://example.com/", kImNetworkMsn, true, {}},
+  };
+  for (const Case &c : cases) {
+    walker.Settings.Decode = c.decode;
+    collector.ClearPending();
+    collector.QueueImLink(c.link, c.network);
+    EXPECT_EQ(collector.Pending(), c.pending) << c.link << (c.decode ? " decoded" : " raw");
+  }
+}
+
+TEST_F(ImCollection, IdentifiersAreCleanedThenRecordedInLowerCase) {
+  struct Case {
+    std::string link;
+    int network;
+    bool decode;
+    std::string recorded;
+  };
+  const Case cases[] = {
+      {"msnim:chat?contact=JOE@HOTMAIL.COM", kImNetworkMsn, true, "joe@hotmail.com"},
+      // without decoding, cleaning drops the capitals of e-mail-like identifiers
+      {"msnim:chat?contact=Joe@Live.com", kImNetworkMsn, false, "oe@ive.com"},
+      // ... but not of the others, which are only lower-cased
+      {"skype:EchoMan?call", kImNetworkSkype, false, "echoman"},
+      {"msnim:chat?contact=%20%22joe@live.com%22", kImNetworkMsn, true, "joe@live.com"},
+      {"ymsgr:sendim?mailto:yuser", kImNetworkYahoo, true, "yuser"},
+      {"gtalk:chat?jid=..bob@gmail.com.", kImNetworkGtalk, true, "bob@gmail.com"},
+      {"skype:caf%b5bar", kImNetworkSkype, true, "caf\xB5" "bar"},
+  };
+  for (const Case &c : cases) {
+    FakeWalker fresh;
+    fresh.Settings.Decode = c.decode;
+    TImCollector one(fresh);
+    one.QueueImLink(c.link, c.network);
+    one.CollectPendingIms();
+    ASSERT_EQ(fresh.Results.Count(), 1u) << c.link;
+    EXPECT_EQ(fresh.Results.Row(0).Identifier, c.recorded) << c.link;
+    EXPECT_EQ(fresh.Results.Row(0).Network, c.network) << c.link;
+    EXPECT_EQ(fresh.Results.Row(0).Sources, fresh.CurrentUrl) << c.link;
+    EXPECT_EQ(fresh.ItemsFound, 1) << c.link;
+    EXPECT_EQ(fresh.ItemsRejected, 0) << c.link;
+    EXPECT_TRUE(one.Pending().empty());
+  }
+}
+
+TEST_F(ImCollection, RefusedIdentifiersAreCountedNotRecorded) {
+  const std::vector<std::pair<std::string, int>> refused = {
+      {"gtalk:chat?jid=a@b@gmail.com", kImNetworkGtalk},  // two at signs
+      {"xmpp:@", kImNetworkXmpp},                        // a bare at sign
+      {"msnim:%22%22", kImNetworkMsn},                   // cleaned to nothing
+      {"ymsgr:sendim?...", kImNetworkYahoo},             // dots only
+  };
+  Page("http://site.test/a.html", refused);
+  EXPECT_EQ(walker.ItemsRejected, static_cast<std::int32_t>(refused.size()));
+  EXPECT_EQ(walker.ItemsFound, 0);
+  EXPECT_EQ(walker.Results.Count(), 0u);
+  EXPECT_EQ(walker.RecordCalls, 0);
+  EXPECT_TRUE(walker.Log.empty());
+}
+
+TEST_F(ImCollection, AntiPoisonerAtTheLimitAndAbove) {
+  struct Case {
+    bool use;
+    int limit;
+    int pending;
+    bool recorded;
+  };
+  const Case cases[] = {
+      {true, 150, 150, true}, {true, 150, 151, false}, {false, 150, 151, true},
+      {true, 3, 3, true},     {true, 3, 4, false},     {true, 0, 1, false},
+  };
+  for (const Case &c : cases) {
+    FakeWalker fresh;
+    fresh.Settings.AntiPoisonerUse = c.use;
+    fresh.Settings.AntiPoisonerLimit = c.limit;
+    TImCollector one(fresh);
+    for (int i = 0; i < c.pending; ++i) one.QueueImLink("icq:" + std::to_string(100000 + i), kImNetworkIcq);
+    ASSERT_EQ(one.Pending().size(), static_cast<std::size_t>(c.pending));
+    one.CollectPendingIms();
+    const std::string label = std::to_string(c.pending) + " pending, limit " + std::to_string(c.limit);
+    EXPECT_EQ(fresh.Results.Count(), c.recorded ? static_cast<std::size_t>(c.pending) : 0u) << label;
+    EXPECT_EQ(fresh.ItemsFound, c.recorded ? c.pending : 0) << label;
+    EXPECT_EQ(fresh.ItemsRejected, c.recorded ? 0 : c.pending) << label;
+    EXPECT_TRUE(one.Pending().empty()) << label;
+  }
+}
+
+TEST_F(ImCollection, InclusionAndExclusionModes) {
+  AddRule(walker.Inclusion, "^joe");
+  AddRule(walker.Exclusion, "^joe");
+  struct Case {
+    int mode;
+    std::vector<std::string> recorded;
+    int rejected;
+  };
+  const Case cases[] = {
+      {0, {"joe@live.com", "ann@live.com"}, 0},
+      {1, {"joe@live.com"}, 1},
+      {2, {"ann@live.com"}, 1},
+      {7, {"joe@live.com", "ann@live.com"}, 0},
+  };
+  for (const Case &c : cases) {
+    FakeWalker fresh;
+    fresh.Inclusion = walker.Inclusion;
+    fresh.Exclusion = walker.Exclusion;
+    fresh.Settings.FinderIMIEMode = c.mode;
+    TImCollector one(fresh);
+    one.QueueImLink("msnim:chat?contact=Joe@Live.com", kImNetworkMsn);
+    one.QueueImLink("msnim:chat?contact=ann@live.com", kImNetworkMsn);
+    one.CollectPendingIms();
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < fresh.Results.Count(); ++i) ids.push_back(fresh.Results.Row(i).Identifier);
+    EXPECT_EQ(ids, c.recorded) << "mode " << c.mode;
+    EXPECT_EQ(fresh.ItemsRejected, c.rejected) << "mode " << c.mode;
+  }
+}
+
+TEST_F(ImCollection, RulesSeeTheCleanedIdentifier) {
+  // Exclusion of the raw form would miss: the rule sees "joe@live.com".
+  AddRule(walker.Exclusion, "^joe@live\\.com$");
+  walker.Settings.FinderIMIEMode = 2;
+  Page("http://site.test/a.html", {{"msnim:chat?contact=mailto:%22joe@live.com%22", kImNetworkMsn}});
+  EXPECT_EQ(walker.Results.Count(), 0u);
+  EXPECT_EQ(walker.ItemsRejected, 1);
+}
+
+TEST_F(ImCollection, BrokenRuleEndsTheCollectionWithTheEngineError) {
+  AddRule(walker.Inclusion, "(unclosed");
+  walker.Settings.FinderIMIEMode = 1;
+  collector.QueueImLink("icq:123456", kImNetworkIcq);
+  EXPECT_THROW(collector.CollectPendingIms(), ERegExpr);
+  EXPECT_EQ(walker.Results.Count(), 0u);
+}
+
+TEST_F(ImCollection, SameIdentifierOnTwoPagesIsOneRowWithTwoSources) {
+  Page("http://site.test/a.html", {{"skype:echo123", kImNetworkSkype}});
+  Page("http://site.test/b.html", {{"http://mystatus.skype.com/smallicon/Echo123", kImNetworkSkype}});
+  ASSERT_EQ(walker.Results.Count(), 1u);
+  EXPECT_EQ(walker.Results.Row(0).Sources, "http://site.test/a.html|http://site.test/b.html");
+  EXPECT_EQ(walker.ItemsFound, 1);
+  EXPECT_EQ(walker.Log, std::vector<std::string>{"Detected IM : echo123"});
+}
+
+TEST_F(ImCollection, SameIdentifierOnTwoNetworksIsTwoRows) {
+  Page("http://site.test/a.html", {{"gg:1234567", kImNetworkGg}, {"icq:1234567", kImNetworkIcq}});
+  ASSERT_EQ(walker.Results.Count(), 2u);
+  EXPECT_EQ(walker.Results.Row(0).Network, kImNetworkGg);
+  EXPECT_EQ(walker.Results.Row(1).Network, kImNetworkIcq);
+  EXPECT_EQ(RowIds(), (std::vector<std::string>{"1234567", "1234567"}));
+  EXPECT_EQ(walker.ItemsFound, 2);
+  EXPECT_EQ(walker.Log.size(), 2u);
+}
+
+TEST_F(ImCollection, StopRequestEndsEveryStep) {
+  collector.QueueImLink("icq:111111", kImNetworkIcq);
+  walker.Stop = true;
+  collector.QueueImLink("icq:222222", kImNetworkIcq);
+  EXPECT_EQ(collector.Pending().size(), 1u);
+  collector.CollectPendingIms();
+  collector.CheckAndRecordIm("333333", kImNetworkIcq);
+  EXPECT_EQ(walker.RecordCalls, 0);
+  EXPECT_EQ(walker.ItemsRejected, 0);
+  EXPECT_EQ(walker.Results.Count(), 0u);
+}
+
+TEST_F(ImCollection, FailedMainThreadCallCountsNothing) {
+  class Unreachable : public FakeWalker {
+   public:
+    bool ImRecordOnMainThread(const std::string &, const std::string &, int) override { return false; }
+  } unreachable;
+  TImCollector one(unreachable);
+  one.QueueImLink("icq:123456", kImNetworkIcq);
+  one.CollectPendingIms();
+  EXPECT_EQ(unreachable.ItemsFound, 0);
+  EXPECT_EQ(unreachable.ItemsRejected, 0);
+  EXPECT_TRUE(unreachable.Log.empty());
+}

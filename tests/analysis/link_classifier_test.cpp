@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/LinkClassifier.h"
+
+using namespace skimbolt;
+
+TEST(LinkClassifier, ClassifyLinkByBeginning) {
+  struct Case {
+    std::string text;
+    int kind;
+  };
+  const Case cases[] = {
+      {"", kLinkPage},
+      {"http://example.com/", kLinkPage},
+      {"page.html", kLinkPage},
+      {"mailto:joe@example.com", kLinkPage},
+      {"javascript:void(0)", kLinkPage},
+      {"https://example.com/", kLinkSecurePage},
+      {"msnim:chat?contact=joe@live.com", kLinkMsnim},
+      {"xmpp:romeo@montague.net", kLinkXmpp},
+      {"aim:goim?screenname=kate", kLinkAim},
+      {"skype:echo123?call", kLinkSkype},
+      {"gg:1234567", kLinkGg},
+      {"ymsgr:sendim?yahooid", kLinkYmsgr},
+      {"icq:123456", kLinkIcq},
+      {"gtalk:chat?jid=bob@gmail.com", kLinkGtalk},
+      // schemes are compared with exact case
+      {"MSNIM:chat?contact=joe@live.com", kLinkPage},
+      {"Skype:echo123", kLinkPage},
+      {"HTTPS://example.com/", kLinkPage},
+      // presence services
+      {"http://opi.yahoo.com/online?u=yuser&m=g&t=2", kLinkYahooPresence},
+      {"http://mystatus.skype.com/balloon/echo123", kLinkSkypeStatusImage},
+      {"http://mystatus.skype.com/bigclassic/echo123", kLinkSkypeStatusImage},
+      {"http://mystatus.skype.com/smallclassic/echo123", kLinkSkypeStatusImage},
+      {"http://mystatus.skype.com/smallicon/echo123", kLinkSkypeStatusImage},
+      {"http://mystatus.skype.com/mediumicon/echo123", kLinkSkypeStatusImage},
+      {"http://mystatus.skype.com/echo123.png", kLinkSkypeStatusRoot},
+      {"http://mystatus.skype.com/", kLinkSkypeStatusRoot},
+      {"http://api.oscar.aol.com/presence/icon?k=key&t=kate", kLinkAolPresence},
+      {"http://api.oscar.aol.com/other", kLinkPage},
+      {"http://messenger.services.live.com/users/1a2b@apps.messenger.live.com/presenceimage",
+       kLinkWindowsLiveUsers},
+      {"http://wwp.icq.com/scripts/contact.dll?msgto=123456", kLinkIcqWebPager},
+      {"http://www.icq.com/123456", kLinkIcqWebSite},
+      {"http://edit.yahoo.com/config/send_webmesg?.target=yuser&.src=pg", kLinkYahooPages},
+      {"http://edit.yahoo.com/other", kLinkPage},
+      {"http://webmessenger.yahoo.com/?im=yuser", kLinkYahooPages},
+      // presence addresses are plain http only, with exact case
+      {"https://mystatus.skype.com/smallicon/echo123", kLinkSecurePage},
+      {"http://MyStatus.skype.com/smallicon/echo123", kLinkPage},
+  };
+  for (const Case &c : cases) EXPECT_EQ(ClassifyLink(c.text), c.kind) << c.text;
+}
+
+TEST(LinkClassifier, NetworkOfEveryKind) {
+  struct Case {
+    int kind;
+    int network;
+  };
+  const Case cases[] = {
+      {kLinkPage, -1},          {kLinkSecurePage, -1},        {kLinkMsnim, kImNetworkMsn},
+      {kLinkXmpp, kImNetworkXmpp}, {kLinkAim, kImNetworkAim},  {kLinkSkype, kImNetworkSkype},
+      {kLinkGg, kImNetworkGg},  {kLinkYmsgr, kImNetworkYahoo}, {kLinkIcq, kImNetworkIcq},
+      {kLinkGtalk, kImNetworkGtalk}, {kLinkSkypeStatusRoot, -1}, {kLinkYahooPages, kImNetworkYahoo},
+      {kLinkIcqWebSite, kImNetworkIcq}, {kLinkIcqWebPager, kImNetworkIcq},
+      {kLinkWindowsLiveUsers, kImNetworkMsn}, {kLinkAolPresence, kImNetworkAim},
+      {kLinkSkypeStatusImage, kImNetworkSkype}, {kLinkYahooPresence, kImNetworkYahoo},
+      {0, -1}, {12, -1}, {308, -1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(NetworkOfLinkKind(c.kind), c.network) << c.kind;
+}
+
+TEST(LinkClassifier, SchemeIndexComparesLowerCasedSchemeWithColon) {
+  struct Case {
+    std::string link;
+    int index;
+  };
+  const Case cases[] = {
+      {"http://example.com/", 1},
+      {"HTTP://example.com/", 1},
+      {"https://example.com/", 2},
+      {"HtTpS://example.com/", 2},
+      {"ftp://files.example.com/", 3},
+      {"FTP://files.example.com/", 3},
+      {"ftps://files.example.com/", 4},
+      {"mailto:joe@example.com", 9},
+      {"im:joe", 8},
+      {"skype:echo123", 22},
+      {"sftp://host/", 34},
+      {"javascript:void(0)", 0},
+      {"imap://host/", 0},
+      {"http", 0},
+      {"page.html", 0},
+      {"", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(SchemeIndex(c.link), c.index) << c.link;
+}
+
+TEST(LinkClassifier, EveryNamedSchemeFindsItsOwnRecord) {
+  for (int i = 1; i <= 34; ++i) {
+    const std::string scheme(UriScheme(i).Scheme);
+    EXPECT_EQ(SchemeIndex(scheme + ":rest"), i) << scheme;
+  }
+}
+
+TEST(UriSchemeTable, RecordsAndSpares) {
+  EXPECT_EQ(UriScheme(0).Scheme, "unknown");
+  EXPECT_EQ(UriScheme(0).Description, "<->");
+  EXPECT_EQ(UriScheme(9).Scheme, "mailto");
+  EXPECT_EQ(UriScheme(20).Description, "XMPP / eXtensible Messaging and Presence Protocol ");
+  EXPECT_EQ(UriScheme(34).Scheme, "sftp");
+  for (int i = 35; i < kUriSchemeCount; ++i) {
+    EXPECT_EQ(UriScheme(i).Scheme, i % 2 == 1 ? "http" : "https") << i;
+    EXPECT_EQ(UriScheme(i).Description, "-") << i;
+  }
+  EXPECT_EQ(UriScheme(kUriSchemeCount).Scheme, "unknown");
+  EXPECT_EQ(UriScheme(-1).Scheme, "unknown");
+}
+
+TEST(ImNetwork, SchemeWords) {
+  const char *words[] = {"msnim", "xmpp", "aim", "skype", "gg", "ymsgr", "icq", "gtalk"};
+  for (int n = 0; n < kImNetworkCount; ++n) {
+    EXPECT_EQ(ImSchemeWord(n), words[n]);
+    // The scheme word and the messenger link kinds name the same network.
+    EXPECT_EQ(NetworkOfLinkKind(ClassifyLink(std::string(words[n]) + ":x")), n);
+  }
+  EXPECT_EQ(ImSchemeWord(-1), "<unknown protocol>");
+  EXPECT_EQ(ImSchemeWord(8), "<unknown protocol>");
+}
