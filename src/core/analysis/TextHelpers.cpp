@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <unordered_set>
 
 #include "analysis/RepeatedReplace.h"
 #include "platform/RegExpr.h"
@@ -10,11 +12,30 @@ namespace skimbolt {
 
 namespace {
 
-// Appends each raw item unless it occurs inside an item already kept.
+// Appends each raw item unless it occurs inside an item already kept. The
+// kept items are also laid end to end in one text, so that one search covers
+// all of them; a hit that straddles two items does not count.
 TStringList KeepUncontained(const TStringList &raw) {
   TStringList result;
-  for (const auto &item : raw)
-    if (!ContainedInAny(item, result)) result.push_back(item);
+  std::string joined;
+  std::vector<std::size_t> ends;  // end offset of each kept item in `joined`
+  std::unordered_set<std::string_view> seen;
+  for (const auto &item : raw) {
+    if (item.empty() || seen.count(item)) continue;
+    bool contained = false;
+    for (std::size_t p = joined.find(item); p != std::string::npos; p = joined.find(item, p + 1)) {
+      const std::size_t owner = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), p) - ends.begin());
+      if (p + item.size() <= ends[owner]) {
+        contained = true;
+        break;
+      }
+    }
+    if (contained) continue;
+    result.push_back(item);
+    joined += item;
+    ends.push_back(joined.size());
+    seen.insert(item);
+  }
   return result;
 }
 
