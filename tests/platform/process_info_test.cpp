@@ -164,14 +164,18 @@ TEST(ProcessInfo, ThreadCountFollowsRunningThreads) {
 }
 
 TEST(ProcessInfo, ThreadCountOfASingleThreadedProcessIsOne) {
-  // A forked child has exactly one thread.
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer starts a thread of its own in a forked child";
+#endif
+  // A forked child has exactly one thread; it reports its count as its exit
+  // status (-1 as 255).
   pid_t child = fork();
   ASSERT_NE(child, -1);
-  if (child == 0) _exit(ProcessThreadCount() == 1 ? 0 : 1);
+  if (child == 0) _exit(ProcessThreadCount() & 0xFF);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -44,10 +44,16 @@ bool TMainThreadCallQueue::CallSync(std::function<void()> call, const TCancelFla
     queue_.push_back(TEntry{std::move(call), slot, cancel});
     NotifyQueued(lock);
   }
-  std::unique_lock lock(mutex_);
-  doneCv_.wait(lock, [&] { return slot->done; });
-  if (slot->error) std::rethrow_exception(slot->error);
-  return slot->ran;
+  std::exception_ptr error;
+  bool ran;
+  {
+    std::unique_lock lock(mutex_);
+    doneCv_.wait(lock, [&] { return slot->done; });
+    error = std::move(slot->error);
+    ran = slot->ran;
+  }
+  if (error) std::rethrow_exception(error);
+  return ran;
 }
 
 std::size_t TMainThreadCallQueue::RunPending() {
@@ -88,7 +94,7 @@ std::size_t TMainThreadCallQueue::RunPending() {
       std::lock_guard lock(mutex_);
       entry.slot->done = true;
       entry.slot->ran = ran;
-      entry.slot->error = error;
+      entry.slot->error = std::move(error);  // the waiter alone holds it now
     }
     doneCv_.notify_all();
   }
