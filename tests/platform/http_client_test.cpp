@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LoopbackWeb.h"
+#include "config/MessageCatalog.h"
 
 namespace skimbolt {
 namespace {
@@ -62,6 +63,9 @@ std::optional<Caught> CatchHttpError(Fetch fetch) {
   } catch (const EHttpError &e) {
     Caught caught{e.Kind(), e.ClassName(), 0, e.what()};
     EXPECT_EQ(caught.className, ExpectedClassName(e.Kind())) << caught.message;
+    // Every failure carries a readable text (the client's own come from the catalog).
+    EXPECT_FALSE(caught.message.empty());
+    EXPECT_EQ(caught.message.find(kMissingCatalogText), std::string::npos) << caught.message;
     if (const auto *protocol = dynamic_cast<const EHttpProtocolError *>(&e)) caught.status = protocol->Status();
     return caught;
   }

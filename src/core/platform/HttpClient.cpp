@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/MessageCatalog.h"
+
 namespace skimbolt {
 
 namespace {
@@ -55,6 +57,19 @@ bool IsWebUrl(std::string_view url) {
   const std::string_view scheme = url.substr(0, colon);
   return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https");
 }
+
+// Catalog ids of the client's own failure texts.
+constexpr int kTextReadTimeout = 8400;
+constexpr int kTextConnectTimeout = 8401;
+constexpr int kTextConnClosed = 8402;
+constexpr int kTextAborted = 8403;
+constexpr int kTextBodyTooLarge = 8404;
+constexpr int kTextNoTls = 8405;
+constexpr int kTextRefused = 8406;
+constexpr int kTextHostNotFound = 8407;
+constexpr int kTextCannotStart = 8408;
+
+std::string Text(int id) { return GetCatalogText(id); }
 
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -223,7 +238,7 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     const std::int32_t connect = connectMs.load();
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect > 0 ? static_cast<long>(connect) : 0L);
   }
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, "cannot start the request");
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, Text(kTextCannotStart));
   struct Detach {
     CURLM *multi;
     CURL *easy;
@@ -235,21 +250,21 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     const CURLMcode mc = curl_multi_perform(multi, &running);
     if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, curl_multi_strerror(mc));
     if (running == 0) break;
-    if (aborted.load()) throw EHttpAborted("Request aborted");
+    if (aborted.load()) throw EHttpAborted(Text(kTextAborted));
     const auto now = SteadyClock::now();
     long waitMs = 200;
     if (!t.connected) {
       const std::int32_t limit = connectMs.load();
       if (limit > 0) {
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-        if (spent >= limit) throw EHttpConnectTimeout("Connect timed out.");
+        if (spent >= limit) throw EHttpConnectTimeout(Text(kTextConnectTimeout));
         waitMs = std::min<long>(waitMs, static_cast<long>(limit - spent));
       }
     } else {
       const std::int32_t limit = readMs.load();
       if (limit > 0) {
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
-        if (idle >= limit) throw EHttpReadTimeout("Read timed out.");
+        if (idle >= limit) throw EHttpReadTimeout(Text(kTextReadTimeout));
         waitMs = std::min<long>(waitMs, static_cast<long>(limit - idle));
       }
     }
@@ -263,21 +278,26 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
   }
   if (result == CURLE_OK) return;
 
-  if (aborted.load()) throw EHttpAborted("Request aborted");
+  if (aborted.load()) throw EHttpAborted(Text(kTextAborted));
   std::string detail = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
   long connectCode = 0;
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
   if (connectCode >= 400) throw EHttpProtocolError(static_cast<int>(connectCode), t.statusLine.empty() ? detail : t.statusLine);
   switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
-      if (t.connected) throw EHttpReadTimeout("Read timed out.");
-      throw EHttpConnectTimeout("Connect timed out.");
+      if (t.connected) throw EHttpReadTimeout(Text(kTextReadTimeout));
+      throw EHttpConnectTimeout(Text(kTextConnectTimeout));
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      throw EHttpConnClosedGracefully("Connection Closed Gracefully.");
+      throw EHttpConnClosedGracefully(Text(kTextConnClosed));
     case CURLE_WRITE_ERROR:
-      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, "Body exceeds the size limit");
+      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, Text(kTextBodyTooLarge));
       break;
+    case CURLE_COULDNT_CONNECT:
+      throw EHttpError(THttpErrorKind::Other, Text(kTextRefused));
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      throw EHttpError(THttpErrorKind::Other, Text(kTextHostNotFound));
     default:
       break;
   }
@@ -298,13 +318,15 @@ std::optional<std::int64_t> ParseLength(std::string_view text) {
 }  // namespace
 
 THttpResponse THttpClient::Request(const std::string &url, bool head) {
-  if (aborted_.load()) throw EHttpAborted("Request aborted");
+  if (aborted_.load()) throw EHttpAborted(Text(kTextAborted));
   CURL *easy = impl_->easy;
-  if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, "HTTP library unavailable");
+  if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, Text(kTextCannotStart));
 
   std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
   for (;;) {
+    if (!settings_.EnableTls && current.size() >= 8 && EqualsNoCase(std::string_view(current).substr(0, 8), "https://"))
+      throw EHttpError(THttpErrorKind::Other, Text(kTextNoTls));
     Transfer t;
     t.client = this;
     t.maxBody = settings_.MaxBodyBytes;
@@ -357,7 +379,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
           return response;
         }
         if (settings_.OnRedirect && !settings_.OnRedirect(target, response.StatusCode)) return response;
-        if (aborted_.load()) throw EHttpAborted("Request aborted");
+        if (aborted_.load()) throw EHttpAborted(Text(kTextAborted));
         current = settings_.ForceEncode ? EncodeUrl(target) : target;
         ++response.Redirections;
         continue;
