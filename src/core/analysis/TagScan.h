@@ -1,0 +1,33 @@
+#pragma once
+// One pass over a page that finds the tags read by the page analysis: "<a",
+// "<link", "<frame" and "<iframe", "<img" and "<script", each followed by a
+// blank, at least one more byte, and ">" (name case ignored). Between the name
+// and ">" only the bytes 0x01 to 0x7F are allowed: a tag holding a NUL byte or
+// a byte of 0x80 or above is not found.
+//
+// Per kind the tags come in order of first appearance, each distinct text
+// once: a tag equal to or contained in a tag already listed is left out.
+// Tags of one kind do not overlap (the search goes on after the ">" of a tag
+// found), while tags of different kinds are found independently: the text
+// "<a <img x>" holds an anchor and an image.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace skimbolt {
+
+enum class TTagKind : std::size_t { Anchor, Link, Frame, Image, Script };
+inline constexpr std::size_t kTagKindCount = 5;
+
+struct TTagScan {
+  // Views into the scanned text: valid while it lives unchanged.
+  std::array<std::vector<std::string_view>, kTagKindCount> Tags;
+
+  const std::vector<std::string_view> &Of(TTagKind kind) const { return Tags[static_cast<std::size_t>(kind)]; }
+};
+
+TTagScan ScanTags(std::string_view text);
+
+}  // namespace skimbolt

@@ -1,0 +1,67 @@
+#pragma once
+// The pages of one site walk: pending pages in the order they were added, and
+// the pages already taken. The next page is the oldest pending one (breadth
+// first).
+//
+// A candidate URL is known when it occurs anywhere inside a URL of the
+// frontier, pending or taken: a URL that is a leading part of a known URL (a
+// directory after one of its pages) counts as known too. The test is indexed
+// (an ordered set of the URL tails that begin with "http", case ignored), so it
+// costs a logarithmic search instead of a scan of every entry.
+//
+// A URL holding the byte 0xB5 is kept whole while pending; when it is taken it
+// is cut at that byte (the separator of the frontier's entry format), and the
+// cut URL is what stays known afterwards.
+//
+// Not thread-safe: the walker guards it.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/RandomSource.h"
+
+namespace skimbolt {
+
+// The separator byte of frontier entries.
+inline constexpr char kFrontierSeparator = '\xB5';
+
+class TFrontier {
+ public:
+  // True when `url` occurs inside some URL of the frontier.
+  bool IsKnown(std::string_view url) const;
+  // Appends `url` as a pending page (whether known or not).
+  void AddPending(std::string url);
+  bool HasPending() const noexcept { return !pending_.empty(); }
+  // Takes the oldest pending page, cut at its first 0xB5; none when no page is pending.
+  std::optional<std::string> TakeNext();
+
+  std::size_t Count() const noexcept { return urls_.size(); }
+  std::size_t PendingCount() const noexcept { return pending_.size(); }
+  // URL of entry `index` (0..Count()-1), in the order entries were added.
+  const std::string &UrlAt(std::size_t index) const { return urls_.at(index); }
+  // URL of an entry drawn uniformly; empty when the frontier is empty.
+  std::string RandomUrl(IRandomSource &random) const;
+  // The entry format: "0" (pending) or "1" (taken), 0xB5, the URL.
+  std::string EntryText(std::size_t index) const;
+
+  void Clear();
+
+ private:
+  void IndexUrl(std::size_t index);
+  void UnindexUrl(std::size_t index);
+
+  std::vector<std::string> urls_;
+  std::vector<bool> taken_;
+  std::deque<std::size_t> pending_;
+  // Every tail of every URL that begins with "http" (any case). A candidate
+  // that begins with "http" can only occur at such a place, so it is known
+  // when it begins one of these tails; other candidates are tested linearly.
+  std::multiset<std::string, std::less<>> tails_;
+};
+
+}  // namespace skimbolt
