@@ -2,8 +2,18 @@
 
 #include <stdexcept>
 
+#include "analysis/DefaultRuleLists.h"
+#include "analysis/RuleLists.h"
+#include "config/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
+#include "config/OptionKeys.h"
+#include "config/StoredLists.h"
 #include "platform/HiveNode.h"
+
+#if __has_include("analysis/ExtensionManager.h")
+#include "analysis/ExtensionManager.h"
+#define SKIMBOLT_HAS_EXTENSION_MANAGER 1
+#endif
 
 namespace skimbolt {
 namespace {
@@ -17,6 +27,21 @@ const char *KindName(TOptionKind kind) {
   return "?";
 }
 
+// Rule lists in the order they are loaded and saved (after the two plain lists).
+constexpr int kStoredRuleListOrder[] = {3, 4, 5, 6, 7, 11, 12, 1, 2};
+
+std::string StoredRuleListKey(int number) {
+  const TRuleListInfo &info = RuleListInfo(number);
+  return std::string(RuleListBaseKey(info.Base)) + std::string(info.SubKey);
+}
+
+std::string ScanningListKey(std::string_view subKey) { return std::string(kScanningOptionsKey) + std::string(subKey); }
+
+void LowerCaseAscii(std::string &text) {
+  for (char &c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
 [[noreturn]] void ThrowKindMismatch(const TOptionParameter &parameter, TOptionKind wanted) {
   throw std::logic_error("option " + parameter.Name + " is of kind " + KindName(parameter.Kind()) + ", not " +
                          KindName(wanted));
@@ -24,7 +49,101 @@ const char *KindName(TOptionKind kind) {
 
 }  // namespace
 
+void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const {
+#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
+  delete manager;
+#else
+  (void)manager;  // never created without the catalogue
+#endif
+}
+
+TOptions::TOptions()
+    : recentSessions_(std::make_unique<TMRUList>(nullptr, std::string(kRecentSessionsKey))),
+      recentUrls_(std::make_unique<TMRHList>(nullptr, std::string(kRecentUrlsKey))) {}
+
 TOptions::~TOptions() = default;
+
+TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
+  TOptionsLoadResult result;
+  extensions_.reset();
+  recentSessions_.reset();
+  recentUrls_.reset();
+  parameters_.clear();
+
+  // Processor masks and the other machine facts behind some defaults.
+  environment_ = source.Environment ? *source.Environment : TOptionEnvironment::Current();
+
+  hive_ = std::make_unique<TSettingsHive>(source.HiveFolder);
+  result.HiveLoad = hive_->Load();
+
+  // The recent lists read their keys.
+  recentSessions_ = std::make_unique<TMRUList>(hive_.get(), std::string(kRecentSessionsKey));
+  recentSessions_->Load();
+  recentUrls_ = std::make_unique<TMRHList>(hive_.get(), std::string(kRecentUrlsKey));
+  recentUrls_->Load();
+  // HOOK: the hybrid-text-file template list (kHybridTextFileKey) is created
+  // and loaded here, owned by the store, once that list exists.
+
+  // Every setting, read at once; a missing or unreadable value is written
+  // with its default.
+  RegisterParameters(hive_.get());
+  for (std::string_view name : {"AcceptedPrototypes", "AcceptedTypes"}) LowerCaseAscii(std::get<std::string>(GetParameter(name).Value));
+
+  // Built-in lists, then the stored ones over them.
+  lists_ = source.Lists != nullptr ? source.Lists : &ProgramRuleLists();
+  BuildDefaultRuleLists(*lists_);
+  result.PaddedRuleLists = LoadLists();
+
+  // The file-type catalogue.
+#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
+  extensions_.reset(TExtensionManager::Create(*hive_, kExtensionManagerKey).release());
+#endif
+
+  SetCurrentLanguage(GetInt("Language"));
+
+  result.Migrated = hive_->KeyExists(kOldProxyKey);
+  result.HiveSave = SaveOptions(true);
+  return result;
+}
+
+bool TOptions::MigrateOlderLayout() {
+  if (!hive_->KeyExists(kOldProxyKey)) return false;
+  hive_->DeleteKey(kProductKey);
+  return true;
+}
+
+THiveReport TOptions::SaveOptions(bool withLists) {
+  if (hive_ == nullptr) {
+    THiveReport report;
+    report.Outcome = THiveOutcome::Saved;
+    return report;
+  }
+  // Everything below the product key goes when the older layout is dropped, so
+  // everything is written back, whatever the caller asked.
+  const bool migrated = MigrateOlderLayout();
+  for (const auto &parameter : parameters_) parameter->SaveValue(*hive_);
+  if (withLists || migrated) SaveLists();
+  recentUrls_->Save();
+  if (migrated) return recentSessions_->Save();  // also writes the file
+  return hive_->Save();
+}
+
+std::vector<int> TOptions::LoadLists() {
+  std::vector<int> padded;
+  if (hive_ == nullptr || lists_ == nullptr) return padded;
+  LoadStringList(*hive_, lists_->MimeTypes, ScanningListKey(kMimeTypesSubKey));
+  LoadStringList(*hive_, lists_->Extensions, ScanningListKey(kExtensionsSubKey));
+  for (int number : kStoredRuleListOrder)
+    if (LoadRuleList(*hive_, lists_->List(number), StoredRuleListKey(number)).ColumnsPadded) padded.push_back(number);
+  return padded;
+}
+
+void TOptions::SaveLists() {
+  if (hive_ == nullptr || lists_ == nullptr) return;
+  SaveStringList(*hive_, lists_->MimeTypes, ScanningListKey(kMimeTypesSubKey));
+  SaveStringList(*hive_, lists_->Extensions, ScanningListKey(kExtensionsSubKey));
+  for (int number : kStoredRuleListOrder) SaveRuleList(*hive_, lists_->List(number), StoredRuleListKey(number));
+}
 
 std::unique_ptr<TOptions> TOptions::CreateDefaults(const TOptionEnvironment &environment) {
   auto options = std::make_unique<TOptions>();

@@ -11,23 +11,64 @@
 //
 // CreateDefaults() gives a store holding every setting at its default, with no
 // hive behind it (for tests and tools that need settings but no persistence).
+//
+// Load() is the start-up of the real store: it reads the settings hive (a
+// damaged file is set aside by the hive and the store starts from defaults;
+// the report says so), registers every setting from it, loads the stored
+// lists into the program's rule lists, creates the recent lists and the
+// file-type catalogue, sets the interface language and writes everything back
+// (a first start therefore writes every value and list). SaveOptions() writes
+// the settings (and the lists when asked) and then the hive's file.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/OptionEnvironment.h"
 #include "config/OptionParameter.h"
+#include "config/RecentSessions.h"
+#include "config/RecentUrls.h"
+#include "platform/SettingsHive.h"
 
 namespace skimbolt {
 
-class TSettingsHive;
+class TRuleLists;
+class TExtensionManager;
+
+struct TExtensionManagerDeleter {
+  void operator()(TExtensionManager *manager) const;
+};
+
+// Where Load() reads from.
+struct TOptionsSource {
+  // Folder of the settings hive; empty for its default location.
+  std::string HiveFolder;
+  // Rule lists to fill; null for the program-wide lists (ProgramRuleLists()).
+  TRuleLists *Lists = nullptr;
+  // Facts for the machine-dependent defaults; unset for the running process's.
+  std::optional<TOptionEnvironment> Environment;
+};
+
+struct TOptionsLoadResult {
+  // Reading the hive file. MessageId is not 0 when the user must be told
+  // (a damaged file set aside, ...): catalog text with Path as its %s.
+  THiveReport HiveLoad;
+  // Writing it back at the end of loading (MessageId likewise).
+  THiveReport HiveSave;
+  // Numbers (1..17) of stored rule lists whose columns came back with
+  // different lengths and were padded.
+  std::vector<int> PaddedRuleLists;
+  // The hive held settings of the older layout (a "Proxy" key below the
+  // product key): the product key was rewritten in the current layout.
+  bool Migrated = false;
+};
 
 class TOptions {
  public:
-  TOptions() = default;
+  TOptions();
   TOptions(const TOptions &) = delete;
   TOptions &operator=(const TOptions &) = delete;
   virtual ~TOptions();
@@ -51,6 +92,29 @@ class TOptions {
   // Processor masks taken when the store was built.
   const TProcessorMasks &ProcessorMasks() const { return environment_.Masks; }
 
+  // Start-up loading (see the top of this file). Replaces whatever the store
+  // held. Never throws for hive contents.
+  TOptionsLoadResult Load(const TOptionsSource &source = {});
+  // Writes every setting, the stored lists when `withLists`, and the recent-URL
+  // list, then the hive's file; returns the file's report. When the hive holds
+  // the older layout, the product key is deleted first and everything below it
+  // (settings, lists and both recent lists) is written back. A store without
+  // hive writes nothing and reports Saved.
+  THiveReport SaveOptions(bool withLists);
+  // The two plain lists and the nine stored rule lists, in their fixed order.
+  // LoadLists returns the numbers of rule lists whose columns were padded.
+  std::vector<int> LoadLists();
+  void SaveLists();
+
+  // The hive behind the store; null for CreateDefaults().
+  TSettingsHive *Hive() { return hive_.get(); }
+  // The rule lists the store loads and saves; null for CreateDefaults().
+  TRuleLists *RuleLists() { return lists_; }
+  TMRUList &RecentSessions() { return *recentSessions_; }
+  TMRHList &RecentUrls() { return *recentUrls_; }
+  // The file-type catalogue created at load; null before (and for CreateDefaults()).
+  TExtensionManager *ExtensionCatalogue() { return extensions_.get(); }
+
  protected:
   TOptionParameter &AddParameterInMemory(std::string key, std::string name, TOptionValue defaultValue);
   // Registers every setting in store order, replacing any held before. With a
@@ -61,7 +125,16 @@ class TOptions {
   TOptionEnvironment environment_;
 
  private:
+  bool MigrateOlderLayout();
+
+  // Declared first: destroyed last, after the lists that point to it.
+  std::unique_ptr<TSettingsHive> hive_;
   std::vector<std::unique_ptr<TOptionParameter>> parameters_;
+  TRuleLists *lists_ = nullptr;
+  std::unique_ptr<TMRUList> recentSessions_;
+  std::unique_ptr<TMRHList> recentUrls_;
+  // Hybrid-text-file template list: created here at load once that list exists.
+  std::unique_ptr<TExtensionManager, TExtensionManagerDeleter> extensions_;
 };
 
 }  // namespace skimbolt
