@@ -345,23 +345,29 @@ TEST_F(HttpClientTest, RedirectionsNotFollowed) {
   site.SetPage("/moved", LoopbackPage::Redirect(302, "/new"));
   site.SetPage("/new", LoopbackPage::Html("new"));
   site.SetPage("/ftp", LoopbackPage::Redirect(301, "ftp://127.0.0.1/file"));
+  auto &secure = web.AddTlsSite();
+  secure.SetPage("/new", LoopbackPage::Html("secure new"));
+  site.SetPage("/tohttps", LoopbackPage::Redirect(301, secure.Url("/new")));
 
   struct Case {
     const char *name;
     bool handle;
     bool accept;
+    bool tls;
     const char *path;
     std::size_t callbacks;
   } cases[] = {
-      {"following off", false, true, "/moved", 0},
-      {"handler refuses", true, false, "/moved", 1},
-      {"not a web scheme", true, true, "/ftp", 0},
+      {"following off", false, true, true, "/moved", 0},
+      {"handler refuses", true, false, true, "/moved", 1},
+      {"not a web scheme", true, true, true, "/ftp", 0},
+      {"https target without TLS: reported, not fetched", true, true, false, "/tohttps", 1},
   };
   for (const Case &c : cases) {
     site.ClearRecords();
     std::size_t calls = 0;
     THttpClientSettings settings = QuickSettings();
     settings.HandleRedirects = c.handle;
+    settings.EnableTls = c.tls;
     settings.OnRedirect = [&](const std::string &, int) {
       ++calls;
       return c.accept;
@@ -374,6 +380,7 @@ TEST_F(HttpClientTest, RedirectionsNotFollowed) {
     EXPECT_FALSE(r.Header("Location").empty()) << c.name;
     EXPECT_EQ(calls, c.callbacks) << c.name;
     EXPECT_EQ(site.RequestCount("/new"), 0u) << c.name;
+    EXPECT_EQ(secure.RequestCount("/new"), 0u) << c.name;
   }
 }
 

@@ -71,6 +71,8 @@ constexpr int kTextCannotStart = 8408;
 
 std::string Text(int id) { return GetCatalogText(id); }
 
+bool IsHttpsUrl(std::string_view url) { return url.size() >= 8 && EqualsNoCase(url.substr(0, 8), "https://"); }
+
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -325,7 +327,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
   std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
   for (;;) {
-    if (!settings_.EnableTls && current.size() >= 8 && EqualsNoCase(std::string_view(current).substr(0, 8), "https://"))
+    if (!settings_.EnableTls && IsHttpsUrl(current))
       throw EHttpError(THttpErrorKind::Other, Text(kTextNoTls));
     Transfer t;
     t.client = this;
@@ -380,6 +382,8 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
         }
         if (settings_.OnRedirect && !settings_.OnRedirect(target, response.StatusCode)) return response;
         if (aborted_.load()) throw EHttpAborted(Text(kTextAborted));
+        // A client without TLS reports an https target but does not fetch it.
+        if (!settings_.EnableTls && IsHttpsUrl(target)) return response;
         current = settings_.ForceEncode ? EncodeUrl(target) : target;
         ++response.Redirections;
         continue;

@@ -164,8 +164,11 @@ class THttpClient {
   THttpClient &operator=(const THttpClient &) = delete;
 
   // One request. Throws EHttpError (see above). A 3xx answer is returned when
-  // redirections are off, when the redirect handler refused the hop, or when
-  // MaxRedirects hops were followed already (RedirectLimitReached).
+  // redirections are off, when the target is not an http or https URL, when the
+  // redirect handler refused the hop, when MaxRedirects hops were followed
+  // already (RedirectLimitReached), or when the target is an https URL and TLS
+  // is off (the handler is called first, so the caller learns the target and
+  // can hand it to a client that has TLS).
   THttpResponse Head(const std::string &url);
   THttpResponse Get(const std::string &url);
 
