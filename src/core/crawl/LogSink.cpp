@@ -1,0 +1,22 @@
+#include "crawl/LogSink.h"
+
+#include "config/MessageCatalog.h"
+
+namespace skimbolt {
+
+void WriteLogLine(ILogSink *sink, int verbosity, int level, std::string_view line) {
+  if (!sink || level < 1 || verbosity < level) return;
+  sink->AppendLogLine(line);
+}
+
+std::string LogSeparatorLine() { return std::string(76, '*'); }
+
+void WriteExecutionBanner(ILogSink *sink, int loggingVerbose, bool begin) {
+  if (!sink || (loggingVerbose != 1 && loggingVerbose != 2)) return;
+  const std::string separator = LogSeparatorLine();
+  sink->AppendLogLine(separator);
+  sink->AppendLogLine(GetCatalogText(begin ? 3137 : 3138));
+  sink->AppendLogLine(separator);
+}
+
+}  // namespace skimbolt

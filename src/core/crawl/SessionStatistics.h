@@ -1,0 +1,59 @@
+#pragma once
+// The 26 statistics of the session, computed from the site list and the
+// collected identifiers. Main thread only.
+//
+//  1 sites   2 queued   3 walking   4 terminated   5 inaccessible   6 refused
+//  7 canceled   8 aborted   9 forbidden
+// 10 pages   11 queued   12 scanned   13 rejected (links)   14 rejected (IMs)
+// 15 IMs total   16 collected   17 rejected
+// 18 sites per hour   19 pages per hour   20 IMs per hour
+// 21 site selectivity   22 page selectivity   23 IM selectivity
+// 24 threads   25 launch throttle   26 memory (never computed)
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "crawl/Stat.h"
+
+namespace skimbolt {
+
+class TSiteList;
+
+// What the statistics read besides the site list.
+struct TStatisticsInputs {
+  std::size_t CollectedIms = 0;            // rows of the IM results
+  std::chrono::milliseconds Elapsed{0};    // since the walk started
+  int ProcessThreads = -1;                 // -1 when it could not be read
+  int LaunchThrottle = 0;                  // percent
+};
+
+// Text of a selectivity whose denominator is zero: nothing was measured.
+inline constexpr std::string_view kNoSelectivityText = "-";
+
+class TSessionStatistics {
+ public:
+  static constexpr int kCount = 26;
+
+  // Statistic 1..26 (std::out_of_range otherwise).
+  TStat &operator[](int number) { return stats_.at(static_cast<std::size_t>(number - 1)); }
+  const TStat &operator[](int number) const { return stats_.at(static_cast<std::size_t>(number - 1)); }
+
+  // Every statistic to 0.
+  void ResetStatistics();
+  void RecomputeStatistics(const TSiteList &sites, const TStatisticsInputs &inputs);
+
+ private:
+  std::array<TStat, kCount> stats_{};
+};
+
+// Label catalog id of statistic 1..26.
+int StatisticLabelId(int number);
+
+// "12.35%": 100 - 100 * part / whole with two decimals, or kNoSelectivityText
+// when `whole` is 0.
+std::string SelectivityText(std::int64_t part, std::int64_t whole);
+
+}  // namespace skimbolt

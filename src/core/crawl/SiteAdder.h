@@ -1,0 +1,27 @@
+#pragma once
+// The add-site operation as walkers and session loading see it (the crawl
+// driver implements it). Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace skimbolt {
+
+class TSiteWalkerCapabilities;
+
+class ISiteAdder {
+ public:
+  virtual ~ISiteAdder() = default;
+  // Adds the site of `url` to the session with a copy of `capabilities`.
+  //  showDialogs  refusals are shown through the alerts (else silent)
+  //  force        a site already in the session is added again
+  //  selected     the new row is selected
+  //  insertIndex  row index to insert at, or -1 to append
+  // True when a row was added, or when the site already runs and its walker
+  // queued the page.
+  virtual bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
+                       const TSiteWalkerCapabilities &capabilities, std::string_view url) = 0;
+};
+
+}  // namespace skimbolt

@@ -1,0 +1,72 @@
+#pragma once
+// One site of the session: its start URL with the walking options that apply
+// to it, the state of its walk and the counters the walk produced. Main
+// thread only; a walker hands its counters over through a synchronous call.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "crawl/SiteRow.h"
+#include "crawl/SiteState.h"
+#include "crawl/SiteWalkerCapabilities.h"
+
+namespace skimbolt {
+
+class ISiteWalkerControl;
+
+inline constexpr std::int32_t kNoResponseTime = std::numeric_limits<std::int32_t>::max();
+
+// Caption and the nine sub-items of a row.
+struct TSiteRowTexts {
+  std::string Caption;
+  std::array<std::string, kSiteRowSubItems> SubItems;
+};
+
+class TSiteItem {
+ public:
+  TSiteItem();
+  ~TSiteItem();
+  TSiteItem(const TSiteItem &) = delete;
+  TSiteItem &operator=(const TSiteItem &) = delete;
+
+  std::unique_ptr<TSiteWalkerCapabilities> Capabilities;
+  std::uint8_t Level = 0;
+  std::string URL;
+  std::string FullURL;
+  std::string SiteURL;
+  std::string PageURL;
+  TSiteState State = ssQueued;
+  std::string StatusDetail;
+  std::int32_t MinResponseTime = 0;
+  std::int32_t MaxResponseTime = 0;
+  std::int32_t AvgResponseTime = 0;
+  std::int32_t LinksFound = 0;
+  std::int32_t PagesAdded = 0;
+  std::int32_t PagesScanned = 0;
+  std::int32_t ItemsFound = 0;
+  std::int32_t PagesRejected = 0;
+  std::int32_t ItemPagesRejected = 0;
+  std::int32_t ItemsRejected = 0;
+  ISiteWalkerControl *Walker = nullptr;  // set while a walker runs the site
+  TSiteRow *ListItem = nullptr;          // the row showing the item, if any
+  std::int32_t StackFactor = 2;
+
+  // Stores the state. With a walker attached, the walker's own report is
+  // refreshed and the row is left to it. Otherwise the row (when there is
+  // one) is rewritten with "-" as scanned page and the bare state text; then,
+  // for ssQueued only, the walk results are cleared in the item (the row
+  // keeps the old figures until the next walker reports).
+  void SetState(TSiteState state);
+
+  // Texts of the row: `scannedPage` shows while the state is ssWalking ("-"
+  // otherwise); with `withDetail`, state 3 is followed by StatusDetail.
+  TSiteRowTexts RowTexts(std::string_view scannedPage, bool withDetail = true) const;
+  // Writes RowTexts and the image index into the row, when there is one.
+  void RewriteRow(std::string_view scannedPage, bool withDetail = true);
+};
+
+}  // namespace skimbolt

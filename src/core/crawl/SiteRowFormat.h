@@ -1,0 +1,17 @@
+#pragma once
+// Number texts of the site rows (also used by other views).
+
+#include <cstdint>
+#include <string>
+
+namespace skimbolt {
+
+// Plain decimal.
+std::string FormatLevel(std::int64_t level);
+// Decimal, or "?" for -1 (never counted).
+std::string FormatCounter(std::int32_t counter);
+// Decimal followed by "ms", or "-" for a negative value or 2147483647 (not
+// measured).
+std::string FormatResponseTime(std::int32_t milliseconds);
+
+}  // namespace skimbolt

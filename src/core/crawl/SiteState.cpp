@@ -1,0 +1,14 @@
+#include "crawl/SiteState.h"
+
+#include "config/MessageCatalog.h"
+
+namespace skimbolt {
+
+bool IsActiveState(TSiteState state) noexcept {
+  return state == ssQueued || state == ssWalking || state == ssPaused || state == ssThreadError ||
+         state == ssRecycling;
+}
+
+std::string SiteStateDisplayText(TSiteState state) { return SiteStateText(state); }
+
+}  // namespace skimbolt

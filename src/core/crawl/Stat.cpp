@@ -1,0 +1,28 @@
+#include "crawl/Stat.h"
+
+#include <charconv>
+
+namespace skimbolt {
+
+TStat::TStat(std::int32_t value, std::uint8_t unitKind) : unitKind_(unitKind) { SetValue(value); }
+
+void TStat::SetValue(std::int32_t value) {
+  value_ = value;
+  text_ = std::to_string(value);
+}
+
+void TStat::SetText(std::string_view text) {
+  text_ = std::string(text);
+  std::int32_t parsed = 0;
+  const char *begin = text.data();
+  const char *end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;  // "+5" reads as 5
+  const auto result = std::from_chars(begin, end, parsed);
+  value_ = (result.ec == std::errc() && result.ptr == end) ? parsed : 0;
+}
+
+std::string TStat::DisplayText() const { return text_ + " " + std::string(UnitLabel(unitKind_)); }
+
+std::string_view UnitLabel(std::uint8_t) { return {}; }
+
+}  // namespace skimbolt
