@@ -1,0 +1,130 @@
+#pragma once
+// The crawl driver: adds sites to the session, starts a walk (Execute),
+// launches one walker per queued site from a 250 ms timer under a thread
+// budget, notices the end of the walk and stops it (Stop). Main thread only;
+// walkers report back through synchronous calls, which the driver keeps
+// serving while it waits for them.
+//
+// Thread budget. Every tick, the number of threads of the whole process
+// counts against "ThreadsMax" (the main thread, walkers, and any other
+// thread), minus the launch throttle: thread errors inside walks raise the
+// throttle by 10 points per tick, a walker that cannot be created by 1, and
+// it decays by 1 per quiet tick (0..98).
+//
+// Stop. Waiting sites are canceled and every running walker is asked to end
+// (or abandoned when "ThreadsForce" is on: its thread is left to end by
+// itself and its site is canceled at once). The driver keeps serving the
+// walkers' synchronous calls while it waits. A walker that has not ended
+// after the stop grace period is abandoned as well, so Stop always returns.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "crawl/CrawlAlerts.h"
+#include "crawl/Program.h"
+#include "crawl/SiteAdder.h"
+#include "crawl/SiteState.h"
+#include "platform/MainThreadDispatcher.h"
+
+namespace skimbolt {
+
+class ISiteWalkerControl;
+class TSiteItem;
+class TSiteWalkerProxyOptions;
+class TURI;
+
+class TCrawlDriver final : public ISiteAdder {
+ public:
+  // Number of threads of the process, or -1 when it cannot be read.
+  using TThreadCountSource = std::function<int()>;
+  // Creates and starts a walker for the item, attached to it (item.Walker
+  // set); throws when it cannot be created (the item is then left detached).
+  using TWalkerLauncher = std::function<ISiteWalkerControl *(TSiteItem &, const TSiteWalkerProxyOptions &)>;
+
+  static constexpr std::chrono::milliseconds kThreadManagerInterval{250};
+  static constexpr std::chrono::milliseconds kDefaultStopGrace{30000};
+
+  // `program` must give the options, the site list and the dispatcher.
+  TCrawlDriver(TProgram &program, ICrawlAlerts &alerts);
+  ~TCrawlDriver() override;
+  TCrawlDriver(const TCrawlDriver &) = delete;
+  TCrawlDriver &operator=(const TCrawlDriver &) = delete;
+
+  // Defaults: ProcessThreadCount; no launcher (nothing is launched).
+  void SetThreadCountSource(TThreadCountSource source) { threadCount_ = std::move(source); }
+  void SetWalkerLauncher(TWalkerLauncher launcher) { launcher_ = std::move(launcher); }
+  // Runs after every refresh of the statistics (views, status line).
+  void SetOnRefresh(std::function<void()> onRefresh) { onRefresh_ = std::move(onRefresh); }
+  // How long Stop waits for walkers before abandoning them.
+  void SetStopGrace(std::chrono::milliseconds grace) { stopGrace_ = grace; }
+
+  bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
+               const TSiteWalkerCapabilities &capabilities, std::string_view url) override;
+
+  // Command Execute: the warnings, then the walk starts. True when started.
+  bool ExecuteExecute();
+  // One tick of the thread manager (the timer calls it; tests may too).
+  void ThreadManagerTimer();
+  // Command Stop (also run at the end of the walk). False when it was
+  // abandoned at the confirmation, or when no walk runs.
+  bool StopExecute();
+  // A new or opened session: clears SessionAborted.
+  void ResetSession();
+
+  bool SessionRunning() const noexcept { return sessionRunning_; }
+  bool SessionFinished() const noexcept { return sessionFinished_; }
+  bool SessionAborted() const noexcept { return sessionAborted_; }
+  bool SessionStopping() const noexcept { return sessionStopping_; }
+  // Execute would be accepted by the action states: no walk runs, the last
+  // one was not stopped by the user, and the session has a site.
+  bool CanExecute() const;
+
+  std::chrono::steady_clock::time_point RunStart() const noexcept { return runStart_; }
+  std::chrono::milliseconds Elapsed() const;
+  std::int32_t RunThreadsMax() const noexcept { return runThreadsMax_; }
+  int LaunchThrottle() const noexcept { return launchThrottle_; }
+  int StopProgress() const noexcept { return stopProgress_; }
+  bool ThreadManagerEnabled() const noexcept { return timer_ != 0; }
+
+  // Sites in an active state (queued, walking, paused, thread error, recycling).
+  std::size_t ActiveSiteCount() const;
+  // The end-of-session report (formatted) for the current session.
+  std::string EndOfSessionText() const;
+  // Recomputes the statistics and runs the refresh hook.
+  void Refresh();
+
+ private:
+  bool RunExecuteAlert(TExecuteAlert alert);
+  bool AlertCondition(TExecuteAlert alert) const;
+  TAlertTexts AlertTexts(TExecuteAlert alert) const;
+  bool Refuse(bool showDialogs, int contentId, const std::string &url);
+  void Launch();
+  void CancelWaitingSites();
+  void EndWalkers(bool force);
+  void EnableThreadManager();
+  void DisableThreadManager();
+  int RunningThreads() const;
+
+  TProgram &program_;
+  ICrawlAlerts &alerts_;
+  TThreadCountSource threadCount_;
+  TWalkerLauncher launcher_;
+  std::function<void()> onRefresh_;
+  std::chrono::milliseconds stopGrace_ = kDefaultStopGrace;
+
+  bool sessionRunning_ = false;
+  bool sessionFinished_ = false;
+  bool sessionAborted_ = false;
+  bool sessionStopping_ = false;
+  std::chrono::steady_clock::time_point runStart_{};
+  std::int32_t runThreadsMax_ = 0;
+  int launchThrottle_ = 0;
+  int stopProgress_ = 0;
+  TMainThreadDispatcher::TTimerId timer_ = 0;
+  bool inTick_ = false;
+};
+
+}  // namespace skimbolt
