@@ -1,0 +1,32 @@
+#pragma once
+// The settings of a walker's HTTP client, taken from the walker's working copy
+// of its site's options and its proxy options: the part of setting up the agent
+// that does not depend on the walker itself. The walker adds its redirect and
+// cookie handlers and creates the client.
+
+#include <cstdint>
+
+#include "crawl/PausePolicy.h"
+#include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/SiteWalkerProxyOptions.h"
+#include "platform/HttpClient.h"
+#include "platform/RandomSource.h"
+
+namespace skimbolt {
+
+// - TLS only for an https site with "AgentHandleSSL" on (decided per site, from
+//   the start URL, not per page);
+// - decoding of compressed bodies, cookies, redirections and their maximum,
+//   parameter encoding and both time-outs from the options;
+// - the proxy when `proxy` is given and says to use one;
+// - identity: in furtive mode a made-up agent string and referer (drawn from
+//   `random`), otherwise the honest agent string and no referer.
+THttpClientSettings MakeAgentSettings(const TSiteWalkerCapabilities &capabilities,
+                                      const TSiteWalkerProxyOptions *proxy, bool siteIsHttps,
+                                      IRandomSource &random);
+
+// The pause inputs from the options and the walker's response-time figures.
+TPauseInputs MakePauseInputs(const TSiteWalkerCapabilities &capabilities, std::int32_t minResponseTime,
+                             std::int32_t avgResponseTime, std::int32_t responseSamples);
+
+}  // namespace skimbolt
