@@ -1,14 +1,13 @@
 // skimbolt-cli: the headless runner of the Skimbolt engine.
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::puts("usage: skimbolt-cli [--help]");
-      return 0;
-    }
-  }
-  std::fputs("skimbolt-cli: nothing to do (try --help)\n", stderr);
-  return 2;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const int code = skimbolt::cli::RunCli(arguments, std::cout, std::cerr);
+  std::cout.flush();
+  return code;
 }

@@ -1,0 +1,61 @@
+#include "CliProcess.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace skimbolt::testing {
+namespace {
+
+std::string ReadAndRemove(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::filesystem::remove(path);
+  return text.str();
+}
+
+}  // namespace
+
+CliRun RunSkimboltCli(const std::vector<std::string> &arguments,
+                      const std::vector<std::pair<std::string, std::string>> &environment) {
+  std::string outPath = (std::filesystem::temp_directory_path() / "skimbolt-cli-out-XXXXXX").string();
+  std::string errPath = (std::filesystem::temp_directory_path() / "skimbolt-cli-err-XXXXXX").string();
+  const int outFd = mkstemp(outPath.data());
+  const int errFd = mkstemp(errPath.data());
+  CliRun run;
+  if (outFd < 0 || errFd < 0) return run;
+
+  std::vector<std::string> argvText{SKIMBOLT_CLI_PATH};
+  argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &argument : argvText) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outFd);
+  close(errFd);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+  run.Out = ReadAndRemove(outPath);
+  run.Err = ReadAndRemove(errPath);
+  return run;
+}
+
+}  // namespace skimbolt::testing
