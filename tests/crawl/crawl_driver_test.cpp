@@ -1,0 +1,495 @@
+// The crawl driver with stand-in walkers: add-site refusals and duplicates,
+// the Execute warnings, the launch budget, the throttle, and Stop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/ImResults.h"
+#include "analysis/RuleLists.h"
+#include "config/MessageCatalog.h"
+#include "config/Options.h"
+#include "crawl/CrawlDriver.h"
+#include "crawl/LogSink.h"
+#include "crawl/SessionStatistics.h"
+#include "crawl/SiteList.h"
+#include "crawl/SiteWalkerControl.h"
+#include "crawl/SiteWalkerProxyOptions.h"
+#include "crawl/TURI.h"
+#include "platform/HeadlessEventLoop.h"
+
+namespace skimbolt {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RecordingAlerts : public ICrawlAlerts {
+ public:
+  TAlertAnswer AskExecuteAlert(TExecuteAlert alert, const TAlertTexts &texts) override {
+    asked.push_back(alert);
+    askedTexts.push_back(texts);
+    TAlertAnswer answer = answers.empty() ? TAlertAnswer{kAlertContinue, false} : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return answer;
+  }
+  void OpenOptionsFor(TExecuteAlert alert) override {
+    opened.push_back(alert);
+    if (onOpen) onOpen();
+  }
+  bool ConfirmStop(const TAlertTexts &texts) override {
+    ++stopQuestions;
+    stopTexts = texts;
+    return confirmStop;
+  }
+  void ShowUrlError(const TAlertTexts &texts) override { urlErrors.push_back(texts.Content); }
+  void ShowEndOfSession(const TAlertTexts &texts) override { endTexts.push_back(texts); }
+  void RememberUrl(const std::string &url) override { remembered.push_back(url); }
+
+  std::vector<TAlertAnswer> answers;
+  std::vector<TExecuteAlert> asked;
+  std::vector<TAlertTexts> askedTexts;
+  std::vector<TExecuteAlert> opened;
+  std::function<void()> onOpen;
+  bool confirmStop = true;
+  int stopQuestions = 0;
+  TAlertTexts stopTexts;
+  std::vector<std::string> urlErrors;
+  std::vector<TAlertTexts> endTexts;
+  std::vector<std::string> remembered;
+};
+
+class ListLog : public ILogSink {
+ public:
+  void AppendLogLine(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+// A stand-in walker: ends its site on ForceStop through a posted call, as a
+// real walker ends through its last synchronous call.
+class FakeWalker : public ISiteWalkerControl {
+ public:
+  FakeWalker(TSiteItem &item, TMainThreadDispatcher &dispatcher) : item_(&item), dispatcher_(dispatcher) {
+    item.State = ssWalking;
+    item.Walker = this;
+  }
+  bool AddPage(const TURI &uri, std::string_view linkText) override {
+    pages.push_back(uri.GetFullURL() + " " + std::string(linkText));
+    return true;
+  }
+  void Report() override { ++reports; }
+  void ForceStop() override {
+    ++forceStops;
+    if (ignoreStop || stopPosted) return;
+    stopPosted = true;
+    dispatcher_.Post([this] { End(ssCanceled); });
+  }
+  void AbandonThread() override { abandoned = true; }
+  // The walk ends by itself.
+  void End(TSiteState state) {
+    if (abandoned || !item_) return;
+    item_->State = state;
+    item_->Walker = nullptr;
+    item_ = nullptr;
+  }
+  bool Live() const { return item_ != nullptr && !abandoned; }
+
+  std::vector<std::string> pages;
+  int reports = 0;
+  int forceStops = 0;
+  bool ignoreStop = false;
+  bool stopPosted = false;
+  bool abandoned = false;
+
+ private:
+  TSiteItem *item_;
+  TMainThreadDispatcher &dispatcher_;
+};
+
+class CrawlDriverTest : public ::testing::Test {
+ protected:
+  CrawlDriverTest() {
+    SetCurrentLanguage(kEnglish);
+    options_ = TOptions::CreateDefaults();
+    options_->SetParameter("AlertOnAffinity", false);
+    options_->SetParameter("AlertOnThreads", false);
+    rules_.Extensions = {".exe", ".zip"};
+    program_.Options = options_.get();
+    program_.RuleLists = &rules_;
+    program_.ImResults = &ims_;
+    program_.Sites = &sites_;
+    program_.Statistics = &stats_;
+    program_.Dispatcher = &loop_;
+    program_.Log = &log_;
+    driver_ = std::make_unique<TCrawlDriver>(program_, alerts_);
+    program_.SiteAdder = driver_.get();
+    driver_->SetThreadCountSource([this] { return baseThreads_ + LiveWalkers(); });
+    driver_->SetWalkerLauncher([this](TSiteItem &item, const TSiteWalkerProxyOptions &proxy) -> ISiteWalkerControl * {
+      if (failLaunches_ > 0) {
+        --failLaunches_;
+        throw std::runtime_error("no thread");
+      }
+      lastProxy_ = proxy;
+      walkers_.push_back(std::make_unique<FakeWalker>(item, loop_));
+      return walkers_.back().get();
+    });
+    capabilities_ = CreateCapabilities(*options_);
+  }
+
+  int LiveWalkers() const {
+    int live = 0;
+    for (const auto &walker : walkers_) live += walker->Live() ? 1 : 0;
+    return live;
+  }
+
+  bool Add(const std::string &url, bool dialogs = false, bool force = false) {
+    return driver_->AddSite(dialogs, force, false, -1, 0, *capabilities_, url);
+  }
+
+  void AddSites(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(Add("http://s" + std::to_string(i) + ".example/"));
+  }
+
+  std::unique_ptr<TOptions> options_;
+  TRuleLists rules_;
+  TImResults ims_;
+  TSiteList sites_;
+  TSessionStatistics stats_;
+  THeadlessEventLoop loop_;
+  ListLog log_;
+  RecordingAlerts alerts_;
+  TProgram program_;
+  std::unique_ptr<TCrawlDriver> driver_;
+  std::unique_ptr<TSiteWalkerCapabilities> capabilities_;
+  std::vector<std::unique_ptr<FakeWalker>> walkers_;
+  int baseThreads_ = 1;
+  int failLaunches_ = 0;
+  TSiteWalkerProxyOptions lastProxy_;
+};
+
+TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
+  struct Case {
+    const char *url;
+    bool ssl;
+    const char *message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"http://intranet/", true, "Unable to add or edit \"http://intranet/\" site.\\n\\nBe sure there is no misspelling and URL is well-formed..."},
+      {"HTTP://a.example/", true, "Unable to add or edit \"HTTP://a.example/\" site, this protocol is unknown...\\n"},
+      {"https://b.example/", false, "Unable to add \"https://b.example/\" site, secured sites are not allowed by settings...\\n"},
+      {"http://c.example/setup.EXE", true, "Unable to add \"http://c.example/setup.EXE\" site, the extension is not allowed by settings...\\n"},
+      {"ftp://d.example/", true, ""},  // the URL model makes it http
+      {"e.example/page?x=1", true, ""},
+      {"https://f.example/", true, ""},
+  };
+  for (const bool dialogs : {false, true}) {
+    for (const auto &c : cases) {
+      sites_.Clear();
+      alerts_.urlErrors.clear();
+      capabilities_->AgentHandleSSL = c.ssl;
+      const bool added = Add(c.url, dialogs);
+      EXPECT_EQ(added, std::string(c.message).empty()) << c.url;
+      EXPECT_EQ(sites_.Count(), added ? 1u : 0u) << c.url;
+      if (!added && dialogs) {
+        ASSERT_EQ(alerts_.urlErrors.size(), 1u) << c.url;
+        EXPECT_EQ(alerts_.urlErrors[0], c.message);
+      } else {
+        EXPECT_TRUE(alerts_.urlErrors.empty()) << c.url;
+      }
+    }
+  }
+}
+
+TEST_F(CrawlDriverTest, AddedSiteCarriesSentinelsUrlFormsAndACopyOfTheCapabilities) {
+  capabilities_->WalkerDefaultMaxPage = 5;
+  ASSERT_TRUE(driver_->AddSite(false, false, true, -1, 3, *capabilities_, "a.example/dir/page.html?q=1#top"));
+  capabilities_->WalkerDefaultMaxPage = 50;
+  const TSiteItem &item = sites_.Item(0);
+  EXPECT_EQ(item.URL, "a.example/dir/page.html?q=1#top");  // as given without dialogs or force
+  EXPECT_EQ(item.FullURL, "http://a.example/dir/page.html?q=1");
+  EXPECT_EQ(item.SiteURL, "http://a.example/dir/");
+  EXPECT_EQ(item.PageURL, "http://a.example/dir/page.html");
+  EXPECT_EQ(item.Level, 3);
+  EXPECT_EQ(item.State, ssQueued);
+  EXPECT_EQ(item.Capabilities->WalkerDefaultMaxPage, 5);
+  EXPECT_EQ(item.LinksFound, -1);
+  EXPECT_EQ(item.PagesAdded, -1);
+  EXPECT_EQ(item.ItemsFound, -1);
+  EXPECT_EQ(item.PagesScanned, 0);
+  EXPECT_EQ(item.MinResponseTime, kNoResponseTime);
+  EXPECT_EQ(item.MaxResponseTime, -1);
+  EXPECT_TRUE(sites_.Row(0).Selected);
+  EXPECT_EQ(sites_.Row(0).SubItems[1], "?");
+
+  // With dialogs the URL text becomes the full URL and is remembered.
+  ASSERT_TRUE(Add("b.example/x#y", true));
+  EXPECT_EQ(sites_.Item(1).URL, "http://b.example/x");
+  EXPECT_EQ(alerts_.remembered, std::vector<std::string>{"http://b.example/x"});
+}
+
+TEST_F(CrawlDriverTest, DuplicatesForceInsertionAndPagesOfRunningSites) {
+  ASSERT_TRUE(Add("http://a.example/one.html"));
+  EXPECT_FALSE(Add("http://a.example/two.html"));  // same site URL
+  EXPECT_TRUE(Add("http://a.example/sub/two.html"));  // another directory is another site
+  EXPECT_EQ(sites_.Count(), 2u);
+  EXPECT_TRUE(Add("http://a.example/two.html", false, true));
+  ASSERT_EQ(sites_.Count(), 3u);
+  EXPECT_EQ(sites_.Item(2).URL, "http://a.example/two.html");
+  ASSERT_TRUE(driver_->AddSite(false, false, false, 0, 0, *capabilities_, "http://first.example/"));
+  EXPECT_EQ(sites_.Item(0).URL, "http://first.example/");
+
+  // A page of a site whose walker runs joins that walk.
+  FakeWalker walker(sites_.Item(1), loop_);
+  EXPECT_TRUE(Add("http://a.example/three.html"));
+  EXPECT_EQ(walker.pages, std::vector<std::string>{"http://a.example/three.html http://a.example/three.html"});
+  EXPECT_EQ(sites_.Count(), 4u);
+  walker.End(ssTerminated);
+}
+
+TEST_F(CrawlDriverTest, ExecuteWarningsAskModifyAndSilence) {
+  AddSites(1);
+  options_->SetParameter("AlertOnThreads", true);
+  options_->SetParameter("ThreadsMax", std::int32_t{60});
+  options_->SetParameter("CheckForAlert", true);
+
+  // Abort with the box checked: no walk, and the warning is silenced.
+  alerts_.answers = {{kAlertAbort, true}};
+  EXPECT_FALSE(driver_->ExecuteExecute());
+  EXPECT_FALSE(driver_->SessionRunning());
+  ASSERT_EQ(alerts_.asked.size(), 1u);
+  EXPECT_EQ(alerts_.askedTexts[0].Content.find("60 threads") != std::string::npos, true);
+  EXPECT_EQ(alerts_.askedTexts[0].CheckBox, "do not show this warning next time");
+  EXPECT_FALSE(options_->GetBool("AlertOnThreads"));
+
+  // Modify: the options are opened and the condition tested again.
+  options_->SetParameter("AlertOnThreads", true);
+  options_->SetParameter("CheckForAlert", false);
+  alerts_.asked.clear();
+  alerts_.askedTexts.clear();
+  alerts_.answers = {{kAlertModify, true}};
+  alerts_.onOpen = [this] { options_->SetParameter("ThreadsMax", std::int32_t{20}); };
+  EXPECT_TRUE(driver_->ExecuteExecute());
+  EXPECT_EQ(alerts_.asked.size(), 1u);
+  EXPECT_TRUE(alerts_.askedTexts[0].CheckBox.empty());
+  EXPECT_EQ(alerts_.opened, std::vector<TExecuteAlert>{TExecuteAlert::ThreadsMax});
+  EXPECT_TRUE(options_->GetBool("AlertOnThreads"));  // never changed without the master switch
+  EXPECT_EQ(driver_->RunThreadsMax(), 20);
+  EXPECT_TRUE(driver_->ThreadManagerEnabled());
+  // A second Execute while running does nothing.
+  EXPECT_FALSE(driver_->ExecuteExecute());
+}
+
+TEST_F(CrawlDriverTest, LaunchBudgetCountsEveryThreadOfTheProcess) {
+  AddSites(30);
+  options_->SetParameter("ThreadsMax", std::int32_t{25});
+  baseThreads_ = 3;
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(LiveWalkers(), 22);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(LiveWalkers(), 22);
+  // Launching goes in list order.
+  EXPECT_EQ(sites_.Item(21).State, ssWalking);
+  EXPECT_EQ(sites_.Item(22).State, ssQueued);
+  for (int i = 0; i < 5; ++i) walkers_[static_cast<std::size_t>(i)]->End(ssTerminated);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(LiveWalkers(), 22);
+  EXPECT_EQ(walkers_.size(), 27u);
+  // Without a thread count, the attached walkers count.
+  driver_->SetThreadCountSource([] { return -1; });
+  for (int i = 5; i < 15; ++i) walkers_[static_cast<std::size_t>(i)]->End(ssTerminated);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(LiveWalkers(), 15);  // 12 left + the 3 last queued sites
+  EXPECT_EQ(walkers_.size(), 30u);
+}
+
+TEST_F(CrawlDriverTest, ThreadErrorsThrottleLaunchesAndTheThrottleDecays) {
+  AddSites(30);
+  options_->SetParameter("ThreadsMax", std::int32_t{25});
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  // Three ticks with a thread error each; the first two launch nothing (the
+  // process is full), the third launches under a 30 % throttle.
+  for (int tick = 0; tick < 3; ++tick) {
+    sites_.Item(static_cast<std::size_t>(29 - tick)).State = ssThreadError;
+    baseThreads_ = tick < 2 ? 100 : 0;
+    driver_->ThreadManagerTimer();
+    EXPECT_EQ(driver_->LaunchThrottle(), 10 * (tick + 1));
+  }
+  // 25 - 30 % of 25 (7) = 18 walkers.
+  EXPECT_EQ(LiveWalkers(), 18);
+  EXPECT_EQ(stats_[25].Text(), "20%");  // refreshed before the third tick's launch
+  // The failed sites come back for a new walk.
+  for (std::size_t i = 27; i < 30; ++i) EXPECT_EQ(sites_.Item(i).State, ssRecycling) << i;
+  for (auto &walker : walkers_) walker->End(ssTerminated);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(driver_->LaunchThrottle(), 29);
+  EXPECT_EQ(LiveWalkers(), 12);  // 30 - 18 sites left, budget 25 - 7 = 18
+  EXPECT_EQ(sites_.Item(29).State, ssWalking);
+}
+
+TEST_F(CrawlDriverTest, AWalkerThatCannotBeCreatedLeavesItsSiteQueued) {
+  AddSites(4);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  failLaunches_ = 1;
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(LiveWalkers(), 0);
+  EXPECT_EQ(driver_->LaunchThrottle(), 1);
+  EXPECT_EQ(sites_.Item(0).State, ssQueued);
+  EXPECT_EQ(sites_.Item(0).Walker, nullptr);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(driver_->LaunchThrottle(), 0);
+  EXPECT_EQ(LiveWalkers(), 4);
+}
+
+TEST_F(CrawlDriverTest, LaunchHandsTheProxyOptions) {
+  AddSites(1);
+  options_->SetParameter("ProxyUse", true);
+  options_->SetParameter("ProxyServer", std::string("127.0.0.1"));
+  options_->SetParameter("ProxyPort", std::int32_t{3128});
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  ASSERT_EQ(walkers_.size(), 1u);
+  EXPECT_TRUE(lastProxy_.UseProxy);
+  EXPECT_EQ(lastProxy_.Server, "127.0.0.1");
+  EXPECT_EQ(lastProxy_.Port, 3128);
+}
+
+TEST_F(CrawlDriverTest, WalkEndingByItselfStopsWithoutAskingAndReports) {
+  AddSites(2);
+  ims_.RecordIm("someone", "http://s0.example/", 3);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  ASSERT_EQ(walkers_.size(), 2u);
+  sites_.Item(0).PagesScanned = 7;
+  sites_.Item(1).PagesScanned = 5;
+  walkers_[0]->End(ssTerminated);
+  walkers_[1]->End(ssNoResponse);
+  driver_->ThreadManagerTimer();
+  EXPECT_EQ(alerts_.stopQuestions, 0);
+  EXPECT_FALSE(driver_->SessionRunning());
+  EXPECT_TRUE(driver_->SessionFinished());
+  EXPECT_FALSE(driver_->SessionAborted());
+  EXPECT_FALSE(driver_->ThreadManagerEnabled());
+  ASSERT_EQ(alerts_.endTexts.size(), 1u);
+  EXPECT_EQ(alerts_.endTexts[0].Instruction, "Operation completed");
+  EXPECT_EQ(alerts_.endTexts[0].Content,
+            "Skimbolt has walked trought 2 sites and 12 pages has been scanned.\\n\\nThe total number of collected IMs is : 1.");
+  const std::string stars(76, '*');
+  const std::vector<std::string> expected = {stars, "** EXECUTION BEGIN", stars, stars, "** EXECUTION END", stars};
+  EXPECT_EQ(log_.lines, expected);
+  EXPECT_TRUE(driver_->CanExecute());
+}
+
+TEST_F(CrawlDriverTest, ExecuteWithEveryOtherSiteFinishedEndsAtTheFirstTick) {
+  AddSites(2);
+  sites_.Item(0).SetState(ssTerminated);
+  sites_.Item(1).SetState(ssCanceled);
+  options_->SetParameter("LoggingVerbose", std::int32_t{0});
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  EXPECT_TRUE(walkers_.empty());
+  EXPECT_TRUE(driver_->SessionFinished());
+  EXPECT_EQ(alerts_.endTexts.size(), 1u);
+  EXPECT_TRUE(log_.lines.empty());
+}
+
+TEST_F(CrawlDriverTest, StopAsksThenCancelsWaitingSitesAndWaitsForWalkers) {
+  AddSites(6);
+  options_->SetParameter("ThreadsMax", std::int32_t{4});
+  baseThreads_ = 0;
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  ASSERT_EQ(LiveWalkers(), 4);
+
+  alerts_.confirmStop = false;
+  EXPECT_FALSE(driver_->StopExecute());
+  EXPECT_TRUE(driver_->SessionRunning());
+  EXPECT_EQ(alerts_.stopTexts.Content, "Are you sure you really want to stop session execution ?\\n");
+
+  alerts_.confirmStop = true;
+  EXPECT_TRUE(driver_->StopExecute());
+  EXPECT_EQ(LiveWalkers(), 0);
+  for (const auto &walker : walkers_) {
+    EXPECT_GE(walker->forceStops, 1);
+    EXPECT_FALSE(walker->abandoned);
+  }
+  for (std::size_t i = 0; i < sites_.Count(); ++i) {
+    EXPECT_EQ(sites_.Item(i).State, ssCanceled) << i;
+    EXPECT_EQ(sites_.Item(i).Walker, nullptr);
+  }
+  EXPECT_TRUE(driver_->SessionAborted());
+  EXPECT_TRUE(driver_->SessionFinished());
+  EXPECT_FALSE(driver_->SessionStopping());
+  EXPECT_EQ(driver_->StopProgress(), 100);
+  EXPECT_FALSE(driver_->CanExecute());
+  driver_->ResetSession();
+  EXPECT_TRUE(driver_->CanExecute());
+}
+
+TEST_F(CrawlDriverTest, ThreadsForceAbandonsWalkersAndCancelsTheirSitesAtOnce) {
+  AddSites(3);
+  options_->SetParameter("ThreadsForce", true);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  ASSERT_EQ(walkers_.size(), 3u);
+  ASSERT_TRUE(driver_->StopExecute());
+  for (const auto &walker : walkers_) {
+    EXPECT_TRUE(walker->abandoned);
+    EXPECT_EQ(walker->forceStops, 0);
+  }
+  for (std::size_t i = 0; i < sites_.Count(); ++i) {
+    EXPECT_EQ(sites_.Item(i).State, ssCanceled);
+    EXPECT_EQ(sites_.Item(i).Walker, nullptr);
+  }
+}
+
+TEST_F(CrawlDriverTest, AWalkerThatIgnoresTheStopIsAbandonedAfterTheGrace) {
+  AddSites(2);
+  driver_->SetStopGrace(200ms);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  driver_->ThreadManagerTimer();
+  ASSERT_EQ(walkers_.size(), 2u);
+  walkers_[0]->ignoreStop = true;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(driver_->StopExecute());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // hang guard
+  EXPECT_TRUE(walkers_[0]->abandoned);
+  EXPECT_GT(walkers_[0]->forceStops, 1);  // asked again while waiting
+  EXPECT_FALSE(walkers_[1]->abandoned);
+  EXPECT_EQ(sites_.Item(0).State, ssCanceled);
+  EXPECT_EQ(sites_.Item(1).State, ssCanceled);
+}
+
+TEST_F(CrawlDriverTest, AnActiveSiteWithoutAWalkerDoesNotHoldStop) {
+  AddSites(1);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  sites_.Item(0).State = ssPaused;  // e.g. loaded in that state; nothing runs it
+  ASSERT_TRUE(driver_->StopExecute());
+  EXPECT_EQ(sites_.Item(0).State, ssCanceled);
+}
+
+TEST_F(CrawlDriverTest, TheTimerDrivesTheWalkOnTheEventLoop) {
+  AddSites(3);
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  // Walkers end a moment after they start.
+  int ended = 0;
+  const bool done = loop_.RunUntil(
+      [&] {
+        for (auto &walker : walkers_) {
+          if (walker->Live()) {
+            walker->End(ssTerminated);
+            ++ended;
+          }
+        }
+        return driver_->SessionFinished();
+      },
+      10s);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(ended, 3);
+  EXPECT_EQ(alerts_.stopQuestions, 0);
+  EXPECT_EQ(alerts_.endTexts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace skimbolt
