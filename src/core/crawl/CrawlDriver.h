@@ -88,6 +88,8 @@ class TCrawlDriver final : public ISiteAdder {
   int LaunchThrottle() const noexcept { return launchThrottle_; }
   int StopProgress() const noexcept { return stopProgress_; }
   bool ThreadManagerEnabled() const noexcept { return timer_ != 0; }
+  // Walkers given up since the driver was created (their threads may still run).
+  std::size_t AbandonedWalkers() const noexcept { return abandoned_; }
 
   // Sites in an active state (queued, walking, paused, thread error, recycling).
   std::size_t ActiveSiteCount() const;
@@ -125,6 +127,7 @@ class TCrawlDriver final : public ISiteAdder {
   int stopProgress_ = 0;
   TMainThreadDispatcher::TTimerId timer_ = 0;
   bool inTick_ = false;
+  std::size_t abandoned_ = 0;
 };
 
 }  // namespace skimbolt
