@@ -1,0 +1,87 @@
+#include "crawl/Frontier.h"
+
+namespace skimbolt {
+namespace {
+
+bool HttpAt(std::string_view text, std::size_t at) {
+  static constexpr std::string_view kHttp = "http";
+  if (text.size() - at < kHttp.size()) return false;
+  for (std::size_t i = 0; i < kHttp.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kHttp[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TFrontier::IsKnown(std::string_view url) const {
+  if (url.empty()) return false;
+  if (HttpAt(url, 0)) {
+    const auto it = tails_.lower_bound(url);
+    return it != tails_.end() && std::string_view(*it).substr(0, url.size()) == url;
+  }
+  // Anything else may also run into an entry's status and separator.
+  for (std::size_t i = 0; i < urls_.size(); ++i)
+    if (EntryText(i).find(url) != std::string::npos) return true;
+  return false;
+}
+
+void TFrontier::AddPending(std::string url) {
+  urls_.push_back(std::move(url));
+  taken_.push_back(false);
+  pending_.push_back(urls_.size() - 1);
+  IndexUrl(urls_.size() - 1);
+}
+
+std::optional<std::string> TFrontier::TakeNext() {
+  if (pending_.empty()) return std::nullopt;
+  const std::size_t index = pending_.front();
+  pending_.pop_front();
+  taken_[index] = true;
+  const std::size_t cut = urls_[index].find(kFrontierSeparator);
+  if (cut != std::string::npos) {
+    UnindexUrl(index);
+    urls_[index].resize(cut);
+    IndexUrl(index);
+  }
+  return urls_[index];
+}
+
+std::string TFrontier::RandomUrl(IRandomSource &random) const {
+  if (urls_.empty()) return std::string();
+  const auto drawn = static_cast<std::size_t>(random.Random(static_cast<std::int32_t>(urls_.size())));
+  return urls_[drawn < urls_.size() ? drawn : 0];
+}
+
+std::string TFrontier::EntryText(std::size_t index) const {
+  std::string entry(taken_.at(index) ? "1" : "0");
+  entry += kFrontierSeparator;
+  entry += urls_[index];
+  return entry;
+}
+
+void TFrontier::Clear() {
+  urls_.clear();
+  taken_.clear();
+  pending_.clear();
+  tails_.clear();
+}
+
+void TFrontier::IndexUrl(std::size_t index) {
+  const std::string &url = urls_[index];
+  for (std::size_t at = 0; at < url.size(); ++at)
+    if (HttpAt(url, at)) tails_.insert(url.substr(at));
+}
+
+void TFrontier::UnindexUrl(std::size_t index) {
+  const std::string &url = urls_[index];
+  for (std::size_t at = 0; at < url.size(); ++at)
+    if (HttpAt(url, at)) {
+      const auto it = tails_.find(std::string_view(url).substr(at));
+      if (it != tails_.end()) tails_.erase(it);
+    }
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,782 @@
+#include "crawl/SiteWalker.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "analysis/AnsiCase.h"
+#include "analysis/LinkClassifier.h"
+#include "analysis/PageAnalysis.h"
+#include "analysis/RuleLists.h"
+#include "analysis/RuleMatching.h"
+#include "analysis/TextHelpers.h"
+#include "analysis/ImResults.h"
+#include "config/MessageCatalog.h"
+#include "crawl/AgentIdentity.h"
+#include "crawl/LogSink.h"
+#include "crawl/PausePolicy.h"
+#include "crawl/SiteAdder.h"
+#include "crawl/SiteItem.h"
+#include "crawl/UriPath.h"
+#include "platform/MainThreadDispatcher.h"
+
+namespace skimbolt {
+namespace {
+
+// Log line texts of the catalog.
+constexpr int kMsgAddedSite = 500;
+constexpr int kMsgAddedPage = 502;
+constexpr int kMsgEnd = 506;
+constexpr int kMsgBegin = 507;
+constexpr int kMsgHeader = 508;
+constexpr int kMsgHeaderTry = 509;
+constexpr int kMsgError = 510;
+constexpr int kMsgScanned = 511;
+constexpr int kMsgRedirected = 512;
+constexpr int kMsgSource = 513;
+constexpr int kMsgSourceTry = 514;
+constexpr int kMsgTooLarge = 517;
+constexpr int kMsgTypeRefused = 518;
+constexpr int kMsgCookie = 520;
+
+constexpr std::int64_t kMsPerDay = 86400000;
+// Scheme index from which a link text is not a page (1 http, 2 https).
+constexpr int kFirstForeignScheme = 3;
+
+std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
+  return program.Dispatcher ? program.Dispatcher->Calls() : TMainThreadDispatcher::InstalledCalls();
+}
+
+bool StartsValue(char c) {
+  return c == '/' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+struct TSiteWalker::TReport {
+  TSiteState State = ssWalking;
+  std::string StatusDetail;
+  std::string CurrentURL;
+  std::int32_t SitesAdded = 0;
+  std::int32_t PagesAdded = 0;
+  std::int32_t PagesScanned = 0;
+  std::int32_t ItemsFound = 0;
+  std::int32_t MinResponseTime = 0;
+  std::int32_t MaxResponseTime = 0;
+  std::int32_t AvgResponseTime = 0;
+  std::int32_t PagesRejected = 0;
+  std::int32_t ItemPagesRejected = 0;
+  std::int32_t ItemsRejected = 0;
+};
+
+// ---- Creation -----------------------------------------------------------------
+
+TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
+                         std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
+                         IRandomSource *random)
+    : TWorkerThread(CallsOf(program)),
+      program_(program),
+      item_(&item),
+      random_(random ? random : &TProgramRandom::Instance()),
+      capabilities_(CloneCapabilities(*item.Capabilities)),
+      baseCapabilities_(CloneCapabilities(*item.Capabilities)),
+      proxyOptions_(proxyOptions),
+      collector_(static_cast<IImCollectionHost &>(*this)),
+      booster_(booster),
+      mayAddSites_(mayAddSites),
+      mayAddPages_(mayAddPages),
+      verbosity_(verbosity),
+      retryLimit_(0) {
+  item.SetState(ssWalking);
+  statusDetail_ = item.StatusDetail;
+  currentURL_ = startURL_ = item.URL;
+  rootURI_ = TURI(currentURL_);
+  siteLevel_ = item.Level;
+  if (rootURI_.IsValid()) AddPageFrom(rootURI_, currentURL_, false);
+  retryLimit_ = capabilities_->AgentRetry;
+  item.Walker = this;
+}
+
+TSiteWalker::~TSiteWalker() { StopAndWait(); }
+
+TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
+                                 std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
+                                 std::uint32_t affinityMask) {
+  auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, booster,
+                                              proxyOptions);
+  walker->SetFreeOnTerminate(true);
+  walker->SetIdlePriority(true);
+  walker->SetAffinityMask(affinityMask);
+  try {
+    walker->Start();
+  } catch (...) {
+    item.Walker = nullptr;
+    throw;
+  }
+  return walker.release();  // the thread owns it now
+}
+
+// ---- Thread body ------------------------------------------------------------
+
+void TSiteWalker::Execute() {
+  running_ = true;
+  try {
+    if (program_.Options) {
+      capabilities_->ReloadLive(*program_.Options);
+      baseCapabilities_->ReloadLive(*program_.Options);
+    }
+    SetupAgent();
+    ReportOwn();
+    pageError_ = false;
+    blackListed_ = false;
+    walkerRulesOk_ = true;
+    clientErrorMark_ = redirectedMark_ = refusedMark_ = slowMark_ = false;
+    WalkPages();
+    FinalState();
+  } catch (const std::system_error &) {
+    state_ = ssThreadError;
+  } catch (...) {
+    state_ = ssUnknown;
+  }
+  walkDone_ = true;
+  if (cancelled_) state_ = ssCanceled;
+  try {
+    Finish();
+  } catch (...) {
+  }
+}
+
+void TSiteWalker::WalkPages() {
+  const TRuleLists *rules = program_.RuleLists;
+  while (!StopRequested() && !walkDone_) {
+    collector_.ClearPending();
+    std::optional<std::string> next;
+    {
+      std::lock_guard lock(mutex_);
+      next = frontier_.TakeNext();
+    }
+    if (!next) {
+      walkDone_ = true;
+      continue;
+    }
+    currentURL_ = std::move(*next);
+    ReportOwn();
+    if (capabilities_->WalkerUseBlackList && rules) blackListed_ = MatchRuleList(currentURL_, rules->BlackList);
+    if (!blackListed_) {
+      DoPage();
+      if (walkDone_) return;  // a time-out ended the walk: no pause
+    }
+    Pause();
+  }
+}
+
+void TSiteWalker::DoPage() {
+  pageError_ = false;
+  // A page that brings no body must not be analysed with the previous one's.
+  source_.clear();
+  pageTries_ = 0;
+  sitesAddedSnapshot_ = sitesAdded_;
+  itemsFoundSnapshot_ = itemsFound_;
+  {
+    std::lock_guard lock(mutex_);
+    pagesAddedSnapshot_ = pagesAdded_;
+  }
+  if (firstPage_) {
+    ReportOwn();
+    LogDetail(GetCatalogText(kMsgBegin) + currentURL_);
+  }
+  fetchStart_ = std::chrono::steady_clock::now();
+  HeaderPhase();
+  if (walkDone_) return;
+  if (!(clientErrorMark_ || redirectedMark_ || refusedMark_ || slowMark_)) SourcePhase();
+  PageEnd();
+}
+
+void TSiteWalker::HeaderPhase() {
+  stopTries_ = false;
+  if (!FetchWithTries(true)) return;
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  if (lastStatus_ / 100 == 4) {
+    source_.clear();
+    stopTries_ = pageError_ = clientErrorMark_ = true;
+    return;
+  }
+  if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
+    source_.clear();
+    FollowRedirect(false);
+    redirectedMark_ = true;
+    return;
+  }
+  // Size and type are those of an answer: a fetch that got none (time-out,
+  // failure) is not refused for its missing media type.
+  if (!pageError_) {
+    if (caps.ScannerLimitSize && lastContentLength_ &&
+        *lastContentLength_ > static_cast<std::int64_t>(caps.ScannerMaxSize) * 1024) {
+      source_.clear();
+      LogDetail(currentURL_ + GetCatalogText(kMsgTooLarge));
+      refusedMark_ = true;
+      return;
+    }
+    if (caps.ScannerLimitMimeType && program_.RuleLists &&
+        !StartsWithAny(AnsiLowerCase(lastContentType_), program_.RuleLists->MimeTypes)) {
+      source_.clear();
+      LogDetail(currentURL_ + GetCatalogText(kMsgTypeRefused));
+      refusedMark_ = true;
+      return;
+    }
+  }
+  if (timeOutKind_ == 1 || timeOutKind_ == 2) {
+    if (!caps.SiteSlow) {
+      walkDone_ = true;
+      return;
+    }
+    if (caps.SiteSlowAdapt) GrowTimeOuts();
+    slowMark_ = true;
+  }
+}
+
+void TSiteWalker::SourcePhase() {
+  stopTries_ = false;
+  if (!FetchWithTries(false)) return;
+  if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
+    FollowRedirect(false);
+    redirectedMark_ = true;
+  }
+}
+
+void TSiteWalker::PageEnd() {
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart_).count();
+  RecordResponseTime(elapsed % kMsPerDay);
+  const bool analyse = !source_.empty() && !pageError_ && !StopRequested();
+  if (analyse) AnalysePage(static_cast<IPageAnalysisHost &>(*this));
+  collector_.CollectPendingIms();
+  if (analyse) {
+    std::int32_t pagesAdded = 0;
+    {
+      std::lock_guard lock(mutex_);
+      pagesAdded = pagesAdded_;
+    }
+    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned), {sitesAdded_ - sitesAddedSnapshot_,
+                                                                         pagesAdded - pagesAddedSnapshot_,
+                                                                         itemsFound_ - itemsFoundSnapshot_}));
+  }
+  if (!followingRedirect_) ++pagesScanned_;
+  followingRedirect_ = false;
+}
+
+void TSiteWalker::FinalState() {
+  state_ = ssTerminated;
+  if (!firstPage_) return;
+  if (source_.empty()) state_ = ssUnknown;
+  if (pageError_) state_ = ssNoResponse;
+  if (clientErrorMark_) state_ = ssHeaderInaccessible;
+  if (redirectedMark_) state_ = ssRedirected;
+  if (refusedMark_) state_ = ssRootMediaRefused;
+  if (!walkerRulesOk_) state_ = ssWalkerRules;
+  if (blackListed_) state_ = ssBlackListed;
+}
+
+void TSiteWalker::Finish() {
+  ReportOwn();
+  running_ = false;
+  LogDetail(GetCatalogText(kMsgEnd) + currentURL_);
+  InstallClient(nullptr);
+  {
+    std::lock_guard lock(mutex_);
+    frontier_.Clear();
+  }
+  // The last call into the main thread: afterwards nothing there reaches us.
+  Synchronize([this] {
+    if (item_->Walker == static_cast<ISiteWalkerControl *>(this)) item_->Walker = nullptr;
+  });
+}
+
+// ---- Fetching ---------------------------------------------------------------
+
+bool TSiteWalker::FetchWithTries(bool header) {
+  bool result = true;
+  for (int attempt = 1;; ++attempt) {
+    ++pageTries_;
+    const bool last = pageTries_ > retryLimit_.load();
+    if (attempt == 1)
+      LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
+    else
+      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+    if (header) clientErrorMark_ = redirectedMark_ = refusedMark_ = slowMark_ = false;
+    result = Fetch(header);
+    if (!result || stopTries_ || last || StopRequested()) break;
+  }
+  return result;
+}
+
+bool TSiteWalker::Fetch(bool header) {
+  stopTries_ = true;
+  timeOutKind_ = 0;
+  bool result = true;
+  urlBeforeFetch_ = currentURL_;
+  lastStatus_ = 0;
+  lastContentLength_.reset();
+  lastContentType_.clear();
+  THttpClient *client = http_.get();  // replaced only by this thread
+  const auto failed = [this](const EHttpError &error) {
+    pageError_ = true;
+    statusDetail_ = capabilities_->ExtendedErrors ? " (" + std::string(error.what()) + ")" : std::string();
+  };
+  try {
+    if (!client) throw EHttpAborted("no client");
+    THttpResponse response = header ? client->Head(currentURL_) : client->Get(currentURL_);
+    lastStatus_ = response.StatusCode;
+    lastContentLength_ = response.ContentLength;
+    lastContentType_ = std::move(response.ContentType);
+    if (!header) source_ = std::move(response.Body);
+  } catch (const EHttpProtocolError &error) {
+    lastStatus_ = error.Status();
+    LogFetchError(error, std::to_string(error.Status()));
+  } catch (const EHttpError &error) {
+    LogFetchError(error, error.what());
+    switch (error.Kind()) {
+      case THttpErrorKind::ReadTimeout:
+        timeOutKind_ = 1;
+        failed(error);
+        break;
+      case THttpErrorKind::ConnectTimeout:
+        timeOutKind_ = 2;
+        failed(error);
+        break;
+      case THttpErrorKind::ConnClosedGracefully:
+        if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
+          FollowRedirect(true);
+          result = false;
+          stopTries_ = false;
+          pageError_ = false;
+        } else {
+          SetupAgent();
+          failed(error);
+          stopTries_ = false;  // worth another try with the new client
+        }
+        break;
+      default:
+        failed(error);
+        break;
+    }
+  }
+  return result;
+}
+
+void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &detail) {
+  LogDetail(currentURL_ + GetCatalogText(kMsgError) + "\"" + error.ClassName() + " : " + detail + "\"");
+}
+
+void TSiteWalker::SetupAgent() {
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  THttpClientSettings settings;
+  settings.ReadTimeOutMs = caps.ReadTimeOut;
+  settings.ConnectTimeOutMs = caps.ConnectTimeOut;
+  settings.HandleRedirects = caps.AgentHandleRedirects;
+  settings.MaxRedirects = caps.AgentMaxRedirects;
+  settings.EnableTls = caps.AgentHandleSSL && rootURI_.Protocol == "https";
+  settings.HandleCompressed = caps.AgentHandleCompressed;
+  settings.UseCookies = caps.AgentCookiesManagerUse;
+  settings.ForceEncode = caps.AgentForceEncode;
+  if (proxyOptions_.UseProxy) {
+    settings.Proxy.Use = true;
+    settings.Proxy.BasicAuthentication = proxyOptions_.BasicAuthentication;
+    settings.Proxy.Password = proxyOptions_.Password;
+    settings.Proxy.Port = proxyOptions_.Port;
+    settings.Proxy.Server = proxyOptions_.Server;
+    settings.Proxy.UserName = proxyOptions_.UserName;
+  }
+  if (caps.AgentFurtiveMode) {
+    userAgent_ = MakeUserAgent(*random_);
+    referer_ = MakeReferer(*random_);
+  } else {
+    userAgent_ = HonestUserAgent();
+    referer_.clear();
+  }
+  settings.UserAgent = userAgent_;
+  settings.Referer = referer_;
+  settings.OnRedirect = [this](const std::string &newUrl, int status) {
+    if (!capabilities_->AgentHandleRedirects) return false;
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
+    currentURL_ = newUrl;
+    return true;
+  };
+  if (caps.AgentCookiesManagerUse) {
+    settings.OnCookie = [this](const THttpCookie &cookie) {
+      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookie),
+                                            {cookie.Path, cookie.Domain, cookie.ExpiresText, cookie.Value}));
+    };
+  }
+  InstallClient(std::make_unique<THttpClient>(std::move(settings)));
+}
+
+void TSiteWalker::InstallClient(std::unique_ptr<THttpClient> client) {
+  std::unique_ptr<THttpClient> old;
+  {
+    std::lock_guard lock(httpMutex_);
+    old = std::move(http_);
+    http_ = std::move(client);
+    // A stop that came while the client was being made applies to it too.
+    if (http_ && Terminated()) http_->Abort();
+  }
+}
+
+void TSiteWalker::GrowTimeOuts() {
+  TSiteWalkerCapabilities &caps = *capabilities_;
+  caps.ReadTimeOut = GrowTimeOut(caps.ReadTimeOut, baseCapabilities_->ReadTimeOut, caps.SiteSlowAdaptMaxFactor);
+  caps.ConnectTimeOut =
+      GrowTimeOut(caps.ConnectTimeOut, baseCapabilities_->ConnectTimeOut, caps.SiteSlowAdaptMaxFactor);
+  SetupAgent();
+}
+
+void TSiteWalker::UpdateReferer() {
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  bool changed = false;
+  if (firstPage_ && caps.AgentFurtiveMode) {
+    referer_ = startURL_;
+    changed = true;
+  }
+  if (caps.AgentHumanBehaviour && caps.AgentFurtiveMode && DrawRefererChange(*random_)) {
+    std::lock_guard lock(mutex_);
+    referer_ = frontier_.RandomUrl(*random_);
+    changed = true;
+  }
+  if (!changed || !http_) return;
+  // The client's headers are fixed at its creation: a client with the new
+  // referer takes over, with the cookies received so far.
+  THttpClientSettings settings = http_->Settings();
+  settings.Referer = referer_;
+  auto client = std::make_unique<THttpClient>(std::move(settings));
+  client->Cookies() = http_->Cookies();
+  InstallClient(std::move(client));
+}
+
+void TSiteWalker::Pause() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!frontier_.HasPending()) return;
+  }
+  if (StopRequested()) return;
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  TPauseInputs in;
+  in.AdaptativeUse = caps.AgentAdaptativeUse;
+  in.AdaptativeFactor = caps.AgentAdaptativeFactor;
+  in.HumanBehaviour = caps.AgentHumanBehaviour;
+  in.HumanMaxWait = caps.AgentHumanMaxWait;
+  in.SpeedFactor = caps.AgentSpeedFactor;
+  in.MaxPause = caps.AgentMaxPause;
+  in.DefaultMaxPage = caps.WalkerDefaultMaxPage;
+  in.MinResponseTime = minResponseTime_;
+  in.AvgResponseTime = avgResponseTime_;
+  in.ResponseSamples = responseSamples_;
+  if (!PauseWanted(in)) {
+    ReportOwn();
+    return;
+  }
+  const std::int64_t pause = ComputePause(in, *random_);
+  if (pause > 0) {
+    state_ = ssPaused;
+    ReportOwn();
+    WaitPause(pause);
+    state_ = ssWalking;
+  }
+  ReportOwn();
+}
+
+bool TSiteWalker::WaitPause(std::int64_t ms) {
+  // A stop request ends the pause at once.
+  std::unique_lock lock(pauseMutex_);
+  return !pauseCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Terminated(); });
+}
+
+void TSiteWalker::RecordResponseTime(std::int64_t elapsedMs) {
+  const auto time = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsedMs, 0, 2147483647));
+  minResponseTime_ = std::min(minResponseTime_, time);
+  maxResponseTime_ = std::max(maxResponseTime_, time);
+  avgResponseTime_ = static_cast<std::int32_t>(
+      RoundHalfEven(time + static_cast<std::int64_t>(avgResponseTime_) * responseSamples_, responseSamples_ + 1));
+  ++responseSamples_;
+}
+
+// ---- Frontier and link intake -----------------------------------------------
+
+void TSiteWalker::FollowRedirect(bool newClient) {
+  const TRuleLists *rules = program_.RuleLists;
+  static const std::vector<std::string> kNone;
+  const TURI base(urlBeforeFetch_);
+  const TURI target = TURI::CreateResolved(currentURL_, true, base, rules ? rules->RedirectFinder.RE : kNone,
+                                           rules ? rules->RedirectCleaner.RE : kNone);
+  followingRedirect_ = true;
+  if (target.IsValid()) {
+    if (target.SameSite) {
+      AddPageFrom(target, currentURL_, true);
+      firstPage_ = false;
+    } else {
+      OfferSite(target);
+    }
+  }
+  currentURL_ = urlBeforeFetch_;
+  if (newClient) SetupAgent();
+  source_.clear();
+}
+
+bool TSiteWalker::AddPage(const TURI &uri, std::string_view linkText) {
+  return AddPageFrom(uri, linkText, false);
+}
+
+bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool followingRedirect) {
+  if (StopRequested() || walkDone_ || !mayAddPages_) return false;
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  if (SchemeIndex(linkText) >= kFirstForeignScheme || (uri.Protocol == "https" && !caps.AgentHandleSSL)) {
+    std::lock_guard lock(mutex_);
+    ++pagesRejected_;
+    return false;
+  }
+  if (caps.ScannerExtensionFilter && program_.RuleLists && EndsWithAny(uri.Document, program_.RuleLists->Extensions))
+    return false;
+  std::string full = uri.GetFullURL();
+  bool added = false;
+  {
+    std::lock_guard lock(mutex_);
+    const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
+    if (pagesAddedHere_ < caps.WalkerDefaultMaxPage &&
+        (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage)) && !frontier_.IsKnown(full)) {
+      frontier_.AddPending(full);
+      added = true;
+      if (!followingRedirect) {
+        ++pagesAddedHere_;
+        ++pagesAdded_;
+      }
+    }
+  }
+  if (added) LogDetail(GetCatalogText(kMsgAddedPage) + full);
+  return added;
+}
+
+void TSiteWalker::AddPageRejected() {
+  std::lock_guard lock(mutex_);
+  ++pagesRejected_;
+}
+
+void TSiteWalker::OfferSite(const TURI &uri) {
+  if (StopRequested() || !mayAddSites_) return;
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  const bool following = followingRedirect_;
+  if ((following || sitesAddedHere_ < caps.WalkerDefaultMaxSite) && siteLevel_ < caps.WalkerDefaultDepthSite) {
+    try {
+      Synchronize([this, url = uri.GetFullURL(), following] { AddFoundSite(url, following); });
+    } catch (...) {
+    }
+  }
+}
+
+void TSiteWalker::AddFoundSite(const std::string &url, bool followingRedirect) {
+  if (!program_.SiteAdder) return;
+  const int level = followingRedirect ? siteLevel_ : std::min(siteLevel_ + 1, 255);
+  if (!program_.SiteAdder->AddSite(false, false, false, -1, static_cast<std::uint8_t>(level), *capabilities_, url))
+    return;
+  if (!followingRedirect) {
+    ++sitesAddedHere_;
+    ++sitesAdded_;
+  }
+  LogDetail(GetCatalogText(kMsgAddedSite) + url);
+}
+
+const TURI &TSiteWalker::CurrentBase() {
+  if (baseText_ != currentURL_ || baseText_.empty()) {
+    baseText_ = currentURL_;
+    base_ = TURI(currentURL_);
+  }
+  return base_;
+}
+
+void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int minKind) {
+  if (StopRequested() || keyword.empty() || text.empty()) return;
+  const std::string lower = AnsiLowerCase(text);
+  const TRuleLists *rules = program_.RuleLists;
+  static const std::vector<std::string> kNone;
+  const std::size_t step = std::min<std::size_t>(2, keyword.size());
+  for (std::size_t at = lower.find(keyword); at != std::string::npos; at = lower.find(keyword, at + step)) {
+    const std::size_t after = at + keyword.size();
+    std::string value;
+    if (after < lower.size()) {
+      const char c = lower[after];
+      std::size_t start = after;
+      std::size_t end;
+      if (StartsValue(c)) {
+        end = lower.find_first_of(" \"'>", after);
+      } else {
+        start = after + 1;
+        end = lower.find(c, start);
+      }
+      if (end == std::string::npos) end = lower.size();
+      value.assign(text.substr(start, end - start));
+    }
+    const int kind = ClassifyLink(value);
+    if (kind <= minKind) return;
+    if (kind == kLinkPage || kind == kLinkSecurePage) {
+      const TURI resolved = TURI::CreateResolved(value, true, CurrentBase(), rules ? rules->RedirectFinder.RE : kNone,
+                                                 rules ? rules->RedirectCleaner.RE : kNone);
+      if (!resolved.IsValid()) continue;
+      if (resolved.SameSite) {
+        if (!resolved.Redirected)
+          AddPageFrom(resolved, value, followingRedirect_);
+        else if (capabilities_->AgentHandleScriptedRedirects)
+          OfferSite(resolved);
+      } else if (!capabilities_->WalkerNoEvasion) {
+        OfferSite(resolved);
+      }
+      continue;
+    }
+    if (kind == kLinkSkypeStatusRoot) continue;
+    const int network = NetworkOfLinkKind(kind);
+    if (network < 0) continue;
+    if (collectAllowed_)
+      collector_.QueueImLink(value, network);
+    else
+      ++itemsRejected_;
+  }
+}
+
+// ---- Reports and log lines ----------------------------------------------------
+
+TSiteWalker::TReport TSiteWalker::MakeReport() const {
+  TReport report;
+  report.State = state_;
+  report.StatusDetail = statusDetail_;
+  report.CurrentURL = currentURL_;
+  report.SitesAdded = sitesAdded_;
+  report.PagesScanned = pagesScanned_;
+  report.ItemsFound = itemsFound_;
+  report.MinResponseTime = minResponseTime_;
+  report.MaxResponseTime = maxResponseTime_;
+  report.AvgResponseTime = avgResponseTime_;
+  report.ItemPagesRejected = itemPagesRejected_;
+  report.ItemsRejected = itemsRejected_;
+  std::lock_guard lock(mutex_);
+  report.PagesAdded = pagesAdded_;
+  report.PagesRejected = pagesRejected_;
+  return report;
+}
+
+void TSiteWalker::ApplyReport(const TReport &report) {
+  TSiteItem &item = *item_;
+  item.State = report.State;
+  item.StatusDetail = report.StatusDetail;
+  item.LinksFound = report.SitesAdded;
+  item.PagesAdded = report.PagesAdded;
+  item.PagesScanned = report.PagesScanned;
+  item.ItemsFound = report.ItemsFound;
+  item.MinResponseTime = report.MinResponseTime;
+  item.MaxResponseTime = report.MaxResponseTime;
+  item.AvgResponseTime = report.AvgResponseTime;
+  item.PagesRejected = report.PagesRejected;
+  item.ItemPagesRejected = report.ItemPagesRejected;
+  item.ItemsRejected = report.ItemsRejected;
+  item.RewriteRow(report.State == ssWalking ? report.CurrentURL : std::string("-"));
+}
+
+void TSiteWalker::ReportOwn() {
+  if (state_ == reportedState_ && currentURL_ == reportedURL_) return;
+  reportedState_ = state_;
+  reportedURL_ = currentURL_;
+  auto report = std::make_shared<const TReport>(MakeReport());
+  {
+    std::lock_guard lock(mutex_);
+    lastReport_ = report;
+  }
+  Synchronize([this, report] { ApplyReport(*report); });
+}
+
+void TSiteWalker::Report() {
+  std::shared_ptr<const TReport> report;
+  {
+    std::lock_guard lock(mutex_);
+    report = lastReport_;
+  }
+  if (report) ApplyReport(*report);
+}
+
+void TSiteWalker::LogDetail(const std::string &line) {
+  if (verbosity_ < 2 || StopRequested()) return;
+  Synchronize([this, line] { WriteLogLine(program_.Log, verbosity_, 2, line); });
+}
+
+void TSiteWalker::LogSummary(const std::string &line) {
+  if (verbosity_ < 1 || StopRequested()) return;
+  Synchronize([this, line] { WriteLogLine(program_.Log, verbosity_, 1, line); });
+}
+
+// ---- Stop ---------------------------------------------------------------------
+
+void TSiteWalker::ForceStop() {
+  if (Terminated()) return;
+  retryLimit_ = -1;
+  cancelled_ = true;
+  Terminate();
+  {
+    std::lock_guard lock(httpMutex_);
+    if (http_) http_->Abort();
+  }
+  {
+    std::lock_guard lock(pauseMutex_);
+  }
+  pauseCv_.notify_all();
+}
+
+void TSiteWalker::AbandonThread() {
+  Terminate();
+  {
+    std::lock_guard lock(httpMutex_);
+    if (http_) http_->Abort();
+  }
+  {
+    std::lock_guard lock(pauseMutex_);
+  }
+  pauseCv_.notify_all();
+  Abandon();
+}
+
+// ---- Host interfaces ------------------------------------------------------------
+
+TPageAnalysisSettings TSiteWalker::AnalysisSettings() const {
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  TPageAnalysisSettings settings;
+  settings.HandleCDATA = caps.AgentHandleCDATA;
+  settings.PreClean = caps.ScannerPreClean;
+  settings.LinkIEMode = caps.ScannerLinkIEMode;
+  settings.MailIEMode = caps.ScannerMailIEMode;
+  settings.HandleMetaRedirects = caps.AgentHandleMetaRedirects;
+  settings.HandleXML = caps.AgentHandleXML;
+  settings.HandleFrames = caps.AgentHandleFrames;
+  settings.FinderIMPresence = caps.FinderIMPresence;
+  return settings;
+}
+
+TImCollectionSettings TSiteWalker::ImSettings() const {
+  const TSiteWalkerCapabilities &caps = *capabilities_;
+  TImCollectionSettings settings;
+  settings.Decode = caps.Decode;
+  settings.ExtraCar = caps.ExtraCar;
+  settings.Clean = caps.Clean;
+  settings.AntiPoisonerUse = caps.AntiPoisonerUse;
+  settings.AntiPoisonerLimit = caps.AntiPoisonerLimit;
+  settings.FinderIMIEMode = caps.FinderIMIEMode;
+  return settings;
+}
+
+const TManagedRegEx &TSiteWalker::ImInclusionList() const { return program_.RuleLists->IMInclusion; }
+const TManagedRegEx &TSiteWalker::ImExclusionList() const { return program_.RuleLists->IMExclusion; }
+
+bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) {
+  if (!program_.ImResults) return false;
+  bool added = false;
+  TImResults *results = program_.ImResults;
+  const bool ran = Synchronize([&added, results, identifier, pageUrl, network] {
+    added = results->RecordIm(identifier, pageUrl, network);
+  });
+  return ran && added;
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,447 @@
+// The site walker against the loopback web: final states, limits, time-outs,
+// log verbosity and the forced stop. Every wait is bounded.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LoopbackWeb.h"
+#include "analysis/DefaultRuleLists.h"
+#include "analysis/ImResults.h"
+#include "analysis/RuleLists.h"
+#include "config/MessageCatalog.h"
+#include "config/Options.h"
+#include "crawl/LogSink.h"
+#include "crawl/Program.h"
+#include "crawl/SiteAdder.h"
+#include "crawl/SiteItem.h"
+#include "crawl/SiteWalker.h"
+#include "platform/HeadlessEventLoop.h"
+
+namespace skimbolt {
+namespace {
+
+using loopback::LoopbackPage;
+using namespace std::chrono_literals;
+
+constexpr auto kWalkBound = 20s;  // hang guard of one walk
+
+class RecordingLog : public ILogSink {
+ public:
+  void AppendLogLine(std::string_view line) override { Lines.emplace_back(line); }
+  bool Has(std::string_view piece) const {
+    return std::any_of(Lines.begin(), Lines.end(), [&](const auto &l) { return l.find(piece) != std::string::npos; });
+  }
+  std::vector<std::string> Lines;
+};
+
+class RecordingAdder : public ISiteAdder {
+ public:
+  struct TAdded {
+    std::string Url;
+    int Level;
+  };
+  bool AddSite(bool, bool, bool, std::ptrdiff_t, std::uint8_t level, const TSiteWalkerCapabilities &,
+               std::string_view url) override {
+    Added.push_back({std::string(url), level});
+    return true;
+  }
+  std::vector<TAdded> Added;
+};
+
+class SiteWalkerTest : public ::testing::Test {
+ protected:
+  SiteWalkerTest() {
+    options = TOptions::CreateDefaults();
+    BuildDefaultRuleLists(rules);
+    // Quick walks: no pause between pages.
+    SetOption("AgentSpeedFactor", 0);
+    SetOption("AgentAdaptativeUse", false);
+    SetOption("AgentHumanBehaviour", false);
+    SetOption("AgentReadTimeOut", 3000);
+    program.Options = options.get();
+    program.RuleLists = &rules;
+    program.ImResults = &results;
+    program.Dispatcher = &loop;
+    program.Log = &log;
+    program.SiteAdder = &adder;
+  }
+
+  void SetOption(std::string_view key, TOptionValue value) { options->SetParameter(key, std::move(value)); }
+
+  std::unique_ptr<TSiteItem> MakeItem(const std::string &url, std::uint8_t level = 0) {
+    auto item = std::make_unique<TSiteItem>();
+    item->Capabilities = CreateCapabilities(*options);
+    item->URL = url;
+    item->Level = level;
+    return item;
+  }
+
+  std::unique_ptr<TSiteWalker> MakeWalker(TSiteItem &item, std::uint8_t verbosity = 2) {
+    return std::make_unique<TSiteWalker>(program, item, true, true, verbosity, false, TSiteWalkerProxyOptions{});
+  }
+
+  // Walks the item to its end.
+  void Walk(TSiteItem &item, std::uint8_t verbosity = 2) {
+    auto walker = MakeWalker(item, verbosity);
+    walker->Start();
+    ASSERT_TRUE(walker->WaitFor(kWalkBound)) << "the walk did not end";
+    EXPECT_EQ(item.Walker, nullptr);
+  }
+
+  THeadlessEventLoop loop;
+  std::unique_ptr<TOptions> options;
+  TRuleLists rules;
+  TImResults results;
+  RecordingLog log;
+  RecordingAdder adder;
+  TProgram program;
+  loopback::LoopbackWeb web;
+};
+
+TEST_F(SiteWalkerTest, WalksLinkedPagesAndCountsThem) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"/a.html\">a</a><a href=\"b.html\">b</a>"));
+  site.SetPage("/a.html", LoopbackPage::Html("<a href=\"/b.html\">b</a>"));
+  site.SetPage("/b.html", LoopbackPage::Html("end"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(item->State, ssTerminated);
+  EXPECT_EQ(item->PagesAdded, 3);
+  EXPECT_EQ(item->PagesScanned, 3);
+  for (const char *path : {"/", "/a.html", "/b.html"}) {
+    EXPECT_EQ(site.HeadCount(path), 1u) << path;
+    EXPECT_EQ(site.GetCount(path), 1u) << path;
+  }
+  EXPECT_GE(item->MaxResponseTime, item->MinResponseTime);
+  EXPECT_GE(item->AvgResponseTime, item->MinResponseTime);
+  EXPECT_LE(item->AvgResponseTime, item->MaxResponseTime);
+}
+
+TEST_F(SiteWalkerTest, StartPageFailuresGiveRootStates) {
+  struct Case {
+    const char *name;
+    LoopbackPage page;
+    TSiteState state;
+    std::size_t gets;
+  };
+  LoopbackPage big = LoopbackPage::Html(std::string(300 * 1024, 'x'));
+  const std::vector<Case> cases = {
+      {"404", LoopbackPage::Status(404), ssHeaderInaccessible, 0},
+      {"media type", LoopbackPage::Typed("image/png", "png"), ssRootMediaRefused, 0},
+      {"size", big, ssRootMediaRefused, 0},
+      {"empty body", LoopbackPage::Html(""), ssUnknown, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto &site = web.AddSite();
+    site.SetPage("/", c.page);
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(item->State, c.state);
+    EXPECT_EQ(site.GetCount("/"), c.gets);
+  }
+}
+
+TEST_F(SiteWalkerTest, RefusedLaterPageOnlySkipsThatPage) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"/pic\">p</a><a href=\"/missing\">m</a><a href=\"/ok\">o</a>"));
+  site.SetPage("/pic", LoopbackPage::Typed("image/png", "png"));
+  site.SetPage("/ok", LoopbackPage::Html("fine"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(item->State, ssTerminated);
+  EXPECT_EQ(site.GetCount("/pic"), 0u);
+  EXPECT_EQ(site.GetCount("/missing"), 0u);
+  EXPECT_EQ(site.GetCount("/ok"), 1u);
+}
+
+TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostIsOfferedAtTheSameLevel) {
+  auto &site = web.AddSite();
+  auto &other = web.AddSite();
+  other.SetPage("/", LoopbackPage::Html("other"));
+  site.SetPage("/", LoopbackPage::Redirect(302, other.Url("/")));
+  auto item = MakeItem(site.Url("/"), 1);
+  Walk(*item);
+  EXPECT_EQ(item->State, ssRedirected);
+  EXPECT_EQ(site.GetCount("/"), 0u);
+  ASSERT_EQ(adder.Added.size(), 1u);
+  EXPECT_EQ(adder.Added[0].Url, other.Url("/"));
+  EXPECT_EQ(adder.Added[0].Level, 1);
+  EXPECT_EQ(item->LinksFound, 0);  // not counted against the site limit
+}
+
+TEST_F(SiteWalkerTest, StartPageRedirectedInsideTheSiteWalksTheTarget) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Redirect(301, site.Url("/deep/er/home.html")));
+  site.SetPage("/deep/er/home.html", LoopbackPage::Html("<a href=\"next.html\">n</a>"));
+  site.SetPage("/deep/er/next.html", LoopbackPage::Html("end"));
+  auto item = MakeItem(site.Url("/"));
+  item->Capabilities->WalkerDefaultDepthPage = 1;  // the target is exempt from the depth limit
+  Walk(*item);
+  EXPECT_EQ(item->State, ssTerminated);
+  EXPECT_EQ(site.GetCount("/deep/er/home.html"), 1u);
+  EXPECT_EQ(site.GetCount("/deep/er/next.html"), 0u);  // its own links are not
+  EXPECT_TRUE(adder.Added.empty());
+  EXPECT_TRUE(log.Has(GetCatalogText(502) + site.Url("/deep/er/home.html")));
+}
+
+TEST_F(SiteWalkerTest, BlackListedStartUrlMakesNoRequest) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("page"));
+  TRuleRow row;
+  row.RE = "127\\.0\\.0\\.\\d+:" + std::to_string(site.Port());
+  row.EN = "1";
+  rules.BlackList.AddRow(row);
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(item->State, ssBlackListed);
+  EXPECT_EQ(site.TotalRequests(), 0u);
+}
+
+TEST_F(SiteWalkerTest, TimeOutOnStartPageWithoutSlowSites) {
+  SetOption("SiteSlow", false);
+  SetOption("AgentReadTimeOut", 200);
+  auto &site = web.AddSite();
+  LoopbackPage slow = LoopbackPage::Html("late");
+  slow.headerDelay = loopback::Millis(1500);
+  site.SetPage("/", slow);
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(item->State, ssNoResponse);
+  EXPECT_EQ(site.GetCount("/"), 0u);
+  EXPECT_FALSE(item->StatusDetail.empty());  // extended errors are on by default
+}
+
+TEST_F(SiteWalkerTest, TimeOutOnLaterPageEndsOrSkipsByTheSlowSiteOption) {
+  for (const bool slowSites : {false, true}) {
+    SCOPED_TRACE(slowSites ? "slow sites accepted" : "slow sites refused");
+    SetOption("SiteSlow", slowSites);
+    SetOption("SiteSlowAdapt", false);
+    SetOption("AgentReadTimeOut", 200);
+    auto &site = web.AddSite();
+    site.SetPage("/", LoopbackPage::Html("<a href=\"/slow\">s</a><a href=\"/after\">a</a>"));
+    LoopbackPage slow = LoopbackPage::Html("late");
+    slow.headerDelay = loopback::Millis(1500);
+    site.SetPage("/slow", slow);
+    site.SetPage("/after", LoopbackPage::Html("after"));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(item->State, ssTerminated);
+    EXPECT_EQ(site.GetCount("/slow"), 0u);
+    EXPECT_EQ(site.HeadCount("/after"), slowSites ? 1u : 0u);
+  }
+}
+
+TEST_F(SiteWalkerTest, TimeOutGrowthIsCappedAtTheFactor) {
+  SetOption("SiteSlow", true);
+  SetOption("SiteSlowAdapt", true);
+  SetOption("SiteSlowAdaptMaxFactor", 3);
+  SetOption("AgentReadTimeOut", 200);
+  auto &site = web.AddSite();
+  std::string links;
+  for (int i = 0; i < 5; ++i) links += "<a href=\"/slow" + std::to_string(i) + "\">s</a>";
+  site.SetPage("/", LoopbackPage::Html(links));
+  LoopbackPage slow = LoopbackPage::Html("late");
+  slow.headerDelay = loopback::Millis(1000);
+  for (int i = 0; i < 5; ++i) site.SetPage("/slow" + std::to_string(i), slow);
+  auto item = MakeItem(site.Url("/"));
+  auto walker = MakeWalker(*item);
+  walker->Start();
+  ASSERT_TRUE(walker->WaitFor(kWalkBound));
+  // 200, 300, 450, 600 (capped), 600.
+  EXPECT_EQ(walker->WorkingCapabilities().ReadTimeOut, 600);
+  EXPECT_EQ(walker->WorkingCapabilities().ConnectTimeOut, 600);
+  EXPECT_EQ(item->State, ssTerminated);
+}
+
+TEST_F(SiteWalkerTest, DepthLimitCountsFromTheStartDirectory) {
+  auto &site = web.AddSite();
+  site.SetPage("/d/start.html", LoopbackPage::Html("<a href=\"same.html\">1</a><a href=\"e/below.html\">2</a>"
+                                                   "<a href=\"e/f/two.html\">3</a><a href=\"/root.html\">4</a>"));
+  site.SetFallback(LoopbackPage::Html("page"));
+  auto item = MakeItem(site.Url("/d/start.html"));
+  item->Capabilities->WalkerDefaultDepthPage = 2;
+  Walk(*item);
+  EXPECT_EQ(site.GetCount("/d/same.html"), 1u);
+  EXPECT_EQ(site.GetCount("/d/e/below.html"), 1u);
+  EXPECT_EQ(site.HeadCount("/d/e/f/two.html"), 0u);
+  EXPECT_EQ(site.HeadCount("/root.html"), 0u);
+  EXPECT_EQ(item->PagesAdded, 3);
+}
+
+TEST_F(SiteWalkerTest, PageAndSiteWidthLimits) {
+  auto &site = web.AddSite();
+  std::string links;
+  for (int i = 0; i < 6; ++i) links += "<a href=\"/p" + std::to_string(i) + "\">p</a>";
+  for (int i = 0; i < 4; ++i) links += "<a href=\"http://other" + std::to_string(i) + ".example/\">o</a>";
+  site.SetPage("/", LoopbackPage::Html(links));
+  site.SetFallback(LoopbackPage::Html("page"));
+  auto item = MakeItem(site.Url("/"));
+  item->Capabilities->WalkerDefaultMaxPage = 3;
+  item->Capabilities->WalkerDefaultMaxSite = 2;
+  Walk(*item);
+  EXPECT_EQ(item->PagesAdded, 3);  // the start page and two links
+  EXPECT_EQ(site.GetCount("/p0"), 1u);
+  EXPECT_EQ(site.GetCount("/p1"), 1u);
+  EXPECT_EQ(site.HeadCount("/p2"), 0u);
+  ASSERT_EQ(adder.Added.size(), 2u);
+  EXPECT_EQ(adder.Added[0].Url, "http://other0.example/");
+  EXPECT_EQ(adder.Added[0].Level, 1);
+  EXPECT_EQ(item->LinksFound, 2);
+}
+
+TEST_F(SiteWalkerTest, SiteDepthLimitStopsOffers) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"http://other.example/\">o</a>"));
+  auto item = MakeItem(site.Url("/"), 2);
+  item->Capabilities->WalkerDefaultDepthSite = 2;
+  Walk(*item);
+  EXPECT_TRUE(adder.Added.empty());
+}
+
+TEST_F(SiteWalkerTest, LeadingPartOfKnownUrlIsNotQueued) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"/dir/page.html\">1</a><a href=\"/dir/\">2</a>"
+                                       "<a href=\"/dir/page\">3</a><a href=\"/dir/page.html\">4</a>"));
+  site.SetFallback(LoopbackPage::Html("page"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(site.GetCount("/dir/page.html"), 1u);
+  EXPECT_EQ(site.HeadCount("/dir/"), 0u);
+  EXPECT_EQ(site.HeadCount("/dir/page"), 0u);
+  EXPECT_EQ(item->PagesAdded, 2);
+}
+
+TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorByteWhenTaken) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("start"));
+  site.SetFallback(LoopbackPage::Html("page"));
+  auto item = MakeItem(site.Url("/"));
+  auto walker = MakeWalker(*item);
+  EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xB5tail.html")), site.Url("/cut\xB5tail.html")));
+  walker->Start();
+  ASSERT_TRUE(walker->WaitFor(kWalkBound));
+  EXPECT_EQ(site.HeadCount("/cut"), 1u);
+  EXPECT_EQ(site.TotalRequests(), 4u);  // head and get of "/" and of "/cut"
+}
+
+TEST_F(SiteWalkerTest, AddPageRefusals) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("start"));
+  auto item = MakeItem(site.Url("/"));
+  item->Capabilities->AgentHandleSSL = false;
+  auto walker = MakeWalker(*item, 0);
+  struct Case {
+    std::string url;
+    std::string text;
+    bool queued;
+  };
+  const std::vector<Case> cases = {
+      {site.Url("/page.html"), "/page.html", true},
+      {site.Url("/page.html"), "/page.html", false},       // known
+      {site.Url("/"), "/", false},                         // known (the start page)
+      {site.Url("/m"), "mailto:someone@example.com", false},  // a foreign scheme in the link text
+      {"https://" + site.Authority() + "/s", "https://x/s", false},
+      {site.Url("/photo.JPG"), "/photo.JPG", false},       // excluded extension
+  };
+  for (const auto &c : cases) EXPECT_EQ(walker->AddPage(TURI(c.url), c.text), c.queued) << c.url << " " << c.text;
+}
+
+TEST_F(SiteWalkerTest, VerbosityLevels) {
+  for (const std::uint8_t verbosity : {0, 1, 2}) {
+    SCOPED_TRACE(int(verbosity));
+    log.Lines.clear();
+    auto &site = web.AddSite();
+    site.SetPage("/", LoopbackPage::Html("<a href=\"/a\">a</a>"));
+    site.SetPage("/a", LoopbackPage::Html("a"));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item, verbosity);
+    const std::string scanned = " scanned. Found : ";
+    const auto summaries =
+        std::count_if(log.Lines.begin(), log.Lines.end(), [&](const auto &l) { return l.find(scanned) != std::string::npos; });
+    EXPECT_EQ(summaries, verbosity == 0 ? 0 : 2);
+    if (verbosity == 1) { EXPECT_EQ(log.Lines.size(), 2u); }
+    if (verbosity == 2) {
+      EXPECT_TRUE(log.Has(GetCatalogText(507) + site.Url("/")));
+      EXPECT_TRUE(log.Has(site.Url("/") + GetCatalogText(508)));
+      EXPECT_TRUE(log.Has(site.Url("/") + GetCatalogText(513)));
+      EXPECT_TRUE(log.Has(GetCatalogText(506)));
+      EXPECT_TRUE(log.Has(site.Url("/") + " scanned. Found : 0 link(s), 1 page(s), 0 IM(s)."));
+    }
+  }
+}
+
+TEST_F(SiteWalkerTest, ForceStopDuringASlowFetchEndsAtOnce) {
+  SetOption("AgentReadTimeOut", 60000);
+  auto &site = web.AddSite();
+  LoopbackPage slow = LoopbackPage::Html("late");
+  slow.headerDelay = loopback::Millis(30000);
+  site.SetPage("/", slow);
+  auto item = MakeItem(site.Url("/"));
+  auto walker = MakeWalker(*item);
+  walker->Start();
+  ASSERT_TRUE(loop.RunUntil([&] { return site.RequestCount("/") > 0; }, 10s));
+  walker->ForceStop();
+  // Far below the server's delay and the read time-out.
+  ASSERT_TRUE(walker->WaitFor(5s));
+  EXPECT_EQ(item->State, ssCanceled);
+  EXPECT_EQ(site.GetCount("/"), 0u);
+}
+
+TEST_F(SiteWalkerTest, ForceStopDuringAPauseEndsAtOnce) {
+  SetOption("AgentSpeedFactor", 100);  // 10 s between pages
+  SetOption("AgentMaxPause", 10000);
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"/a\">a</a>"));
+  site.SetPage("/a", LoopbackPage::Html("a"));
+  auto item = MakeItem(site.Url("/"));
+  auto walker = MakeWalker(*item);
+  walker->Start();
+  ASSERT_TRUE(loop.RunUntil([&] { return item->State == ssPaused; }, 10s));
+  walker->ForceStop();
+  ASSERT_TRUE(walker->WaitFor(5s));
+  EXPECT_EQ(item->State, ssCanceled);
+  EXPECT_EQ(site.HeadCount("/a"), 0u);
+}
+
+TEST_F(SiteWalkerTest, MessengerLinksAreRecordedOrRejected) {
+  for (const int mailMode : {0, 1}) {
+    SCOPED_TRACE(mailMode);
+    SetOption("ScannerMailIEMode", mailMode);  // 1 with an empty inclusion list refuses collection
+    results.Clear();
+    auto &site = web.AddSite();
+    site.SetPage("/", LoopbackPage::Html("<a href=\"skype:walker.test.user?call\">call</a><a href=\"/a\">a</a>"));
+    site.SetPage("/a", LoopbackPage::Html("a"));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(results.Count(), mailMode == 0 ? 1u : 0u);
+    EXPECT_EQ(item->ItemsFound, mailMode == 0 ? 1 : 0);
+    EXPECT_EQ(item->ItemsRejected, mailMode == 0 ? 0 : 1);
+    EXPECT_EQ(site.GetCount("/a"), 1u);  // page links are followed either way
+  }
+}
+
+TEST_F(SiteWalkerTest, ResponseTimeMeanIsRoundedHalfToEven) {
+  auto item = MakeItem("http://127.0.0.1:9/");
+  auto walker = MakeWalker(*item, 0);
+  struct Step {
+    std::int64_t time;
+    std::int32_t min, avg, max;
+  };
+  const std::vector<Step> steps = {{11, 11, 11, 11}, {12, 11, 12, 12}, {10, 10, 11, 12}, {13, 10, 12, 13}};
+  for (const auto &s : steps) {
+    walker->RecordResponseTime(s.time);
+    EXPECT_EQ(walker->MinResponseTime(), s.min);
+    EXPECT_EQ(walker->AvgResponseTime(), s.avg);
+    EXPECT_EQ(walker->MaxResponseTime(), s.max);
+  }
+  EXPECT_EQ(walker->ResponseSamples(), 4);
+}
+
+}  // namespace
+}  // namespace skimbolt
