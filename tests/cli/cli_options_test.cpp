@@ -65,8 +65,9 @@ TEST_F(Cli, PrintsEveryOptionInStoreOrder) {
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     const std::string prefix = std::string(definitions[i].Name) + "=";
     ASSERT_TRUE(lines[i].starts_with(prefix)) << lines[i];
-    if (definitions[i].Computed == TComputedDefault::None)
+    if (definitions[i].Computed == TComputedDefault::None) {
       EXPECT_EQ(lines[i].substr(prefix.size()), OptionValueText(definitions[i].Default)) << lines[i];
+    }
   }
   // Computed defaults of this machine.
   const auto printed = PrintedOptions(run);

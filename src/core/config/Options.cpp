@@ -86,7 +86,7 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
 
   // Every setting, read at once; a missing or unreadable value is written
   // with its default.
-  RegisterParameters(hive_.get());
+  RegisterParameters();
   for (std::string_view name : {"AcceptedPrototypes", "AcceptedTypes"}) LowerCaseAscii(std::get<std::string>(GetParameter(name).Value));
 
   // Built-in lists, then the stored ones over them.
@@ -148,20 +148,24 @@ void TOptions::SaveLists() {
 std::unique_ptr<TOptions> TOptions::CreateDefaults(const TOptionEnvironment &environment) {
   auto options = std::make_unique<TOptions>();
   options->environment_ = environment;
-  options->RegisterParameters(nullptr);
+  options->RegisterParameters();
   return options;
 }
 
-void TOptions::RegisterParameters(TSettingsHive *hive) {
+void TOptions::RegisterParameters() {
   parameters_.clear();
   for (const TOptionDefinition &definition : OptionDefinitions()) {
     std::int32_t factor = 0;
     if (definition.Computed == TComputedDefault::AdaptativeFactorUsed) factor = GetInt(kAdaptativeFactorName);
-    TOptionParameter &parameter =
-        AddParameterInMemory(std::string(OptionGroupKey(definition.Group)), std::string(definition.Name),
-                             ComputeDefault(definition, environment_, factor));
-    if (hive != nullptr) parameter.LoadValue(*hive);
+    AddParameter(std::string(OptionGroupKey(definition.Group)), std::string(definition.Name),
+                 ComputeDefault(definition, environment_, factor));
   }
+}
+
+TOptionParameter &TOptions::AddParameter(std::string key, std::string name, TOptionValue defaultValue) {
+  TOptionParameter &parameter = AddParameterInMemory(std::move(key), std::move(name), std::move(defaultValue));
+  if (hive_ != nullptr) parameter.LoadValue(*hive_);
+  return parameter;
 }
 
 TOptionParameter &TOptions::AddParameterInMemory(std::string key, std::string name, TOptionValue defaultValue) {

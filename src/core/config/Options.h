@@ -117,10 +117,12 @@ class TOptions {
 
  protected:
   TOptionParameter &AddParameterInMemory(std::string key, std::string name, TOptionValue defaultValue);
-  // Registers every setting in store order, replacing any held before. With a
-  // hive, each parameter is loaded from it (LoadValue) as soon as it is
-  // appended, so a default computed from another setting sees its loaded value.
-  void RegisterParameters(TSettingsHive *hive);
+  // AddParameterInMemory, then the value is read from the store's hive at once
+  // (LoadValue: a missing or unreadable value is written with the default).
+  TOptionParameter &AddParameter(std::string key, std::string name, TOptionValue defaultValue);
+  // Registers every setting in store order with AddParameter, replacing any
+  // held before; a default computed from another setting sees its loaded value.
+  void RegisterParameters();
 
   TOptionEnvironment environment_;
 
