@@ -1,0 +1,126 @@
+#pragma once
+// The bundled demo web: a few small static sites, each served on its own
+// loopback address, described by a manifest (data/demo/manifest.txt) so that
+// no page needs code. skimbolt-cli --demo starts it, walks it and stops it.
+//
+// The server is deliberately tiny: HTTP/1.1 GET and HEAD, one request per
+// connection (every answer closes it), fixed bodies from the bundled data,
+// status, Content-Type, Content-Length and Location. One thread runs a poll
+// loop over every listening socket and connection; Stop wakes it and joins it.
+// It binds only to addresses inside 127.0.0.0/8.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace skimbolt::cli {
+
+struct TDemoSite {
+  std::string Name;     // short name used by the manifest ("a")
+  std::string Address;  // dotted IPv4 address inside 127.0.0.0/8
+  std::string Title;
+};
+
+struct TDemoPage {
+  std::string Site;       // name of its site
+  std::string Path;       // request path, beginning with "/" (query included when given)
+  int Status = 200;
+  std::string MediaType;  // Content-Type; "-" for none
+  std::string BodyFile;   // relative to the demo folder; "-" for an empty body
+  std::string Location;   // redirection target: a path of the same site or a full URL
+};
+
+struct TDemoManifest {
+  std::vector<TDemoSite> Sites;
+  std::vector<TDemoPage> Pages;
+  std::string StartSite;
+  std::string StartPath = "/";
+
+  const TDemoSite *FindSite(std::string_view name) const;
+};
+
+// A manifest or a demo file that cannot be used; the message names the line.
+class EDemoWeb : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the manifest text (format in data/demo/manifest.txt). Throws EDemoWeb
+// on a malformed line, an unknown site, an address outside 127.0.0.0/8, a
+// duplicate site or page, or a missing start line.
+TDemoManifest ParseDemoManifest(std::string_view text);
+
+// True for a dotted IPv4 literal inside 127.0.0.0/8 (no host name accepted).
+bool IsLoopbackAddress(std::string_view address);
+
+// One answer of the demo web, before it is put on the wire.
+struct TDemoAnswer {
+  int Status = 404;
+  std::string MediaType;  // empty: no Content-Type header
+  std::string Location;   // empty: no Location header
+  std::string Body;
+};
+
+class TDemoWeb {
+ public:
+  // Reads a file of the demo folder by its relative path; empty when absent.
+  using TFileSource = std::function<std::string(std::string_view)>;
+
+  // Binds every site of the manifest (the system picks each port) and starts
+  // serving. Throws EDemoWeb when a body file is missing or an address
+  // cannot be bound.
+  TDemoWeb(TDemoManifest manifest, TFileSource files);
+  ~TDemoWeb();
+  TDemoWeb(const TDemoWeb &) = delete;
+  TDemoWeb &operator=(const TDemoWeb &) = delete;
+
+  // The demo web bundled with the program (data/demo/).
+  static std::unique_ptr<TDemoWeb> StartBundled();
+
+  // Stops accepting, closes every connection and joins the thread. Idempotent.
+  void Stop();
+
+  const TDemoManifest &Manifest() const noexcept { return manifest_; }
+  // "http://127.0.0.2:40123" (no trailing slash); throws EDemoWeb for an unknown site.
+  std::string SiteBase(std::string_view site) const;
+  std::uint16_t SitePort(std::string_view site) const;
+  // The full URL of the manifest's start page.
+  std::string StartUrl() const;
+  // Requests answered so far (any status).
+  std::size_t RequestCount() const noexcept { return requests_.load(); }
+
+  // The answer to `method` and `target` on `site`: the manifest's page (with
+  // {{site:NAME}} filled in), 404 for an unknown path, 405 for a method other
+  // than GET and HEAD (HEAD gets the body too: the wire drops it).
+  TDemoAnswer Answer(std::string_view site, std::string_view method, std::string_view target) const;
+
+ private:
+  struct TListener;
+  struct TConnection;
+
+  std::string Expand(std::string_view text) const;
+  void Loop();
+  void Wake();
+
+  TDemoManifest manifest_;
+  std::vector<std::string> bodies_;  // raw body of every page, in manifest order
+  std::vector<std::unique_ptr<TListener>> listeners_;
+  std::vector<std::unique_ptr<TConnection>> connections_;
+  int wakeFd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> requests_{0};
+  std::thread thread_;
+};
+
+// Puts an answer on the wire: status line, headers (Content-Type, Content-Length,
+// Location, Connection: close) and, unless `head`, the body.
+std::string FormatDemoResponse(const TDemoAnswer &answer, bool head);
+
+}  // namespace skimbolt::cli
