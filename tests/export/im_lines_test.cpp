@@ -1,0 +1,70 @@
+// The identifiers as one-record lines: escaping and the line layout.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/ImResults.h"
+#include "export/ImLines.h"
+
+namespace skimbolt {
+namespace {
+
+TEST(ImLines, EscapesSeparatorsAndLineEnds) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  const std::vector<Case> cases = {
+      {"plain@example.com", "plain@example.com"},
+      {"", ""},
+      {"a\tb", "a\\tb"},
+      {"a\rb\nc", "a\\rb\\nc"},
+      {"back\\slash", "back\\\\slash"},
+      // A backslash followed by a letter of an escape must not read as that escape.
+      {"\\t", "\\\\t"},
+      {"\\\n", "\\\\\\n"},
+      {"end\\", "end\\\\"},
+      {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+      {"\xB5\xE9|x", "\xB5\xE9|x"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(EscapeImLineField(c.text), c.escaped) << c.escaped;
+    EXPECT_EQ(UnescapeImLineField(c.escaped), c.text) << c.escaped;
+    EXPECT_EQ(EscapeImLineField(c.text).find_first_of("\t\r\n"), std::string::npos);
+  }
+}
+
+TEST(ImLines, UnescapeKeepsUnknownAndTrailingBackslashes) {
+  EXPECT_EQ(UnescapeImLineField("a\\qb"), "a\\qb");
+  EXPECT_EQ(UnescapeImLineField("a\\"), "a\\");
+  EXPECT_EQ(UnescapeImLineField("\\\\\\n"), "\\\n");
+}
+
+TEST(ImLines, OneLinePerRowInOrderOfAddition) {
+  TImResults results;
+  results.RecordIm("Zed@Example.com", "http://127.0.0.2/b", 0);
+  results.RecordIm("odd\tname", "http://127.0.0.2/a\\x", 3);
+  results.RecordIm("zed@example.com", "http://127.0.0.2/c", 0);
+  results.RecordIm("zed@example.com", "http://127.0.0.2/c", 7);
+  results.RecordIm("x", "http://127.0.0.2/d", 9);
+
+  std::ostringstream out;
+  WriteImLines(results, out);
+  EXPECT_EQ(out.str(),
+            "zed@example.com\tmsnim\thttp://127.0.0.2/b|http://127.0.0.2/c\n"
+            "odd\\tname\tskype\thttp://127.0.0.2/a\\\\x\n"
+            "zed@example.com\tgtalk\thttp://127.0.0.2/c\n"
+            "x\t<unknown protocol>\thttp://127.0.0.2/d\n");
+}
+
+TEST(ImLines, NoRowsNoLines) {
+  TImResults results;
+  std::ostringstream out;
+  WriteImLines(results, out);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace skimbolt
