@@ -322,10 +322,17 @@ TEST_F(MessageCatalog, ConcurrentLookupsWhileLanguageFlips) {
   constexpr int kLookups = 5000;
   std::atomic<int> finished{0};
   std::atomic<int> wrong{0};
+  std::atomic<bool> flipping{false};
+  std::atomic<long> flips{0};
+  constexpr long kMinFlips = 50;
   std::vector<std::thread> readers;
   for (int t = 0; t < kReaders; ++t) {
     readers.emplace_back([&, t] {
-      for (int round = 0; round < kLookups; ++round) {
+      // Start reading only once the language is flipping, so the lookups
+      // really race with the switch.
+      while (!flipping.load()) std::this_thread::yield();
+      // Keep reading until enough switches happened during the reads.
+      for (int round = 0; round < kLookups || flips.load() < kMinFlips; ++round) {
         const int id = ids[static_cast<std::size_t>(round + t) % ids.size()];
         const std::string text = GetCatalogText(id);
         const auto &pair = expected.at(id);
@@ -334,10 +341,9 @@ TEST_F(MessageCatalog, ConcurrentLookupsWhileLanguageFlips) {
       finished.fetch_add(1);
     });
   }
-  long flips = 0;
+  flipping.store(true);
   while (finished.load() < kReaders) skimbolt::SetCurrentLanguage(++flips % 2 ? kFrench : kEnglish);
   for (auto &t : readers) t.join();
-  EXPECT_GT(flips, 0);
   EXPECT_EQ(wrong.load(), 0);
 }
 
