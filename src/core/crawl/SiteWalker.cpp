@@ -13,6 +13,7 @@
 #include "analysis/ImResults.h"
 #include "config/MessageCatalog.h"
 #include "crawl/AgentIdentity.h"
+#include "crawl/AgentSetup.h"
 #include "crawl/LogSink.h"
 #include "crawl/PausePolicy.h"
 #include "crawl/SiteAdder.h"
@@ -370,32 +371,9 @@ void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &deta
 
 void TSiteWalker::SetupAgent() {
   const TSiteWalkerCapabilities &caps = *capabilities_;
-  THttpClientSettings settings;
-  settings.ReadTimeOutMs = caps.ReadTimeOut;
-  settings.ConnectTimeOutMs = caps.ConnectTimeOut;
-  settings.HandleRedirects = caps.AgentHandleRedirects;
-  settings.MaxRedirects = caps.AgentMaxRedirects;
-  settings.EnableTls = caps.AgentHandleSSL && rootURI_.Protocol == "https";
-  settings.HandleCompressed = caps.AgentHandleCompressed;
-  settings.UseCookies = caps.AgentCookiesManagerUse;
-  settings.ForceEncode = caps.AgentForceEncode;
-  if (proxyOptions_.UseProxy) {
-    settings.Proxy.Use = true;
-    settings.Proxy.BasicAuthentication = proxyOptions_.BasicAuthentication;
-    settings.Proxy.Password = proxyOptions_.Password;
-    settings.Proxy.Port = proxyOptions_.Port;
-    settings.Proxy.Server = proxyOptions_.Server;
-    settings.Proxy.UserName = proxyOptions_.UserName;
-  }
-  if (caps.AgentFurtiveMode) {
-    userAgent_ = MakeUserAgent(*random_);
-    referer_ = MakeReferer(*random_);
-  } else {
-    userAgent_ = HonestUserAgent();
-    referer_.clear();
-  }
-  settings.UserAgent = userAgent_;
-  settings.Referer = referer_;
+  THttpClientSettings settings = MakeAgentSettings(caps, &proxyOptions_, rootURI_.Protocol == "https", *random_);
+  userAgent_ = settings.UserAgent;
+  referer_ = settings.Referer;
   settings.OnRedirect = [this](const std::string &newUrl, int status) {
     if (!capabilities_->AgentHandleRedirects) return false;
     LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
@@ -459,17 +437,7 @@ void TSiteWalker::Pause() {
   }
   if (StopRequested()) return;
   const TSiteWalkerCapabilities &caps = *capabilities_;
-  TPauseInputs in;
-  in.AdaptativeUse = caps.AgentAdaptativeUse;
-  in.AdaptativeFactor = caps.AgentAdaptativeFactor;
-  in.HumanBehaviour = caps.AgentHumanBehaviour;
-  in.HumanMaxWait = caps.AgentHumanMaxWait;
-  in.SpeedFactor = caps.AgentSpeedFactor;
-  in.MaxPause = caps.AgentMaxPause;
-  in.DefaultMaxPage = caps.WalkerDefaultMaxPage;
-  in.MinResponseTime = minResponseTime_;
-  in.AvgResponseTime = avgResponseTime_;
-  in.ResponseSamples = responseSamples_;
+  const TPauseInputs in = MakePauseInputs(caps, minResponseTime_, avgResponseTime_, responseSamples_);
   if (!PauseWanted(in)) {
     ReportOwn();
     return;
