@@ -93,6 +93,8 @@ class TCrawlDriver final : public ISiteAdder {
 
   // Sites in an active state (queued, walking, paused, thread error, recycling).
   std::size_t ActiveSiteCount() const;
+  // Sites a walker is still attached to.
+  std::size_t AttachedWalkerCount() const;
   // The end-of-session report (formatted) for the current session.
   std::string EndOfSessionText() const;
   // Recomputes the statistics and runs the refresh hook.
