@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "DemoCommand.h"
 #include "config/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
@@ -51,6 +52,7 @@ void PrintUsage(std::ostream &out) {
       << CliText(kCliMsgUsageSet) << '\n'
       << CliText(kCliMsgUsageHelp) << '\n'
       << CliText(kCliMsgUsageValues) << '\n';
+  PrintDemoUsage(out);
 }
 
 int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "CliRun.h"
+#include "DemoCommand.h"
 #include "analysis/ImResults.h"
 #include "config/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
@@ -25,6 +26,7 @@
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerLauncher.h"
+#include "export/ImLines.h"
 #include "platform/HeadlessEventLoop.h"
 #include "platform/ProcessInfo.h"
 #include "platform/SettingsHive.h"
@@ -150,6 +152,8 @@ bool Assign(TOptions &options, const TCliAssignment &assignment, std::ostream &e
   return true;
 }
 
+}  // namespace
+
 int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   TOptions options;
   TOptionsSource source;
@@ -176,7 +180,17 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
       return kExitUsage;
     }
   }
+  std::unique_ptr<std::ofstream> imsFile;
+  if (command.ImsFile && *command.ImsFile != "-") {
+    imsFile = std::make_unique<std::ofstream>(*command.ImsFile, std::ios::binary | std::ios::trunc);
+    if (!*imsFile) {
+      err << CliText(kWalkMsgCannotWrite, {*command.ImsFile}) << '\n';
+      return kExitUsage;
+    }
+  }
 
+  // Threads that are not walkers (the demo web's server...) are not waited for.
+  const int threadsBefore = ProcessThreadCount();
   THeadlessEventLoop loop;
   TImResults ims;
   TSiteList sites;
@@ -239,6 +253,14 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   loop.StopTimer(watch);
   if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
+  if (command.ImsFile) {
+    if (imsFile) {
+      WriteImLines(ims, *imsFile);
+      imsFile->flush();
+    } else {
+      WriteImLines(ims, out);
+    }
+  }
   out << alerts.endText << '\n';
   if (command.SitesFile) {
     if (sitesFile) {
@@ -254,11 +276,11 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   // Walkers free themselves once they have handed their site back; give
   // their threads a moment to end before the process tears down.
   const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (driver.AbandonedWalkers() == 0 && ProcessThreadCount() > 1 && std::chrono::steady_clock::now() < deadline) {
+  while (driver.AbandonedWalkers() == 0 && ProcessThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
     loop.RunUntil([] { return false; }, 20ms);
   }
   sigaction(SIGINT, &previous, nullptr);
-  const int code = (sitesFile && !*sitesFile) ? kExitUsage : kExitOk;
+  const int code = ((sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
   if (driver.AbandonedWalkers() > 0) {
     // Given-up threads may still be inside their fetch: leave without
     // tearing down what they might touch.
@@ -269,8 +291,6 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   return code;
 }
 
-}  // namespace
-
 bool IsWalkCommandLine(const std::vector<std::string> &arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string &argument = arguments[i];
@@ -279,7 +299,8 @@ bool IsWalkCommandLine(const std::vector<std::string> &arguments) {
       continue;
     }
     if (argument == "--log" || argument == "--lang" || argument.rfind("--lang=", 0) == 0 || argument == "--sites" ||
-        argument.rfind("--sites=", 0) == 0) {
+        argument.rfind("--sites=", 0) == 0 || argument == "--demo" || argument == "--ims" ||
+        argument.rfind("--ims=", 0) == 0) {
       return true;
     }
     if (!argument.empty() && argument[0] != '-') return true;
@@ -305,9 +326,13 @@ TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments)
       command.Log = true;
       continue;
     }
+    if (argument == "--demo") {
+      command.Demo = true;
+      continue;
+    }
     std::string value;
     bool matched = false;
-    for (const std::string_view flag : {"--config", "--set", "--lang", "--sites"}) {
+    for (const std::string_view flag : {"--config", "--set", "--lang", "--sites", "--ims"}) {
       if (!TakeValue(arguments, i, flag, value, matched)) {
         result.Error = TCliParseError{kCliMsgMissingValue, {std::string(flag)}};
         return result;
@@ -317,6 +342,8 @@ TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments)
         command.ConfigFolder = value;
       } else if (flag == "--sites") {
         command.SitesFile = value;
+      } else if (flag == "--ims") {
+        command.ImsFile = value;
       } else if (flag == "--lang") {
         if (value == "en") {
           command.Language = kEnglish;
@@ -352,6 +379,7 @@ int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std
     err << CliText(kWalkMsgUsage) << '\n';
     return kExitUsage;
   }
+  if (parsed.Command.Demo) return RunDemo(parsed.Command, out, err);
   if (parsed.Command.Urls.empty()) {
     err << CliText(kWalkMsgUsage) << '\n';
     return kExitUsage;

@@ -36,6 +36,8 @@ struct TWalkCommand {
   int Language = -1;  // -1: the settings' language
   bool Log = false;
   std::optional<std::string> SitesFile;
+  std::optional<std::string> ImsFile;  // --ims: identifier lines at the end ("-": stdout)
+  bool Demo = false;                   // --demo: walk the bundled demo web (DemoCommand.h)
   std::vector<std::string> Urls;
 };
 
@@ -51,5 +53,8 @@ TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments)
 // Parses and runs; returns the exit code (2 for bad usage, an unknown option
 // key or a file that cannot be written).
 int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
+
+// Runs a parsed walk of command.Urls; returns the exit code.
+int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err);
 
 }  // namespace skimbolt::cli

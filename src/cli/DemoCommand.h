@@ -1,0 +1,43 @@
+#pragma once
+// skimbolt-cli --demo [--config DIR] [--lang en|fr] [--set KEY=VALUE]...
+//
+// Serves the bundled demo web (DemoWeb.h) on its loopback addresses, walks it
+// from its start page with the walking command, and prints the identifiers
+// found (as --ims - would, unless --ims names a file), then the end-of-walk
+// report. For this run only, pauses are off ("AgentSpeedFactor" 0, adaptive
+// pause and human behaviour off) and feeds are followed ("AgentHandleXML"
+// on); --set assignments come after these and may override them. Nothing is
+// saved. Without --config the settings live in a new temporary folder,
+// removed at the end, so a demo never reads or touches the user's settings.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "WalkCommand.h"
+
+namespace skimbolt::cli {
+
+// Catalog ids of the demo's texts (data/catalog/cli-demo.txt).
+inline constexpr int kDemoMsgUsageLine = 8607;
+inline constexpr int kDemoMsgUsageDemo = 8600;
+inline constexpr int kDemoMsgUsageIms = 8601;
+inline constexpr int kDemoMsgUsageImsFormat = 8602;
+inline constexpr int kDemoMsgCannotStart = 8603;  // %s: the reason
+inline constexpr int kDemoMsgSite = 8604;         // %s %s: the site's address, its title
+inline constexpr int kDemoMsgNoUrl = 8605;        // %s: the first URL given
+inline constexpr int kDemoMsgTempConfig = 8606;   // %s: the reason
+
+// The demo could not be served (an address could not be bound...).
+inline constexpr int kExitDemoFailed = 1;
+
+// The option values a demo run sets before the user's --set assignments.
+std::vector<TCliAssignment> DemoAssignments();
+
+// The --help lines of --demo and --ims.
+void PrintDemoUsage(std::ostream &out);
+
+// Runs a parsed command with Demo set; returns the exit code.
+int RunDemo(TWalkCommand command, std::ostream &out, std::ostream &err);
+
+}  // namespace skimbolt::cli
