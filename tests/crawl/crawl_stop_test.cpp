@@ -119,7 +119,7 @@ TEST_P(CrawlStopTest, StopWithTwentyFiveWalkersOnSlowSites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StopModes, CrawlStopTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "ThreadsForce" : "ForceStop"; });
+                         [](const auto &param) { return param.param ? "ThreadsForce" : "ForceStop"; });
 
 }  // namespace
 }  // namespace skimbolt
