@@ -2,9 +2,10 @@
 // frontier, for one site of 1,000 to 20,000 pages:
 //  1. the frontier alone (TFrontier): the walk's pattern of take-next, then a
 //     known test and, for an unknown URL, an add for each link of the page;
-//     beside it, for the smaller sizes, a plain list of entries ("0"/"1", the
-//     0xB5 separator, the URL) scanned linearly for the next page and searched
-//     as substrings for the known test, to show what the indexed frontier saves;
+//     beside it (up to --reference-max pages), a plain list of entries
+//     ("0"/"1", the 0xB5 separator, the URL) scanned linearly for the next
+//     page and searched as substrings for the known test, to show what the
+//     indexed frontier saves;
 //  2. a real walk of one generated loopback site of that size by one walker
 //     of the engine (pauses off), served by a child process; pages per
 //     second over the busy span (first walker to last page), processor time
@@ -28,18 +29,18 @@
 
 #include "EngineWalk.h"
 #include "MachineLoad.h"
+#include "ProcessUsage.h"
 #include "ServedWeb.h"
 #include "crawl/Frontier.h"
 
 namespace {
 
 using namespace skimbolt;
-using Clock = std::chrono::steady_clock;
 
 struct TArguments {
   std::vector<std::size_t> sizes = {1000, 2000, 5000, 10000, 20000};
   std::size_t links = 10;
-  std::size_t referenceMax = 5000;
+  std::size_t referenceMax = 20000;
   bool walk = true;
   std::vector<std::pair<std::string, std::string>> overrides;
 };
@@ -134,7 +135,7 @@ class TPlainEntryList {
 struct TFrontierFigures {
   std::size_t pages = 0;
   std::size_t tests = 0;
-  double seconds = 0;
+  double seconds = 0;  // processor time of the thread
 };
 
 // Walks the graph with a frontier offering AddPending, IsKnown and a take
@@ -144,7 +145,7 @@ TFrontierFigures SimulateWalk(const std::vector<std::vector<std::size_t>> &graph
                               TTake take, TKnown known, TAdd add) {
   TFrontierFigures figures;
   std::deque<std::size_t> order;  // page ids in the frontier's order
-  const auto start = Clock::now();
+  const double start = bench::ThreadCpuSeconds();
   add(urls[0]);
   order.push_back(0);
   while (take()) {
@@ -159,12 +160,13 @@ TFrontierFigures SimulateWalk(const std::vector<std::vector<std::size_t>> &graph
       }
     }
   }
-  figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  figures.seconds = bench::ThreadCpuSeconds() - start;
   return figures;
 }
 
 void FrontierAlone(const TArguments &args) {
-  std::printf("1. frontier alone: take + %zu known tests (+ add when unknown) per page\n", args.links);
+  std::printf("1. frontier alone: take + %zu known tests (+ add when unknown) per page; processor time\n",
+              args.links);
   std::printf("%8s %8s %14s %16s %16s\n", "pages", "tests", "us per page", "ns per test", "plain list us/p");
   for (const std::size_t size : args.sizes) {
     const auto graph = LinkGraph(size, args.links);
@@ -234,8 +236,10 @@ int RealWalks(const TArguments &args) {
     const double last = CpuPerPageBetween(walk, 0.8, 1.0);
     char fifths[64] = "-";
     if (first >= 0 && last >= 0) std::snprintf(fifths, sizeof fifths, "%.3f / %.3f", first, last);
-    std::printf("%8zu %8ld %10.2f %10.2f %10.0f %14.3f %26s%s\n", site.Pages, walk.PagesScanned, walk.WallSeconds,
-                walk.BusySeconds, walk.BusySeconds > 0 ? pages / walk.BusySeconds : 0.0,
+    char rate[32] = "-";  // no sample inside the busy span
+    if (walk.BusySeconds > 0) std::snprintf(rate, sizeof rate, "%.0f", pages / walk.BusySeconds);
+    std::printf("%8zu %8ld %10.2f %10.2f %10s %14.3f %26s%s\n", site.Pages, walk.PagesScanned, walk.WallSeconds,
+                walk.BusySeconds, rate,
                 pages > 0 ? walk.CpuSeconds * 1000.0 / pages : 0.0, fifths,
                 walk.TimedOut ? "  [stopped at the time-out]" : "");
     std::fflush(stdout);

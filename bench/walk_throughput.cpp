@@ -126,9 +126,12 @@ int main(int argc, char **argv) {
                 walk.SitesTerminated, walk.Sites, walk.TimedOut ? "  [stopped at the time-out]" : "");
     std::printf("wall time           %.2f s session (Execute to end), %.2f s busy (first walker to last page)\n",
                 walk.WallSeconds, walk.BusySeconds);
-    std::printf("pages per second    %.0f over the session, %.0f over the busy span\n",
-                walk.WallSeconds > 0 ? pages / walk.WallSeconds : 0.0,
-                walk.BusySeconds > 0 ? pages / walk.BusySeconds : 0.0);
+    if (walk.BusySeconds > 0)
+      std::printf("pages per second    %.0f over the session, %.0f over the busy span\n",
+                  walk.WallSeconds > 0 ? pages / walk.WallSeconds : 0.0, pages / walk.BusySeconds);
+    else
+      std::printf("pages per second    %.0f over the session (no sample inside the busy span)\n",
+                  walk.WallSeconds > 0 ? pages / walk.WallSeconds : 0.0);
     std::printf("CPU time per page   %.3f ms (walking process: %.2f s user+system, every thread)\n",
                 pages > 0 ? walk.CpuSeconds * 1000.0 / pages : 0.0, walk.CpuSeconds);
     std::printf("peak RSS            %.1f MB (walking process)\n", static_cast<double>(usage.PeakRssKb) / 1024.0);

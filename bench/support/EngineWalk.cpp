@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kSampleInterval{10};
+constexpr std::chrono::milliseconds kSampleInterval{50};
 
 // Answers like the command-line program: every warning goes on, Stop is confirmed.
 class TQuietAlerts final : public ICrawlAlerts {
@@ -118,7 +118,7 @@ TWalkResult WalkWithEngine(const TWalkSettings &settings) {
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CurrentProcessUsage().CpuSeconds;
   // Progress is sampled on the main thread (where the site items live) every
-  // 10 ms, finer than the driver's 250 ms ticks.
+  // 50 ms, finer than the driver's 250 ms ticks.
   double firstWalker = -1;
   const auto sampler = loop.StartTimer(kSampleInterval, [&] {
     TWalkSample sample;

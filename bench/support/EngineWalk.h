@@ -28,7 +28,7 @@ struct TWalkSettings {
   std::chrono::seconds Timeout{900};  // the walk is stopped after this
 };
 
-// Progress of the walk, sampled every 10 ms.
+// Progress of the walk, sampled every 50 ms.
 struct TWalkSample {
   double Seconds = 0;     // since Execute
   double CpuSeconds = 0;  // of the process since Execute
@@ -45,7 +45,7 @@ struct TWalkResult {
   std::size_t Identifiers = 0;  // rows of the identifier results
   double WallSeconds = 0;       // Execute to the end of the session
   double CpuSeconds = 0;        // process time over the same span
-  // From the first walker seen running to the last page scanned (10 ms
+  // From the first walker seen running to the last page scanned (50 ms
   // samples): the session time without the driver's start and end ticks.
   double BusySeconds = 0;
   int PeakWalkers = 0;          // most sites with a walker at one sample
