@@ -147,6 +147,27 @@ TEST_F(SiteWalkerTest, StartPageFailuresGiveRootStates) {
   }
 }
 
+TEST_F(SiteWalkerTest, FurtiveRefererBecomesTheStartUrlAndTheClientKeepsItsCookies) {
+  SetOption("AgentFurtiveMode", true);
+  auto &site = web.AddSite();
+  LoopbackPage start = LoopbackPage::Html("<a href=\"/a\">a</a>");
+  start.cookies = {"session=abc; Path=/"};
+  site.SetPage("/", start);
+  site.SetPage("/a", LoopbackPage::Html("a"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(item->State, ssTerminated);
+  const auto first = site.LastRequest("/");
+  const auto next = site.LastRequest("/a");
+  ASSERT_TRUE(first.has_value());
+  ASSERT_TRUE(next.has_value());
+  EXPECT_TRUE(first->HasHeader("Referer"));
+  EXPECT_NE(first->Header("Referer"), site.Url("/"));
+  EXPECT_EQ(next->Header("Referer"), site.Url("/"));
+  EXPECT_EQ(next->Header("Cookie"), "session=abc");
+  EXPECT_EQ(next->Header("User-Agent"), first->Header("User-Agent"));
+}
+
 TEST_F(SiteWalkerTest, RefusedLaterPageOnlySkipsThatPage) {
   auto &site = web.AddSite();
   site.SetPage("/", LoopbackPage::Html("<a href=\"/pic\">p</a><a href=\"/missing\">m</a><a href=\"/ok\">o</a>"));

@@ -121,6 +121,35 @@ TEST_F(HttpClientTest, NoRefererHeaderWhenEmpty) {
   EXPECT_FALSE(request->HasHeader("Cookie"));
 }
 
+TEST_F(HttpClientTest, SetRefererChangesTheNextRequestsAndKeepsTheCookies) {
+  auto &site = web.AddSite();
+  LoopbackPage first = LoopbackPage::Html("first");
+  first.cookies = {"session=abc; Path=/"};
+  site.SetPage("/first", first);
+  site.SetPage("/next", LoopbackPage::Html("next"));
+  THttpClientSettings settings = QuickSettings();
+  settings.Referer = "http://start.example/";
+  THttpClient client(settings);
+  client.Get(site.Url("/first"));
+  EXPECT_EQ(site.LastRequest("/first")->Header("Referer"), "http://start.example/");
+
+  struct Case {
+    std::string referer;  // empty: no header at all
+  };
+  const std::vector<Case> cases = {{"http://other.example/page"}, {""}, {"http://again.example/"}};
+  for (const Case &c : cases) {
+    client.SetReferer(c.referer);
+    client.Get(site.Url("/next"));
+    const auto request = site.LastRequest("/next");
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->HasHeader("Referer"), !c.referer.empty()) << c.referer;
+    EXPECT_EQ(request->Header("Referer"), c.referer);
+    EXPECT_EQ(request->Header("Cookie"), "session=abc") << c.referer;
+    EXPECT_EQ(request->Header("User-Agent"), "TestAgent/1.0");
+    EXPECT_EQ(client.Settings().Referer, c.referer);
+  }
+}
+
 TEST_F(HttpClientTest, AnnouncedLength) {
   auto &site = web.AddSite();
   LoopbackPage unknown = LoopbackPage::Html("no length here");

@@ -420,14 +420,8 @@ void TSiteWalker::UpdateReferer() {
     referer_ = frontier_.RandomUrl(*random_);
     changed = true;
   }
-  if (!changed || !http_) return;
-  // The client's headers are fixed at its creation: a client with the new
-  // referer takes over, with the cookies received so far.
-  THttpClientSettings settings = http_->Settings();
-  settings.Referer = referer_;
-  auto client = std::make_unique<THttpClient>(std::move(settings));
-  client->Cookies() = http_->Cookies();
-  InstallClient(std::move(client));
+  // The same client goes on with its cookies and its connection.
+  if (changed && http_) http_->SetReferer(referer_);
 }
 
 void TSiteWalker::Pause() {

@@ -224,6 +224,12 @@ void THttpClient::SetTimeOuts(std::int32_t readMs, std::int32_t connectMs) noexc
   if (impl_ && impl_->multi) curl_multi_wakeup(impl_->multi);
 }
 
+void THttpClient::SetReferer(std::string referer) {
+  settings_.Referer = std::move(referer);
+  if (!impl_ || !impl_->easy) return;
+  curl_easy_setopt(impl_->easy, CURLOPT_REFERER, settings_.Referer.empty() ? nullptr : settings_.Referer.c_str());
+}
+
 THttpResponse THttpClient::Head(const std::string &url) { return Request(url, true); }
 THttpResponse THttpClient::Get(const std::string &url) { return Request(url, false); }
 

@@ -183,6 +183,10 @@ class THttpClient {
   std::int32_t ReadTimeOut() const noexcept { return readTimeOutMs_.load(); }
   std::int32_t ConnectTimeOut() const noexcept { return connectTimeOutMs_.load(); }
 
+  // A new "Referer" for the next requests (none sent when empty); the cookies
+  // and the open connection are kept. The thread that makes the requests only.
+  void SetReferer(std::string referer);
+
   const THttpClientSettings &Settings() const { return settings_; }
   THttpCookieStore &Cookies() { return cookies_; }
 
