@@ -74,6 +74,25 @@ TEST(RegexDialect, CaseSensitivity) {
   });
 }
 
+// Texts are bytes of the Windows-1252 code page: ignoring case pairs its
+// accented capitals with their small letters as it does A-Z with a-z, while
+// \w and the letters without a partner stay as they are.
+TEST(RegexDialect, CaseInsensitivityFollowsTheCodePage) {
+  ExpectDialect({
+      {{}, "(?i)\xC9T\xC9", "l'\xE9t\xE9", true, "\xE9t\xE9"},
+      {{}, "(?i)soci\xE9t\xE9", "SOCI\xC9T\xC9", true, "SOCI\xC9T\xC9"},
+      {{}, "\xC9", "\xE9", false, ""},
+      {{{'i', true}}, "[\xE0-\xFE]+", "x\xC0\xDE\xE0y", true, "\xC0\xDE\xE0"},
+      {{}, "(?i)\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF", true, "\x9A\x9C\x9E\xFF"},
+      {{}, "(?i)\xFF", "\x9F", true, "\x9F"},
+      // the multiplication and division signs, and the sharp s, have no partner
+      {{}, "(?i)\xD7", "\xF7", false, ""},
+      {{}, "(?i)\xDF", "\xBF", false, ""},
+      {{}, "(?i)\\w", "\xE9", false, ""},
+      {{}, "(?i-g)(<a\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)", "<A HREF=x>", true, "<A HREF=x>"},
+  });
+}
+
 TEST(RegexDialect, DotLineAndRussianModifiers) {
   ExpectDialect({
       {{}, "a.b", "a\nb", true, "a\nb"},

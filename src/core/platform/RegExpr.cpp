@@ -3,8 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -55,6 +58,46 @@ std::uint32_t CompileOptions(const TRegExprModifiers &m) {
   return options;
 }
 
+// Character tables of the program's code page (Windows-1252). The engine's
+// own tables know only the ASCII letters; here every capital of the code page
+// is paired with its small letter for caseless matching: A-Z, 192-222 without
+// 215 (the multiplication sign), and 138/154, 140/156, 142/158, 159/255.
+// Character classes (\w, \d, \s, POSIX classes) stay ASCII.
+const std::uint8_t *CodePageTables() {
+  // Layout of the engine's tables: lower-case map, then flip-case map, then
+  // the class bitmaps and the character types.
+  constexpr std::size_t kLowerCaseOffset = 0;
+  constexpr std::size_t kFlipCaseOffset = 256;
+  constexpr std::size_t kTablesLength = 1088;
+  static const std::uint8_t *const tables = [] {
+    // Built under the "C" locale, whatever locale the process has set.
+    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+    const std::uint8_t *base = pcre2_maketables(nullptr);
+    if (cLocale) {
+      uselocale(previous);
+      freelocale(cLocale);
+    }
+    if (base == nullptr) throw std::bad_alloc();
+    auto *own = new std::uint8_t[kTablesLength];  // kept for the whole run
+    std::memcpy(own, base, kTablesLength);
+    pcre2_maketables_free(nullptr, base);
+    auto pair = [own](unsigned upper, unsigned lower) {
+      own[kLowerCaseOffset + upper] = static_cast<std::uint8_t>(lower);
+      own[kFlipCaseOffset + upper] = static_cast<std::uint8_t>(lower);
+      own[kFlipCaseOffset + lower] = static_cast<std::uint8_t>(upper);
+    };
+    for (unsigned c = 192; c <= 222; ++c)
+      if (c != 215) pair(c, c + 32);
+    pair(138, 154);
+    pair(140, 156);
+    pair(142, 158);
+    pair(159, 255);
+    return own;
+  }();
+  return tables;
+}
+
 TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
   const std::uint32_t options = CompileOptions(translated.modifiers);
   std::string key = std::to_string(options);
@@ -66,7 +109,10 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
 
   struct TContext {
     pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
-    TContext() { pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF); }
+    TContext() {
+      pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+      pcre2_set_character_tables(context, CodePageTables());
+    }
     ~TContext() { pcre2_compile_context_free(context); }
   };
   thread_local TContext compileContext;
