@@ -147,6 +147,24 @@ TEST_F(SiteWalkerTest, StartPageFailuresGiveRootStates) {
   }
 }
 
+TEST_F(SiteWalkerTest, ServerErrorPagesAreNotRefusedForTheirMediaType) {
+  // An error answer sent as an HTML page: the source request is made (and
+  // fails again), and no media refusal is logged.
+  for (const int status : {500, 503}) {
+    SCOPED_TRACE(status);
+    log.Lines.clear();
+    auto &site = web.AddSite();
+    site.SetPage("/", LoopbackPage::Status(status));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(item->State, ssUnknown);
+    EXPECT_EQ(site.GetCount("/"), 1u);
+    EXPECT_FALSE(log.Has(GetCatalogText(518)));
+    EXPECT_TRUE(log.Has(site.Url("/") + GetCatalogText(510) + "\"EHttpProtocolError : " + std::to_string(status) +
+                        "\""));
+  }
+}
+
 TEST_F(SiteWalkerTest, FurtiveRefererBecomesTheStartUrlAndTheClientKeepsItsCookies) {
   SetOption("AgentFurtiveMode", true);
   auto &site = web.AddSite();

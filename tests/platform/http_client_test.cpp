@@ -195,6 +195,39 @@ TEST_F(HttpClientTest, StatusClassification) {
   }
 }
 
+TEST_F(HttpClientTest, ProtocolErrorsCarryTheMediaFiguresOfTheirAnswer) {
+  auto &site = web.AddSite();
+  struct Case {
+    int status;
+    std::string mediaType;
+    std::string body;
+    bool sendLength;
+  };
+  const std::vector<Case> cases = {{404, "text/html", "<p>missing</p>", true},
+                                   {500, "image/png", "png bytes", true},
+                                   {503, "", "down", false}};
+  for (const Case &c : cases) {
+    const std::string path = "/e" + std::to_string(c.status);
+    LoopbackPage page = LoopbackPage::Typed(c.mediaType, c.body);
+    page.status = c.status;
+    page.sendContentLength = c.sendLength;
+    site.SetPage(path, page);
+    for (const bool head : {true, false}) {
+      SCOPED_TRACE(path + (head ? " HEAD" : " GET"));
+      THttpClient client(QuickSettings());
+      try {
+        head ? client.Head(site.Url(path)) : client.Get(site.Url(path));
+        ADD_FAILURE() << "no error thrown";
+      } catch (const EHttpProtocolError &e) {
+        EXPECT_EQ(e.Status(), c.status);
+        EXPECT_EQ(e.ContentType(), c.mediaType);
+        EXPECT_EQ(e.ContentLength().has_value(), c.sendLength);
+        if (c.sendLength && e.ContentLength()) EXPECT_EQ(*e.ContentLength(), static_cast<std::int64_t>(c.body.size()));
+      }
+    }
+  }
+}
+
 TEST_F(HttpClientTest, ReadTimeOutCountsSilenceNotTotalTime) {
   auto &site = web.AddSite();
   LoopbackPage silent = LoopbackPage::Html("late");

@@ -332,7 +332,11 @@ bool TSiteWalker::Fetch(bool header) {
     lastContentType_ = std::move(response.ContentType);
     if (!header) source_ = std::move(response.Body);
   } catch (const EHttpProtocolError &error) {
+    // The error answer's own media figures: a server error sent as a page is
+    // not refused for a media type it did not lack.
     lastStatus_ = error.Status();
+    lastContentLength_ = error.ContentLength();
+    lastContentType_ = error.ContentType();
     LogFetchError(error, std::to_string(error.Status()));
   } catch (const EHttpError &error) {
     LogFetchError(error, error.what());

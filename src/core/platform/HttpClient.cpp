@@ -398,7 +398,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     if (response.StatusCode >= 400) {
       std::string message = t.statusLine;
       if (message.empty()) message = "HTTP/1.1 " + std::to_string(response.StatusCode);
-      throw EHttpProtocolError(response.StatusCode, message);
+      throw EHttpProtocolError(response.StatusCode, message, response.ContentLength, response.ContentType);
     }
     return response;
   }

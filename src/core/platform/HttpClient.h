@@ -61,13 +61,22 @@ class EHttpError : public std::runtime_error {
 
 class EHttpProtocolError : public EHttpError {
  public:
-  EHttpProtocolError(int status, const std::string &message)
-      : EHttpError(THttpErrorKind::Protocol, message), status_(status) {}
+  EHttpProtocolError(int status, const std::string &message, std::optional<std::int64_t> contentLength = {},
+                     std::string contentType = {})
+      : EHttpError(THttpErrorKind::Protocol, message),
+        status_(status),
+        contentLength_(contentLength),
+        contentType_(std::move(contentType)) {}
   int Status() const noexcept { return status_; }
+  // "Content-Length" and "Content-Type" of the error answer, as for a response.
+  const std::optional<std::int64_t> &ContentLength() const noexcept { return contentLength_; }
+  const std::string &ContentType() const noexcept { return contentType_; }
   const char *ClassName() const noexcept override { return "EHttpProtocolError"; }
 
  private:
   int status_;
+  std::optional<std::int64_t> contentLength_;
+  std::string contentType_;
 };
 
 class EHttpReadTimeout : public EHttpError {
