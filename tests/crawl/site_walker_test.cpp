@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "analysis/DefaultRuleLists.h"
 #include "analysis/ImResults.h"
 #include "analysis/RuleLists.h"
+#include "config/CatalogFormat.h"
 #include "config/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/LogSink.h"
@@ -162,6 +164,36 @@ TEST_F(SiteWalkerTest, ServerErrorPagesAreNotRefusedForTheirMediaType) {
     EXPECT_FALSE(log.Has(GetCatalogText(518)));
     EXPECT_TRUE(log.Has(site.Url("/") + GetCatalogText(510) + "\"EHttpProtocolError : " + std::to_string(status) +
                         "\""));
+  }
+}
+
+TEST_F(SiteWalkerTest, ARepeatedTryThatSucceedsCountsAsSuccess) {
+  // The server drops the first request of one kind without answering; the
+  // walker tries again with a new client, and the good answer is used.
+  for (const char *method : {"HEAD", "GET"}) {
+    SCOPED_TRACE(method);
+    log.Lines.clear();
+    auto &site = web.AddSite();
+    auto dropped = std::make_shared<std::atomic<int>>(0);
+    site.SetHandler("/", [method, dropped](const loopback::LoopbackRequest &request) {
+      if (request.method == method && dropped->fetch_add(1) == 0) {
+        LoopbackPage nothing;
+        nothing.closeWithoutAnswer = true;
+        return nothing;
+      }
+      // Every answer ends its connection, so that no request goes over a
+      // reused one (which the client library would quietly send again).
+      LoopbackPage page = LoopbackPage::Html("<a href=\"/a\">a</a>");
+      page.sendContentLength = false;
+      return page;
+    });
+    site.SetPage("/a", LoopbackPage::Html("a"));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(item->State, ssTerminated);
+    EXPECT_EQ(site.GetCount("/a"), 1u);
+    EXPECT_EQ(item->PagesScanned, 2);
+    EXPECT_TRUE(log.Has(site.Url("/") + FormatCatalog(GetCatalogText(std::string(method) == "HEAD" ? 509 : 514), {2})));
   }
 }
 

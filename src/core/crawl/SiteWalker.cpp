@@ -297,6 +297,7 @@ void TSiteWalker::Finish() {
 
 bool TSiteWalker::FetchWithTries(bool header) {
   bool result = true;
+  const bool errorBefore = pageError_;
   for (int attempt = 1;; ++attempt) {
     ++pageTries_;
     const bool last = pageTries_ > retryLimit_.load();
@@ -304,6 +305,9 @@ bool TSiteWalker::FetchWithTries(bool header) {
       LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
     else
       LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+    // Only the outcome of the last try counts: a failed try that is repeated
+    // must not make a good answer look failed.
+    if (attempt > 1) pageError_ = errorBefore;
     if (header) clientErrorMark_ = redirectedMark_ = refusedMark_ = slowMark_ = false;
     result = Fetch(header);
     if (!result || stopTries_ || last || StopRequested()) break;
