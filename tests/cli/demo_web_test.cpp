@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "DemoWeb.h"
 #include "analysis/LinkClassifier.h"
 #include "platform/EmbeddedData.h"
-
-// The server is product code of the command-line program, which is not a
-// library: compile it into this test.
-#include "../../src/cli/DemoWeb.cpp"
 
 namespace skimbolt::cli {
 namespace {
