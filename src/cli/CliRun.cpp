@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "WalkCommand.h"
 
 #include <ostream>
 
@@ -52,6 +53,7 @@ void PrintUsage(std::ostream &out) {
       << CliText(kCliMsgUsageSet) << '\n'
       << CliText(kCliMsgUsageHelp) << '\n'
       << CliText(kCliMsgUsageValues) << '\n';
+  PrintWalkUsage(out);
   PrintDemoUsage(out);
 }
 

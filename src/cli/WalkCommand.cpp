@@ -388,4 +388,9 @@ int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std
   return RunWalk(parsed.Command, out, err);
 }
 
+void PrintWalkUsage(std::ostream &out) {
+  for (int id : {kWalkMsgUsageLine, kWalkMsgUsageUrls, kWalkMsgUsageLang, kWalkMsgUsageLog, kWalkMsgUsageSites, kWalkMsgUsageStop})
+    out << CliText(id) << '\n';
+}
+
 }  // namespace skimbolt::cli

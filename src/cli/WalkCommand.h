@@ -27,6 +27,15 @@ inline constexpr int kWalkMsgNoSite = 8153;
 inline constexpr int kWalkMsgProgress = 8154;  // walking, queued, done, pages, IMs, elapsed
 inline constexpr int kWalkMsgStopping = 8155;
 inline constexpr int kWalkMsgNotice = 8156;  // %s: a catalog text of the engine
+inline constexpr int kWalkMsgUsageLine = 8157;
+inline constexpr int kWalkMsgUsageUrls = 8158;
+inline constexpr int kWalkMsgUsageLang = 8159;
+inline constexpr int kWalkMsgUsageLog = 8160;
+inline constexpr int kWalkMsgUsageSites = 8161;
+inline constexpr int kWalkMsgUsageStop = 8162;
+
+// The walking command's lines of --help.
+void PrintWalkUsage(std::ostream &out);
 
 inline constexpr int kExitInterrupted = 130;  // second Ctrl-C
 

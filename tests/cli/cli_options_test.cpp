@@ -153,6 +153,9 @@ TEST_F(Cli, HelpPrintsTheUsageAndTouchesNoSettings) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), Text(8100, {}));
   EXPECT_NE(run.Out.find(Text(8101, {TSettingsHive::DefaultFolder()})), std::string::npos);
+  // Every command of the runner is described: the walk and its outputs, and the demo.
+  for (int id : {8157, 8158, 8159, 8160, 8161, 8162, 8607, 8600, 8601})
+    EXPECT_NE(run.Out.find(Text(id, {})), std::string::npos) << id;
   EXPECT_FALSE(std::filesystem::exists(HiveFile()));
 }
 
