@@ -198,19 +198,25 @@ TStringList SplitByChar(std::string_view text, char c) {
   return list;
 }
 
+namespace {
+bool SameLetterIgnoringCase(char a, char b) { return AnsiLowerChar(a) == AnsiLowerChar(b); }
+}  // namespace
+
+// Both run for every link a walker reads (media and extension filters): they
+// compare in place instead of lower-casing the text and every entry per call.
 bool StartsWithAny(std::string_view text, const TStringList &list) {
-  const std::string lower = AnsiLowerCase(text);
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    return !entry.empty() && std::string_view(lower).starts_with(AnsiLowerCase(entry));
+    return !entry.empty() && entry.size() <= text.size() &&
+           std::equal(entry.begin(), entry.end(), text.begin(), SameLetterIgnoringCase);
   });
 }
 
 bool EndsWithAny(std::string_view text, const TStringList &list) {
-  const std::string lower = AnsiLowerCase(text);
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
     if (entry.empty()) return false;
-    std::size_t p = lower.find(AnsiLowerCase(entry));
-    return p != std::string::npos && p + entry.size() == lower.size();
+    // Only the first occurrence counts: it must end at the end of the text.
+    const auto at = std::search(text.begin(), text.end(), entry.begin(), entry.end(), SameLetterIgnoringCase);
+    return at != text.end() && static_cast<std::size_t>(at - text.begin()) + entry.size() == text.size();
   });
 }
 
