@@ -18,23 +18,6 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
   err << CliText(kCliMsgNotice, {CliText(report.MessageId, {report.Path})}) << '\n';
 }
 
-// Applies one --set; false (with the message written) when it is refused.
-bool Assign(TOptions &options, const TCliAssignment &assignment, std::ostream &err) {
-  TOptionParameter *parameter = options.FindParameter(assignment.Key);
-  if (parameter == nullptr) {
-    err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n';
-    return false;
-  }
-  auto value = ParseOptionValue(parameter->Kind(), assignment.Value);
-  if (!value) {
-    const int id = parameter->Kind() == TOptionKind::Boolean ? kCliMsgBadBoolean : kCliMsgBadInteger;
-    err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
-    return false;
-  }
-  options.SetParameter(parameter->Name, std::move(*value));
-  return true;
-}
-
 }  // namespace
 
 std::string CliText(int id, const std::vector<std::string> &arguments) {
@@ -57,6 +40,24 @@ void PrintUsage(std::ostream &out) {
   PrintDemoUsage(out);
 }
 
+// Applies one --set; false (with the message written) when it is refused.
+bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err) {
+  TOptionParameter *parameter = options.FindParameter(assignment.Key);
+  if (parameter == nullptr) {
+    err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n';
+    return false;
+  }
+  auto value = ParseOptionValue(parameter->Kind(), assignment.Value);
+  if (!value) {
+    const int id = parameter->Kind() == TOptionKind::Boolean ? kCliMsgBadBoolean : kCliMsgBadInteger;
+    err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
+    return false;
+  }
+  options.SetParameter(parameter->Name, std::move(*value));
+  return true;
+}
+
+
 int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err) {
   if (command.Help) {
     PrintUsage(out);
@@ -74,7 +75,7 @@ int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err)
   TellHiveReport(loaded.HiveSave, err);
 
   for (const TCliAssignment &assignment : command.Assignments)
-    if (!Assign(options, assignment, err)) return kExitUsage;
+    if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
 
   if (command.PrintOptions) {
     for (const auto &parameter : options.Parameters()) out << parameter->Name << '=' << OptionValueText(parameter->Value) << '\n';

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "config/Options.h"
 
 namespace skimbolt::cli {
 
 // The catalog text `id` in the current language with its %s filled in.
 std::string CliText(int id, const std::vector<std::string> &arguments = {});
+
+// Applies one --set to the store in memory; false, with the message written
+// to `err`, for an unknown key or a value of the wrong kind.
+bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err);
 
 // Prints the usage text.
 void PrintUsage(std::ostream &out);

@@ -136,22 +136,6 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
   }
 }
 
-bool Assign(TOptions &options, const TCliAssignment &assignment, std::ostream &err) {
-  TOptionParameter *parameter = options.FindParameter(assignment.Key);
-  if (!parameter) {
-    err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n';
-    return false;
-  }
-  auto value = ParseOptionValue(parameter->Kind(), assignment.Value);
-  if (!value) {
-    const int id = parameter->Kind() == TOptionKind::Boolean ? kCliMsgBadBoolean : kCliMsgBadInteger;
-    err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
-    return false;
-  }
-  options.SetParameter(parameter->Name, std::move(*value));
-  return true;
-}
-
 }  // namespace
 
 int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
@@ -163,7 +147,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
   for (const TCliAssignment &assignment : command.Assignments) {
-    if (!Assign(options, assignment, err)) return kExitUsage;
+    if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }
   if (command.Language >= 0) {
     SetCurrentLanguage(command.Language);
