@@ -16,6 +16,7 @@
 #include "crawl/AgentSetup.h"
 #include "crawl/LogSink.h"
 #include "crawl/PausePolicy.h"
+#include "crawl/ScanSettings.h"
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteItem.h"
 #include "crawl/UriPath.h"
@@ -710,31 +711,9 @@ void TSiteWalker::AbandonThread() {
 
 // ---- Host interfaces ------------------------------------------------------------
 
-TPageAnalysisSettings TSiteWalker::AnalysisSettings() const {
-  const TSiteWalkerCapabilities &caps = *capabilities_;
-  TPageAnalysisSettings settings;
-  settings.HandleCDATA = caps.AgentHandleCDATA;
-  settings.PreClean = caps.ScannerPreClean;
-  settings.LinkIEMode = caps.ScannerLinkIEMode;
-  settings.MailIEMode = caps.ScannerMailIEMode;
-  settings.HandleMetaRedirects = caps.AgentHandleMetaRedirects;
-  settings.HandleXML = caps.AgentHandleXML;
-  settings.HandleFrames = caps.AgentHandleFrames;
-  settings.FinderIMPresence = caps.FinderIMPresence;
-  return settings;
-}
+TPageAnalysisSettings TSiteWalker::AnalysisSettings() const { return MakePageAnalysisSettings(*capabilities_); }
 
-TImCollectionSettings TSiteWalker::ImSettings() const {
-  const TSiteWalkerCapabilities &caps = *capabilities_;
-  TImCollectionSettings settings;
-  settings.Decode = caps.Decode;
-  settings.ExtraCar = caps.ExtraCar;
-  settings.Clean = caps.Clean;
-  settings.AntiPoisonerUse = caps.AntiPoisonerUse;
-  settings.AntiPoisonerLimit = caps.AntiPoisonerLimit;
-  settings.FinderIMIEMode = caps.FinderIMIEMode;
-  return settings;
-}
+TImCollectionSettings TSiteWalker::ImSettings() const { return MakeImCollectionSettings(*capabilities_); }
 
 const TManagedRegEx &TSiteWalker::ImInclusionList() const { return program_.RuleLists->IMInclusion; }
 const TManagedRegEx &TSiteWalker::ImExclusionList() const { return program_.RuleLists->IMExclusion; }

@@ -1,0 +1,14 @@
+#pragma once
+// The settings that page analysis and identifier collection read, taken from a
+// walker's option snapshot.
+
+#include "analysis/ImCollectionHost.h"
+#include "analysis/PageAnalysisHost.h"
+#include "crawl/SiteWalkerCapabilities.h"
+
+namespace skimbolt {
+
+TPageAnalysisSettings MakePageAnalysisSettings(const TSiteWalkerCapabilities &caps);
+TImCollectionSettings MakeImCollectionSettings(const TSiteWalkerCapabilities &caps);
+
+}  // namespace skimbolt
