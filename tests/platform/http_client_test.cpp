@@ -222,7 +222,9 @@ TEST_F(HttpClientTest, ProtocolErrorsCarryTheMediaFiguresOfTheirAnswer) {
         EXPECT_EQ(e.Status(), c.status);
         EXPECT_EQ(e.ContentType(), c.mediaType);
         EXPECT_EQ(e.ContentLength().has_value(), c.sendLength);
-        if (c.sendLength && e.ContentLength()) EXPECT_EQ(*e.ContentLength(), static_cast<std::int64_t>(c.body.size()));
+        if (c.sendLength && e.ContentLength()) {
+          EXPECT_EQ(*e.ContentLength(), static_cast<std::int64_t>(c.body.size()));
+        }
       }
     }
   }
