@@ -1,5 +1,7 @@
 #include "LoopbackSite.h"
 
+#include <thread>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -100,6 +102,16 @@ LoopbackPage LoopbackPage::Status(int status) {
 LoopbackSite::LoopbackSite(const std::string& address, std::uint16_t port, SSL_CTX* tls)
     : tls_(tls != nullptr), fallback_(LoopbackPage::Status(404)) {
   server_ = std::make_unique<LoopbackServer>(address, port, [this](LoopbackStream& stream) { Serve(stream); }, tls);
+  live_.store(server_.get(), std::memory_order_release);
+}
+
+LoopbackServer& LoopbackSite::Server() {
+  LoopbackServer* server = live_.load(std::memory_order_acquire);
+  while (server == nullptr) {  // a connection accepted before the constructor returned
+    std::this_thread::yield();
+    server = live_.load(std::memory_order_acquire);
+  }
+  return *server;
 }
 
 LoopbackSite::~LoopbackSite() { server_->Stop(); }
@@ -191,7 +203,7 @@ LoopbackPage LoopbackSite::Resolve(const LoopbackRequest& request) const {
 
 void LoopbackSite::Serve(LoopbackStream& stream) {
   std::string pending;
-  for (int i = 0; i < kMaxRequestsPerConnection && !server_->Stopping(); ++i) {
+  for (int i = 0; i < kMaxRequestsPerConnection && !Server().Stopping(); ++i) {
     LoopbackRequest request;
     auto outcome = ReadRequest(stream, pending, request, i == 0 ? kFirstRequestWait : kKeepAliveWait);
     if (outcome == ReadOutcome::Closed) return;
@@ -208,7 +220,7 @@ void LoopbackSite::Serve(LoopbackStream& stream) {
 }
 
 bool LoopbackSite::Answer(LoopbackStream& stream, const LoopbackRequest& request, const LoopbackPage& page) {
-  if (page.headerDelay.count() > 0 && !server_->Sleep(page.headerDelay)) return false;
+  if (page.headerDelay.count() > 0 && !Server().Sleep(page.headerDelay)) return false;
   if (page.closeWithoutAnswer) return false;
 
   const bool hasBody = StatusHasBody(page.status);
@@ -231,7 +243,7 @@ bool LoopbackSite::Answer(LoopbackStream& stream, const LoopbackRequest& request
 
   if (!stream.WriteAll(head)) return false;
   for (std::size_t offset = 0; offset < body.size(); offset += page.trickleChunk) {
-    if (page.trickleDelay.count() > 0 && !server_->Sleep(page.trickleDelay)) return false;
+    if (page.trickleDelay.count() > 0 && !Server().Sleep(page.trickleDelay)) return false;
     if (!stream.WriteAll(std::string_view(body).substr(offset, page.trickleChunk))) return false;
   }
   return keepAlive;

@@ -2,6 +2,7 @@
 // and a record of every request it received. No gtest here: benchmarks use it too.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,10 @@ class LoopbackSite {
   std::map<std::string, Handler, std::less<>> pages_;
   LoopbackPage fallback_;
   std::vector<LoopbackRequest> requests_;
+  // The server, for its own connection threads: published once it is fully
+  // built, since its accept thread starts inside its constructor.
+  LoopbackServer& Server();
+  std::atomic<LoopbackServer*> live_{nullptr};
   std::unique_ptr<LoopbackServer> server_;  // last: stopped first
 };
 

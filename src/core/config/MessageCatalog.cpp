@@ -16,9 +16,11 @@ constexpr std::string_view kCatalogFolder{"catalog/"};
 constexpr std::string_view kCatalogExtension{".txt"};
 constexpr std::string_view kIndent{"   "};
 
+// Program-lifetime data below is never destroyed: a walker abandoned by a
+// forced stop may still write a log line while the process exits.
 const std::string &ItemWordTitle() {
-  static const std::string title = TitleCase(ItemWord);
-  return title;
+  static const std::string *const title = new std::string(TitleCase(ItemWord));
+  return *title;
 }
 
 CatalogTable LoadEmbeddedCatalog() {
@@ -99,8 +101,8 @@ bool SetCurrentLanguage(int language) {
 }
 
 const CatalogTable &LoadedCatalog() {
-  static const CatalogTable table = LoadEmbeddedCatalog();
-  return table;
+  static const CatalogTable *const table = new CatalogTable(LoadEmbeddedCatalog());
+  return *table;
 }
 
 std::vector<std::string> ValidateMessageCatalog() { return LoadedCatalog().problems; }

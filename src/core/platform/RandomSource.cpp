@@ -3,8 +3,9 @@
 namespace skimbolt {
 
 TProgramRandom &TProgramRandom::Instance() {
-  static TProgramRandom instance;
-  return instance;
+  // Never destroyed: abandoned walker threads may still draw from it at exit.
+  static TProgramRandom *const instance = new TProgramRandom;
+  return *instance;
 }
 
 TProgramRandom::TProgramRandom() {
