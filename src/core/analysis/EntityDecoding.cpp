@@ -39,14 +39,15 @@ const char *BareName(int code) {
 
 // Code of an entity name without "&" and ";" (case-sensitive); 0 when unknown.
 int CodeOfName(std::string_view name) {
-  static const std::unordered_map<std::string_view, int> table = [] {
+  // Never destroyed: a walker abandoned by a forced stop may still decode at exit.
+  static const auto *const table = new std::unordered_map<std::string_view, int>([] {
     std::unordered_map<std::string_view, int> t;
     for (int code = 1; code <= 255; ++code)
       if (const char *bare = BareName(code)) t.emplace(bare, code);
     return t;
-  }();
-  auto found = table.find(name);
-  return found == table.end() ? 0 : found->second;
+  }());
+  auto found = table->find(name);
+  return found == table->end() ? 0 : found->second;
 }
 
 bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
