@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "analysis/AnsiCase.h"
+#include "analysis/AttributeValueReader.h"
 #include "analysis/LinkClassifier.h"
 #include "analysis/PageAnalysis.h"
 #include "analysis/RuleLists.h"
@@ -47,10 +47,6 @@ constexpr int kFirstForeignScheme = 3;
 
 std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
   return program.Dispatcher ? program.Dispatcher->Calls() : TMainThreadDispatcher::InstalledCalls();
-}
-
-bool StartsValue(char c) {
-  return c == '/' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 }  // namespace
@@ -220,7 +216,7 @@ void TSiteWalker::HeaderPhase() {
       return;
     }
     if (caps.ScannerLimitMimeType && program_.RuleLists &&
-        !StartsWithAny(AnsiLowerCase(lastContentType_), program_.RuleLists->MimeTypes)) {
+        !StartsWithAny(lastContentType_, program_.RuleLists->MimeTypes)) {
       source_.clear();
       LogDetail(currentURL_ + GetCatalogText(kMsgTypeRefused));
       refusedMark_ = true;
@@ -564,26 +560,11 @@ const TURI &TSiteWalker::CurrentBase() {
 
 void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int minKind) {
   if (StopRequested() || keyword.empty() || text.empty()) return;
-  const std::string lower = AnsiLowerCase(text);
   const TRuleLists *rules = program_.RuleLists;
   static const std::vector<std::string> kNone;
-  const std::size_t step = std::min<std::size_t>(2, keyword.size());
-  for (std::size_t at = lower.find(keyword); at != std::string::npos; at = lower.find(keyword, at + step)) {
-    const std::size_t after = at + keyword.size();
-    std::string value;
-    if (after < lower.size()) {
-      const char c = lower[after];
-      std::size_t start = after;
-      std::size_t end;
-      if (StartsValue(c)) {
-        end = lower.find_first_of(" \"'>", after);
-      } else {
-        start = after + 1;
-        end = lower.find(c, start);
-      }
-      if (end == std::string::npos) end = lower.size();
-      value.assign(text.substr(start, end - start));
-    }
+  TAttributeValueReader reader(keyword, text);
+  std::string value;
+  while (reader.Next(value)) {
     const int kind = ClassifyLink(value);
     if (kind <= minKind) return;
     if (kind == kLinkPage || kind == kLinkSecurePage) {
