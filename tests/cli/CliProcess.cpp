@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace skimbolt::testing {
 namespace {
@@ -24,7 +26,7 @@ std::string ReadAndRemove(const std::string &path) {
 }  // namespace
 
 CliRun RunSkimboltCli(const std::vector<std::string> &arguments,
-                      const std::vector<std::pair<std::string, std::string>> &environment) {
+                      const std::vector<std::pair<std::string, std::string>> &environment, std::chrono::seconds limit) {
   std::string outPath = (std::filesystem::temp_directory_path() / "skimbolt-cli-out-XXXXXX").string();
   std::string errPath = (std::filesystem::temp_directory_path() / "skimbolt-cli-err-XXXXXX").string();
   const int outFd = mkstemp(outPath.data());
@@ -52,7 +54,24 @@ CliRun RunSkimboltCli(const std::vector<std::string> &arguments,
   close(outFd);
   close(errFd);
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool ended = false;
+  while (child > 0 && !ended) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      ended = true;
+    } else if (done < 0) {
+      break;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      run.TimedOut = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (ended && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
   run.Out = ReadAndRemove(outPath);
   run.Err = ReadAndRemove(errPath);
   return run;

@@ -1,13 +1,8 @@
 // skimbolt-cli --demo and --ims, run as a child process against the bundled
 // demo web: exactly the identifiers its pages hold, with their networks and
 // pages, and nothing of the settings left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,20 +10,17 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "CliProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using skimbolt::testing::CliRun;
+using skimbolt::testing::RunSkimboltCli;
 
-struct BoundedRun {
-  bool TimedOut = false;
-  int ExitCode = -1;  // -1 when the program did not exit normally
-  std::string Out;
-  std::string Err;
-};
 
 std::string ReadFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,57 +46,6 @@ class ScratchFolder {
  private:
   fs::path path_;
 };
-
-// Runs skimbolt-cli with `arguments` and the environment changes; the child
-// is killed when it has not ended after `limit`.
-BoundedRun RunCli(const std::vector<std::string> &arguments,
-                  const std::vector<std::pair<std::string, std::string>> &environment = {},
-                  std::chrono::seconds limit = std::chrono::seconds(60)) {
-  BoundedRun run;
-  ScratchFolder outputs;
-  const std::string outPath = (outputs.Path() / "out").string();
-  const std::string errPath = (outputs.Path() / "err").string();
-
-  std::vector<std::string> argvText{SKIMBOLT_CLI_PATH};
-  argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-  std::vector<char *> argv;
-  for (std::string &argument : argvText) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (outFd < 0 || errFd < 0 || devNull < 0) _exit(126);
-    dup2(outFd, STDOUT_FILENO);
-    dup2(errFd, STDERR_FILENO);
-    dup2(devNull, STDIN_FILENO);
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
-    for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (child < 0) return run;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  for (;;) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (done < 0) return run;
-    if (std::chrono::steady_clock::now() > deadline) {
-      run.TimedOut = true;
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (!run.TimedOut && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
-  run.Out = ReadFile(outPath);
-  run.Err = ReadFile(errPath);
-  return run;
-}
 
 struct ImLine {
   std::string Identifier;
@@ -181,7 +122,7 @@ std::map<RowKey, std::vector<std::string>> ByRow(const std::vector<ImLine> &line
 
 TEST(DemoWalk, FindsExactlyTheIdentifiersOfTheDemoWeb) {
   ScratchFolder home;
-  const BoundedRun run = RunCli({"--demo", "--ims", "-", "--lang", "en"},
+  const CliRun run = RunSkimboltCli({"--demo", "--ims", "-", "--lang", "en"},
                                 {{"HOME", home.Path().string()}, {"XDG_CONFIG_HOME", home.Path().string()}});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -224,7 +165,7 @@ TEST(DemoWalk, FindsExactlyTheIdentifiersOfTheDemoWeb) {
 TEST(DemoWalk, ListsTheIdentifiersWithoutBeingAskedAndLeavesNoTemporaryFolder) {
   ScratchFolder home;
   ScratchFolder temporary;
-  const BoundedRun run = RunCli({"--demo"}, {{"HOME", home.Path().string()},
+  const CliRun run = RunSkimboltCli({"--demo"}, {{"HOME", home.Path().string()},
                                              {"XDG_CONFIG_HOME", home.Path().string()},
                                              {"TMPDIR", temporary.Path().string()}});
   ASSERT_FALSE(run.TimedOut);
@@ -238,7 +179,7 @@ TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
   ScratchFolder folder;
   const fs::path config = folder.Path() / "config";
   const fs::path imsPath = folder.Path() / "ims.txt";
-  const BoundedRun run = RunCli({"--demo", "--config", config.string(), "--ims", imsPath.string()});
+  const CliRun run = RunSkimboltCli({"--demo", "--config", config.string(), "--ims", imsPath.string()});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(ImLines(run.Out).empty()) << run.Out;
@@ -246,7 +187,7 @@ TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
   EXPECT_EQ(ByRow(lines), ByRow(kDemoIdentifiers));
 
   // The demo's own settings were for that run only.
-  const BoundedRun options = RunCli({"--config", config.string(), "--print-options"});
+  const CliRun options = RunSkimboltCli({"--config", config.string(), "--print-options"});
   ASSERT_EQ(options.ExitCode, 0) << options.Err;
   for (const char *line : {"\nAgentSpeedFactor=2\n", "\nAgentHandleXML=false\n", "\nAgentAdaptativeUse=true\n"})
     EXPECT_NE(options.Out.find(line), std::string::npos) << line;
@@ -256,7 +197,7 @@ TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
 // presence image of the regatta page is not reached.
 TEST(DemoWalk, UserSettingsComeAfterTheDemoSettings) {
   ScratchFolder folder;
-  const BoundedRun run = RunCli({"--demo", "--config", folder.Path().string(), "--set", "AgentHandleXML=false"});
+  const CliRun run = RunSkimboltCli({"--demo", "--config", folder.Path().string(), "--set", "AgentHandleXML=false"});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const auto rows = ByRow(ImLines(run.Out));
@@ -280,7 +221,7 @@ TEST(DemoWalk, BadUsage) {
       {"an unknown option key", {"--demo", "--config", folder.Path().string(), "--set", "NoSuchKey=1"}},
   };
   for (const Case &c : cases) {
-    const BoundedRun run = RunCli(c.arguments);
+    const CliRun run = RunSkimboltCli(c.arguments);
     EXPECT_FALSE(run.TimedOut) << c.name;
     EXPECT_EQ(run.ExitCode, 2) << c.name << "\n" << run.Err;
     EXPECT_FALSE(run.Err.empty()) << c.name;
