@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/TagScan.h"
-#include "analysis/TextHelpers.h"
+#include "analysis/page/TagScan.h"
 #include "crawl/Frontier.h"
+#include "text/RegexText.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis/TextHelpers.h"
+#include "text/CdataSections.h"
+#include "text/EntityDecoding.h"
+#include "text/RegexText.h"
 
 namespace {
 

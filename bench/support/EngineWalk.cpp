@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "ProcessUsage.h"
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/ImResults.h"
-#include "analysis/RuleLists.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"
 #include "crawl/CrawlAlerts.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "DemoCommand.h"
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "CliRun.h"
-#include "config/MessageCatalog.h"
 #include "DemoWeb.h"
+#include "catalog/MessageCatalog.h"
 
 namespace skimbolt::cli {
 

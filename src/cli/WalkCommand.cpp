@@ -14,8 +14,8 @@
 
 #include "CliRun.h"
 #include "DemoCommand.h"
-#include "analysis/ImResults.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/AttributeValueReader.h"
+#include "analysis/page/AttributeValueReader.h"
 
 namespace skimbolt {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/BuiltinExtensions.h"
-#include "analysis/ExtensionCategories.h"
-#include "analysis/ExtensionList.h"
-#include "analysis/ExtensionManager.h"
-#include "config/MessageCatalog.h"
+#include "analysis/filetypes/BuiltinExtensions.h"
+#include "analysis/filetypes/ExtensionCategories.h"
+#include "analysis/filetypes/ExtensionList.h"
+#include "analysis/filetypes/ExtensionManager.h"
+#include "catalog/MessageCatalog.h"
 #include "platform/EmbeddedData.h"
 #include "platform/SettingsHive.h"
 
@@ -112,12 +112,12 @@ TEST_F(ExtensionManagerTest, FileTypeChoicesOpenWithTheTwoFixedItems) {
   auto manager = TExtensionManager::Create(hive_, kBase);
   const auto choices = manager->FileTypeChoices();
   ASSERT_EQ(choices.size(), std::size(kExpectedCategories) + 2);
-  EXPECT_EQ(choices[0].Code.Value(), "dir");
+  EXPECT_EQ(choices[0].Code, "dir");
   EXPECT_EQ(choices[0].Text(), GetCatalogText(2236));
-  EXPECT_EQ(choices[1].Code.Value(), "unknown");
+  EXPECT_EQ(choices[1].Code, "unknown");
   EXPECT_EQ(choices[1].Text(), GetCatalogText(2235));
   for (std::size_t i = 0; i < std::size(kExpectedCategories); ++i) {
-    EXPECT_EQ(choices[i + 2].Code.Value(), kExpectedCategories[i].Code);
+    EXPECT_EQ(choices[i + 2].Code, kExpectedCategories[i].Code);
     EXPECT_EQ(choices[i + 2].TextId, kExpectedCategories[i].TextId);
   }
 }

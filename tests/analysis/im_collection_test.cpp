@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ImCollector.h"
-#include "analysis/ImNetwork.h"
-#include "analysis/ImResults.h"
+#include "analysis/im/ImCollector.h"
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImResults.h"
 #include "platform/RegExpr.h"
 
 using namespace skimbolt;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "analysis/ImIdentifier.h"
-#include "analysis/ImNetwork.h"
+#include "analysis/im/ImIdentifier.h"
+#include "analysis/im/ImNetwork.h"
 
 using namespace skimbolt;
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/ImNetwork.h"
-#include "analysis/ImRecordCall.h"
-#include "analysis/ImResults.h"
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImRecordCall.h"
+#include "analysis/im/ImResults.h"
 #include "platform/HeadlessEventLoop.h"
 
 using namespace skimbolt;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ImNetwork.h"
-#include "analysis/ImResults.h"
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImResults.h"
 
 using namespace skimbolt;
 

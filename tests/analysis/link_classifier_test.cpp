@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "analysis/LinkClassifier.h"
+#include "analysis/im/LinkClassifier.h"
 
 using namespace skimbolt;
 

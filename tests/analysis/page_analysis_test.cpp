@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/PageAnalysis.h"
-#include "analysis/RuleLists.h"
-#include "analysis/TagScan.h"
-#include "analysis/TextHelpers.h"
-#include "config/MessageCatalog.h"
+#include "analysis/page/PageAnalysis.h"
+#include "analysis/page/TagScan.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
+#include "text/RegexText.h"
 
 namespace skimbolt {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "analysis/AnsiText.h"
-#include "analysis/RuleDataFile.h"
+#include "analysis/rules/RuleDataFile.h"
+#include "text/AnsiText.h"
 
 using namespace skimbolt;
 

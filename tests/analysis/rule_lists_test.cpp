@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/ManagedRegEx.h"
-#include "analysis/RuleListRepair.h"
-#include "analysis/RuleLists.h"
-#include "analysis/RuleMatching.h"
-#include "analysis/RuleUpdate.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/ManagedRegEx.h"
+#include "analysis/rules/RuleListRepair.h"
+#include "analysis/rules/RuleLists.h"
+#include "analysis/rules/RuleMatching.h"
+#include "analysis/rules/RuleUpdate.h"
 #include "platform/RegExpr.h"
 
 using namespace skimbolt;

@@ -10,7 +10,7 @@
 
 #include "../config/OptionsTestSupport.h"
 #include "CliProcess.h"
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"

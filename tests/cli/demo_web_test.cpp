@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DemoWeb.h"
-#include "analysis/LinkClassifier.h"
+#include "analysis/im/LinkClassifier.h"
 #include "platform/EmbeddedData.h"
 
 namespace skimbolt::cli {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "OptionsTestSupport.h"
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/RuleLists.h"
-#include "config/MessageCatalog.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
 #include "config/Options.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "OptionsTestSupport.h"
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 #include "config/RecentSessions.h"
 #include "config/RecentUrls.h"
 #include "platform/HiveKey.h"

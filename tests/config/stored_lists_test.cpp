@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "OptionsTestSupport.h"
-#include "analysis/ManagedRegEx.h"
+#include "analysis/rules/ManagedRegEx.h"
 #include "config/StoredLists.h"
 #include "platform/HiveKey.h"
 #include "platform/SettingsHive.h"

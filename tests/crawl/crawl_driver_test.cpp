@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ImResults.h"
-#include "analysis/RuleLists.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "LoopbackWeb.h"
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/ImResults.h"
-#include "analysis/RuleLists.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SessionStatistics.h"

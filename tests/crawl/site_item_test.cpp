@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteRowFormat.h"

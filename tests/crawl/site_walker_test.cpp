@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "LoopbackWeb.h"
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/ImResults.h"
-#include "analysis/RuleLists.h"
-#include "config/CatalogFormat.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/LogSink.h"
 #include "crawl/Program.h"

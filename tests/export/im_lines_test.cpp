@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ImResults.h"
+#include "analysis/im/ImResults.h"
 #include "export/ImLines.h"
 
 namespace skimbolt {

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "LoopbackWeb.h"
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
+#include "crawl/HttpFailureText.h"
 
 namespace skimbolt {
 namespace {
@@ -61,9 +62,9 @@ std::optional<Caught> CatchHttpError(Fetch fetch) {
   try {
     fetch();
   } catch (const EHttpError &e) {
-    Caught caught{e.Kind(), e.ClassName(), 0, e.what()};
+    Caught caught{e.Kind(), e.ClassName(), 0, HttpFailureText(e)};
     EXPECT_EQ(caught.className, ExpectedClassName(e.Kind())) << caught.message;
-    // Every failure carries a readable text (the client's own come from the catalog).
+    // Every failure has a readable text (the catalog's, or the figure the client handed up).
     EXPECT_FALSE(caught.message.empty());
     EXPECT_EQ(caught.message.find(kMissingCatalogText), std::string::npos) << caught.message;
     if (const auto *protocol = dynamic_cast<const EHttpProtocolError *>(&e)) caught.status = protocol->Status();

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "analysis/RuleLists.h"
+#include "analysis/rules/RuleLists.h"
 
 namespace skimbolt {
 

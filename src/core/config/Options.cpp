@@ -2,16 +2,16 @@
 
 #include <stdexcept>
 
-#include "analysis/DefaultRuleLists.h"
-#include "analysis/RuleLists.h"
-#include "config/MessageCatalog.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
 #include "config/StoredLists.h"
 #include "platform/HiveNode.h"
 
 #if __has_include("analysis/ExtensionManager.h")
-#include "analysis/ExtensionManager.h"
+#include "analysis/filetypes/ExtensionManager.h"
 #define SKIMBOLT_HAS_EXTENSION_MANAGER 1
 #endif
 

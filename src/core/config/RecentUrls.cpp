@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 #include "platform/HiveKey.h"
 #include "platform/HiveNode.h"
 #include "platform/SettingsHive.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "analysis/RuleListRepair.h"
+#include "analysis/rules/RuleListRepair.h"
 #include "platform/HiveKey.h"
 #include "platform/SettingsHive.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/ManagedRegEx.h"
+#include "analysis/rules/ManagedRegEx.h"
 
 namespace skimbolt {
 

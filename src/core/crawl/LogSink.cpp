@@ -1,6 +1,6 @@
 #include "crawl/LogSink.h"
 
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 
 namespace skimbolt {
 

@@ -2,8 +2,8 @@
 // The settings that page analysis and identifier collection read, taken from a
 // walker's option snapshot.
 
-#include "analysis/ImCollectionHost.h"
-#include "analysis/PageAnalysisHost.h"
+#include "analysis/im/ImCollectionHost.h"
+#include "analysis/page/PageAnalysisHost.h"
 #include "crawl/SiteWalkerCapabilities.h"
 
 namespace skimbolt {

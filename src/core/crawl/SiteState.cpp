@@ -1,6 +1,6 @@
 #include "crawl/SiteState.h"
 
-#include "config/MessageCatalog.h"
+#include "catalog/MessageCatalog.h"
 
 namespace skimbolt {
 

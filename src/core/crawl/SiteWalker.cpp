@@ -4,16 +4,16 @@
 #include <system_error>
 #include <utility>
 
-#include "analysis/AttributeValueReader.h"
-#include "analysis/LinkClassifier.h"
-#include "analysis/PageAnalysis.h"
-#include "analysis/RuleLists.h"
-#include "analysis/RuleMatching.h"
-#include "analysis/TextHelpers.h"
-#include "analysis/ImResults.h"
-#include "config/MessageCatalog.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/im/LinkClassifier.h"
+#include "analysis/page/AttributeValueReader.h"
+#include "analysis/page/PageAnalysis.h"
+#include "analysis/rules/RuleLists.h"
+#include "analysis/rules/RuleMatching.h"
+#include "catalog/MessageCatalog.h"
 #include "crawl/AgentIdentity.h"
 #include "crawl/AgentSetup.h"
+#include "crawl/HttpFailureText.h"
 #include "crawl/LogSink.h"
 #include "crawl/PausePolicy.h"
 #include "crawl/ScanSettings.h"
@@ -21,6 +21,7 @@
 #include "crawl/SiteItem.h"
 #include "crawl/UriPath.h"
 #include "platform/MainThreadDispatcher.h"
+#include "text/ListTests.h"
 
 namespace skimbolt {
 namespace {
@@ -323,10 +324,10 @@ bool TSiteWalker::Fetch(bool header) {
   THttpClient *client = http_.get();  // replaced only by this thread
   const auto failed = [this](const EHttpError &error) {
     pageError_ = true;
-    statusDetail_ = capabilities_->ExtendedErrors ? " (" + std::string(error.what()) + ")" : std::string();
+    statusDetail_ = capabilities_->ExtendedErrors ? " (" + HttpFailureText(error) + ")" : std::string();
   };
   try {
-    if (!client) throw EHttpAborted("no client");
+    if (!client) throw EHttpAborted();
     THttpResponse response = header ? client->Head(currentURL_) : client->Get(currentURL_);
     lastStatus_ = response.StatusCode;
     lastContentLength_ = response.ContentLength;
@@ -340,7 +341,7 @@ bool TSiteWalker::Fetch(bool header) {
     lastContentType_ = error.ContentType();
     LogFetchError(error, std::to_string(error.Status()));
   } catch (const EHttpError &error) {
-    LogFetchError(error, error.what());
+    LogFetchError(error, HttpFailureText(error));
     switch (error.Kind()) {
       case THttpErrorKind::ReadTimeout:
         timeOutKind_ = 1;

@@ -4,26 +4,12 @@
 #include <unordered_map>
 
 #include "crawl/UriPath.h"
+#include "platform/AsciiText.h"
 #include "platform/RegExpr.h"
 
 namespace skimbolt {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `text` begins with `lowerPrefix` (given in lower case), ignoring ASCII case.
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  if (text.size() < lowerPrefix.size()) return false;
-  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-    if (LowerAscii(text[i]) != lowerPrefix[i]) return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(std::string_view text, std::string_view lowerWord) {
-  return text.size() == lowerWord.size() && StartsWithNoCase(text, lowerWord);
-}
 
 // The first text the finder collects from its matches: over all matches in
 // order, the whole match and then each group, skipping empty ones. (Later
@@ -61,7 +47,7 @@ TURI::TURI(std::string_view text) {
     withScheme += cleaned;
     Parse(withScheme);
   }
-  if (!EqualsNoCase(Protocol, "http") && !EqualsNoCase(Protocol, "https")) Protocol = "http";
+  if (!EqualsNoCaseAscii(Protocol, "http") && !EqualsNoCaseAscii(Protocol, "https")) Protocol = "http";
   // Set here too: the walker measures page depths against its start URL's.
   PathDepth = PathDepthOf(Path);
 }
@@ -105,7 +91,7 @@ TURI TURI::CreateResolved(std::string_view link, bool applyRedirectFinder, const
         if (i < cleanerPatterns.size()) {
           found = ThreadRegExpr(cleanerPatterns[i]).Replace(found, "", false);
         }
-        if (!StartsWithNoCase(found, "http://") && !StartsWithNoCase(found, "https://")) {
+        if (!StartsWithNoCaseAscii(found, "http://") && !StartsWithNoCaseAscii(found, "https://")) {
           found.insert(0, "http://");
         }
         uri.Redirected = true;

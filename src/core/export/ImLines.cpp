@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "analysis/ImNetwork.h"
-#include "analysis/ImResults.h"
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImResults.h"
 
 namespace skimbolt {
 

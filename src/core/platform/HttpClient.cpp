@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/MessageCatalog.h"
+#include "platform/AsciiText.h"
+
 
 namespace skimbolt {
 
@@ -21,11 +22,6 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -55,23 +51,11 @@ bool IsWebUrl(std::string_view url) {
   const auto colon = url.find("://");
   if (colon == std::string_view::npos) return false;
   const std::string_view scheme = url.substr(0, colon);
-  return EqualsNoCase(scheme, "http") || EqualsNoCase(scheme, "https");
+  return EqualsNoCaseAscii(scheme, "http") || EqualsNoCaseAscii(scheme, "https");
 }
 
-// Catalog ids of the client's own failure texts.
-constexpr int kTextReadTimeout = 8400;
-constexpr int kTextConnectTimeout = 8401;
-constexpr int kTextConnClosed = 8402;
-constexpr int kTextAborted = 8403;
-constexpr int kTextBodyTooLarge = 8404;
-constexpr int kTextNoTls = 8405;
-constexpr int kTextRefused = 8406;
-constexpr int kTextHostNotFound = 8407;
-constexpr int kTextCannotStart = 8408;
 
-std::string Text(int id) { return GetCatalogText(id); }
-
-bool IsHttpsUrl(std::string_view url) { return url.size() >= 8 && EqualsNoCase(url.substr(0, 8), "https://"); }
+bool IsHttpsUrl(std::string_view url) { return url.size() >= 8 && EqualsNoCaseAscii(url.substr(0, 8), "https://"); }
 
 bool IsRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -89,7 +73,7 @@ struct CurlList {
 
 std::string THttpResponse::Header(std::string_view name) const {
   for (const auto &[key, value] : Headers)
-    if (EqualsNoCase(key, name)) return value;
+    if (EqualsNoCaseAscii(key, name)) return value;
   return {};
 }
 
@@ -246,7 +230,7 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     const std::int32_t connect = connectMs.load();
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect > 0 ? static_cast<long>(connect) : 0L);
   }
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, Text(kTextCannotStart));
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
   struct Detach {
     CURLM *multi;
     CURL *easy;
@@ -256,23 +240,23 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
   for (;;) {
     int running = 0;
     const CURLMcode mc = curl_multi_perform(multi, &running);
-    if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, curl_multi_strerror(mc));
+    if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, curl_multi_strerror(mc));
     if (running == 0) break;
-    if (aborted.load()) throw EHttpAborted(Text(kTextAborted));
+    if (aborted.load()) throw EHttpAborted();
     const auto now = SteadyClock::now();
     long waitMs = 200;
     if (!t.connected) {
       const std::int32_t limit = connectMs.load();
       if (limit > 0) {
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-        if (spent >= limit) throw EHttpConnectTimeout(Text(kTextConnectTimeout));
+        if (spent >= limit) throw EHttpConnectTimeout();
         waitMs = std::min<long>(waitMs, static_cast<long>(limit - spent));
       }
     } else {
       const std::int32_t limit = readMs.load();
       if (limit > 0) {
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
-        if (idle >= limit) throw EHttpReadTimeout(Text(kTextReadTimeout));
+        if (idle >= limit) throw EHttpReadTimeout();
         waitMs = std::min<long>(waitMs, static_cast<long>(limit - idle));
       }
     }
@@ -286,30 +270,30 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
   }
   if (result == CURLE_OK) return;
 
-  if (aborted.load()) throw EHttpAborted(Text(kTextAborted));
+  if (aborted.load()) throw EHttpAborted();
   std::string detail = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
   long connectCode = 0;
   curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
   if (connectCode >= 400) throw EHttpProtocolError(static_cast<int>(connectCode), t.statusLine.empty() ? detail : t.statusLine);
   switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
-      if (t.connected) throw EHttpReadTimeout(Text(kTextReadTimeout));
-      throw EHttpConnectTimeout(Text(kTextConnectTimeout));
+      if (t.connected) throw EHttpReadTimeout();
+      throw EHttpConnectTimeout();
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      throw EHttpConnClosedGracefully(Text(kTextConnClosed));
+      throw EHttpConnClosedGracefully();
     case CURLE_WRITE_ERROR:
-      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, Text(kTextBodyTooLarge));
+      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, THttpFailure::BodyTooLarge);
       break;
     case CURLE_COULDNT_CONNECT:
-      throw EHttpError(THttpErrorKind::Other, Text(kTextRefused));
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::Refused);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      throw EHttpError(THttpErrorKind::Other, Text(kTextHostNotFound));
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::HostNotFound);
     default:
       break;
   }
-  throw EHttpError(THttpErrorKind::Other, detail);
+  throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, detail);
 }
 
 std::optional<std::int64_t> ParseLength(std::string_view text) {
@@ -326,15 +310,15 @@ std::optional<std::int64_t> ParseLength(std::string_view text) {
 }  // namespace
 
 THttpResponse THttpClient::Request(const std::string &url, bool head) {
-  if (aborted_.load()) throw EHttpAborted(Text(kTextAborted));
+  if (aborted_.load()) throw EHttpAborted();
   CURL *easy = impl_->easy;
-  if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, Text(kTextCannotStart));
+  if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
 
   std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
   for (;;) {
     if (!settings_.EnableTls && IsHttpsUrl(current))
-      throw EHttpError(THttpErrorKind::Other, Text(kTextNoTls));
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
     Transfer t;
     t.client = this;
     t.maxBody = settings_.MaxBodyBytes;
@@ -372,7 +356,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
 
     if (settings_.UseCookies) {
       for (const auto &[name, value] : response.Headers) {
-        if (!EqualsNoCase(name, "Set-Cookie")) continue;
+        if (!EqualsNoCaseAscii(name, "Set-Cookie")) continue;
         if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
       }
     }
@@ -387,7 +371,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
           return response;
         }
         if (settings_.OnRedirect && !settings_.OnRedirect(target, response.StatusCode)) return response;
-        if (aborted_.load()) throw EHttpAborted(Text(kTextAborted));
+        if (aborted_.load()) throw EHttpAborted();
         // A client without TLS reports an https target but does not fetch it.
         if (!settings_.EnableTls && IsHttpsUrl(target)) return response;
         current = settings_.ForceEncode ? EncodeUrl(target) : target;

@@ -45,25 +45,45 @@
 
 namespace skimbolt {
 
-enum class THttpErrorKind { Protocol, ReadTimeout, ConnectTimeout, ConnClosedGracefully, Aborted, Other };
+enum class THttpErrorKind { Protocol = 0, ReadTimeout = 1, ConnectTimeout = 2, ConnClosedGracefully = 3, Aborted = 4, Other = 5 };
+
+// What went wrong, finer than the kind. The client hands up the cause and its
+// figures; the caller chooses the words shown to the user.
+enum class THttpFailure {
+  Status = 0,          // an answer of status 400 or more; Detail() is its status line
+  ReadTimeout = 1,
+  ConnectTimeout = 2,
+  ConnectionClosed = 3,
+  Aborted = 4,
+  BodyTooLarge = 5,
+  NoTls = 6,
+  Refused = 7,
+  HostNotFound = 8,
+  CannotStart = 9,
+  Transport = 10,      // any other transfer failure; Detail() is the transfer library's own text
+};
 
 class EHttpError : public std::runtime_error {
  public:
-  EHttpError(THttpErrorKind kind, const std::string &message)
-      : std::runtime_error(message), kind_(kind) {}
+  EHttpError(THttpErrorKind kind, THttpFailure failure, const std::string &detail = {})
+      : std::runtime_error(detail), kind_(kind), failure_(failure) {}
   THttpErrorKind Kind() const noexcept { return kind_; }
+  THttpFailure Failure() const noexcept { return failure_; }
+  // The figure that goes with the failure (status line, library text), or "".
+  std::string Detail() const { return what(); }
   // The class name shown in error log lines ("EHttpError", "EHttpReadTimeout"...).
   virtual const char *ClassName() const noexcept { return "EHttpError"; }
 
  private:
   THttpErrorKind kind_;
+  THttpFailure failure_;
 };
 
 class EHttpProtocolError : public EHttpError {
  public:
-  EHttpProtocolError(int status, const std::string &message, std::optional<std::int64_t> contentLength = {},
+  EHttpProtocolError(int status, const std::string &statusLine, std::optional<std::int64_t> contentLength = {},
                      std::string contentType = {})
-      : EHttpError(THttpErrorKind::Protocol, message),
+      : EHttpError(THttpErrorKind::Protocol, THttpFailure::Status, statusLine),
         status_(status),
         contentLength_(contentLength),
         contentType_(std::move(contentType)) {}
@@ -81,29 +101,25 @@ class EHttpProtocolError : public EHttpError {
 
 class EHttpReadTimeout : public EHttpError {
  public:
-  explicit EHttpReadTimeout(const std::string &message)
-      : EHttpError(THttpErrorKind::ReadTimeout, message) {}
+  EHttpReadTimeout() : EHttpError(THttpErrorKind::ReadTimeout, THttpFailure::ReadTimeout) {}
   const char *ClassName() const noexcept override { return "EHttpReadTimeout"; }
 };
 
 class EHttpConnectTimeout : public EHttpError {
  public:
-  explicit EHttpConnectTimeout(const std::string &message)
-      : EHttpError(THttpErrorKind::ConnectTimeout, message) {}
+  EHttpConnectTimeout() : EHttpError(THttpErrorKind::ConnectTimeout, THttpFailure::ConnectTimeout) {}
   const char *ClassName() const noexcept override { return "EHttpConnectTimeout"; }
 };
 
 class EHttpConnClosedGracefully : public EHttpError {
  public:
-  explicit EHttpConnClosedGracefully(const std::string &message)
-      : EHttpError(THttpErrorKind::ConnClosedGracefully, message) {}
+  EHttpConnClosedGracefully() : EHttpError(THttpErrorKind::ConnClosedGracefully, THttpFailure::ConnectionClosed) {}
   const char *ClassName() const noexcept override { return "EHttpConnClosedGracefully"; }
 };
 
 class EHttpAborted : public EHttpError {
  public:
-  explicit EHttpAborted(const std::string &message)
-      : EHttpError(THttpErrorKind::Aborted, message) {}
+  EHttpAborted() : EHttpError(THttpErrorKind::Aborted, THttpFailure::Aborted) {}
   const char *ClassName() const noexcept override { return "EHttpAborted"; }
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/AsciiText.h"
+
 namespace skimbolt {
 
 namespace {
@@ -17,12 +19,6 @@ struct UrlParts {
   std::string path;    // "/" when empty
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -33,7 +29,7 @@ std::string_view Trim(std::string_view text) {
 bool SplitUrl(std::string_view url, UrlParts &parts) {
   const auto colon = url.find("://");
   if (colon == std::string_view::npos) return false;
-  parts.scheme = Lower(url.substr(0, colon));
+  parts.scheme = LowerAsciiText(url.substr(0, colon));
   if (parts.scheme != "http" && parts.scheme != "https") return false;
   std::string_view rest = url.substr(colon + 3);
   const auto authorityEnd = rest.find_first_of("/?#");
@@ -48,7 +44,7 @@ bool SplitUrl(std::string_view url, UrlParts &parts) {
     authority = authority.substr(0, port);
   }
   if (authority.empty()) return false;
-  parts.host = Lower(authority);
+  parts.host = LowerAsciiText(authority);
   const auto pathEnd = rest.find_first_of("?#");
   parts.path = std::string(rest.substr(0, pathEnd));
   if (parts.path.empty() || parts.path.front() != '/') parts.path.assign(1, '/');
@@ -114,7 +110,7 @@ std::optional<Clock::time_point> ParseCookieDate(std::string_view text) {
       continue;
     }
     if (month < 0 && token.size() >= 3) {
-      const std::string prefix = Lower(token.substr(0, 3));
+      const std::string prefix = LowerAsciiText(token.substr(0, 3));
       bool found = false;
       for (int k = 0; k < 12; ++k) {
         if (prefix == kMonths[k]) {
@@ -183,7 +179,7 @@ std::optional<THttpCookie> THttpCookieStore::Store(std::string_view setCookieVal
   for (std::size_t k = 1; k < pieces.size(); ++k) {
     const std::string_view attribute = Trim(pieces[k]);
     const auto eq = attribute.find('=');
-    const std::string name = Lower(Trim(attribute.substr(0, eq)));
+    const std::string name = LowerAsciiText(Trim(attribute.substr(0, eq)));
     const std::string_view value = eq == std::string_view::npos ? std::string_view{} : Trim(attribute.substr(eq + 1));
     if (name == "expires") {
       expiresText = std::string(value);
@@ -194,7 +190,7 @@ std::optional<THttpCookie> THttpCookieStore::Store(std::string_view setCookieVal
       const long long seconds = std::strtoll(digits.c_str(), &end, 10);
       if (!digits.empty() && end && *end == '\0') maxAge = seconds;
     } else if (name == "domain") {
-      domain = Lower(value);
+      domain = LowerAsciiText(value);
       while (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
     } else if (name == "path") {
       path = std::string(value);

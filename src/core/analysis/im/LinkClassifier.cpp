@@ -1,0 +1,72 @@
+#include "analysis/im/LinkClassifier.h"
+
+#include <string>
+
+#include "analysis/im/PresenceEndpoints.h"
+#include "platform/AsciiText.h"
+
+namespace skimbolt {
+namespace {
+
+bool Begins(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+struct TPrefixKind {
+  std::string_view Prefix;
+  int Kind;
+};
+
+// Tested in this order; the first prefix that begins the text decides.
+constexpr TPrefixKind kAfterSkypeImages[] = {
+    {presence::kAolPresence, kLinkAolPresence},
+    {presence::kWindowsLiveUsers, kLinkWindowsLiveUsers},
+    {presence::kIcqWebPager, kLinkIcqWebPager},
+    {presence::kIcqWebSite, kLinkIcqWebSite},
+    {presence::kYahooConfig, kLinkYahooPages},
+    {presence::kYahooWebMessenger, kLinkYahooPages},
+    {presence::kSkypeStatusRoot, kLinkSkypeStatusRoot},
+    {"gtalk:", kLinkGtalk},
+    {"icq:", kLinkIcq},
+    {"ymsgr:", kLinkYmsgr},
+    {"gg:", kLinkGg},
+    {"skype:", kLinkSkype},
+    {"aim:", kLinkAim},
+    {"xmpp:", kLinkXmpp},
+    {"msnim:", kLinkMsnim},
+    {"https://", kLinkSecurePage},
+};
+
+
+}  // namespace
+
+int ClassifyLink(std::string_view text) {
+  if (Begins(text, presence::kYahooPresenceImage)) return kLinkYahooPresence;
+  for (std::string_view image : presence::kSkypeStatusImages)
+    if (Begins(text, image)) return kLinkSkypeStatusImage;
+  for (const TPrefixKind &entry : kAfterSkypeImages)
+    if (Begins(text, entry.Prefix)) return entry.Kind;
+  return kLinkPage;
+}
+
+int NetworkOfLinkKind(int kind) {
+  if (kind >= kLinkMsnim && kind <= kLinkGtalk) return kind - 4;
+  if (kind == kLinkYahooPages || kind == kLinkIcqWebSite) return kind - 104;
+  if (kind == kLinkIcqWebPager) return kImNetworkIcq;
+  if (kind == kLinkWindowsLiveUsers || kind == kLinkAolPresence || kind == kLinkSkypeStatusImage ||
+      kind == kLinkYahooPresence)
+    return kind - 304;
+  return -1;
+}
+
+int SchemeIndex(std::string_view link) {
+  // Only the longest scheme plus ":" needs lowering to decide.
+  std::string head(link.substr(0, 16));
+  for (char &c : head) c = LowerAscii(c);
+  for (int i = 1; i < kUriSchemeCount; ++i) {
+    const std::string_view scheme = UriScheme(i).Scheme;
+    if (head.size() > scheme.size() && head.compare(0, scheme.size(), scheme) == 0 && head[scheme.size()] == ':')
+      return i;
+  }
+  return 0;
+}
+
+}  // namespace skimbolt

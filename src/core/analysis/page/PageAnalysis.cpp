@@ -1,0 +1,137 @@
+#include "analysis/page/PageAnalysis.h"
+
+#include <string>
+
+#include "analysis/page/TagScan.h"
+#include "analysis/rules/RuleLists.h"
+#include "analysis/rules/RuleMatching.h"
+#include "catalog/MessageCatalog.h"
+#include "platform/RegExpr.h"
+#include "text/CdataSections.h"
+#include "text/EntityDecoding.h"
+#include "text/RegexText.h"
+
+namespace skimbolt {
+namespace {
+
+constexpr std::int64_t kScanBudgetMs = 5000;
+// A meta refresh tag must be longer than this to be read.
+constexpr std::size_t kMinMetaRefreshLength = 30;
+
+constexpr int kMsgFrames = 503;
+constexpr int kMsgLinks = 504;
+constexpr int kMsgXmlLinks = 515;
+constexpr int kMsgXmlTags = 516;
+constexpr int kMsgMetaRefresh = 519;
+constexpr int kMsgPresenceImages = 521;
+constexpr int kMsgPresenceScripts = 522;
+
+constexpr int kPresenceMinKind = 300;
+
+void LogScanner(IPageAnalysisHost &host, int id) { host.LogDetail(host.PageUrl() + GetCatalogText(id)); }
+
+void TakeTags(IPageAnalysisHost &host, const std::vector<std::string_view> &tags, std::string_view keyword,
+              int minKind) {
+  for (const auto tag : tags) host.TakeLinks(keyword, tag, minKind);
+}
+
+// The contents of the elements `name` of an XML document, each handed on as
+// the address of a built anchor. Elements written in another case, or empty,
+// are skipped.
+void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const std::string &name) {
+  LogScanner(host, kMsgXmlTags);
+  const std::string opening = "<" + name + ">";
+  const std::string closing = "</" + name + ">";
+  const std::string pattern = "(?i-g)(" + opening + "([\\x01-\\x3D]|[\\x3F-\\x7F])+" + closing + ")";
+  for (const auto &t : FindAllMatches(pattern, source, kScanBudgetMs)) {
+    const std::size_t a = t.find(opening);
+    const std::size_t b = t.find(closing);
+    // Positions from 1: the opening tag first, the closing one after some content.
+    if (a != 0 || b == std::string::npos || b + 1 < name.size() + 4) continue;
+    const std::string content = t.substr(opening.size(), b - opening.size());
+    host.TakeLinks("href=", "<a href=\"" + content + "\">", 0);
+  }
+}
+
+}  // namespace
+
+bool IsXmlDocument(std::string_view text) {
+  const std::size_t at = text.find("<?xml");
+  return at != std::string_view::npos && at < 19;
+}
+
+std::string FindMetaTag(std::string_view name, std::string_view value, std::string_view text) {
+  const std::string pattern = "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?" + std::string(name) + "=\"" +
+                              std::string(value) + "\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
+  // Only the first match is wanted: its whole text is the first item that a
+  // full collection would yield.
+  TRegExpr re;
+  re.SetModifier('g', false);
+  re.SetExpression(pattern);
+  if (!re.Exec(text)) return std::string();
+  return re.Match(0);
+}
+
+void AnalysePage(IPageAnalysisHost &host) {
+  const TPageAnalysisSettings settings = host.AnalysisSettings();
+  const TRuleLists &rules = host.AnalysisRuleLists();
+  std::string &source = host.PageSource();
+
+  source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
+  if (settings.PreClean) source = DecodeEscapes(source, false);
+
+  if (host.SiteLevel() != 0) {
+    if (settings.LinkIEMode == rfmInclusion)
+      host.SetWalkerRulesOk(MatchRuleList(source, rules.WalkerInclusion));
+    else if (settings.LinkIEMode == rfmExclusion)
+      host.SetWalkerRulesOk(!MatchRuleList(source, rules.WalkerExclusion));
+    else
+      host.SetWalkerRulesOk(true);
+  } else if (settings.LinkIEMode != rfmInclusion && settings.LinkIEMode != rfmExclusion) {
+    host.SetWalkerRulesOk(true);
+  }
+  host.SetCollectAllowed(AcceptedByRules(settings.MailIEMode, source, rules.ScannerInclusion, rules.ScannerExclusion));
+
+  if (!host.WalkerRulesOk()) {
+    host.AddPageRejected();
+    return;
+  }
+
+  if (settings.HandleMetaRedirects) {
+    LogScanner(host, kMsgMetaRefresh);
+    const std::string tag = FindMetaTag("http-equiv", "refresh", source);
+    if (tag.size() > kMinMetaRefreshLength) host.TakeLinks("url=", tag, 0);
+  }
+
+  // One pass finds the tags of every scanner; the source does not change
+  // while they run.
+  const TTagScan tags = ScanTags(source);
+  const bool xml = IsXmlDocument(source);
+
+  if (settings.HandleXML) {
+    LogScanner(host, kMsgXmlLinks);
+    TakeTags(host, tags.Of(TTagKind::Link), "href=", 0);
+    if (xml) {
+      ScanXmlElements(host, source, "link");
+      ScanXmlElements(host, source, "id");
+    }
+  }
+
+  LogScanner(host, kMsgLinks);
+  TakeTags(host, tags.Of(TTagKind::Anchor), "href=", 0);
+  if (settings.HandleFrames && !xml) {
+    LogScanner(host, kMsgFrames);
+    TakeTags(host, tags.Of(TTagKind::Frame), "src=", 0);
+  }
+  if (settings.FinderIMPresence) {
+    LogScanner(host, kMsgPresenceImages);
+    TakeTags(host, tags.Of(TTagKind::Image), "src=", kPresenceMinKind);
+    LogScanner(host, kMsgPresenceScripts);
+    TakeTags(host, tags.Of(TTagKind::Script), "src=", kPresenceMinKind);
+  }
+
+  host.UpdateReferer();
+  host.ClearFirstPage();
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,144 @@
+#include "analysis/page/TagScan.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+#include "platform/AsciiText.h"
+
+namespace skimbolt {
+namespace {
+
+struct TTagName {
+  std::string_view Name;  // lower case, after "<"
+  TTagKind Kind;
+};
+
+// "iframe" before "frame" does not matter: both are tried at every "<".
+constexpr TTagName kNames[] = {
+    {"a", TTagKind::Anchor},       {"link", TTagKind::Link},    {"frame", TTagKind::Frame},
+    {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
+};
+
+bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+// A byte allowed between the tag name and its ">".
+bool IsTagByte(unsigned char c) { return c >= 0x01 && c <= 0x7F && c != '>'; }
+
+bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
+  if (text.size() - at < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (LowerAscii(text[at + i]) != name[i]) return false;
+  return true;
+}
+
+// The first byte at or after a position that ends a tag: its ">" or a byte
+// not allowed inside. The last answer is kept with the range of positions
+// known to lead to it ([from_, stop_]), so that the tags that start inside a
+// tag already measured do not measure it again: the pass stays linear.
+class TStopFinder {
+ public:
+  explicit TStopFinder(std::string_view text) : text_(text) {}
+
+  std::size_t At(std::size_t from) {
+    if (computed_ && from <= stop_) {
+      if (from >= from_) return stop_;
+      std::size_t p = from;
+      while (p < from_ && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
+      if (p == from_) {
+        from_ = from;
+        return stop_;
+      }
+      return p;  // a stop before the known range; the range stays as it was
+    }
+    std::size_t p = from;
+    while (p < text_.size() && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
+    from_ = from;
+    stop_ = p;
+    computed_ = true;
+    return stop_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t from_ = 0;
+  std::size_t stop_ = 0;
+  bool computed_ = false;
+};
+
+// Length of "<" + name + blank when the tag of `name` begins at `lt`, else 0.
+std::size_t OpeningAt(std::string_view text, std::size_t lt, std::string_view name) {
+  const std::size_t p = lt + 1;
+  if (!NameAt(text, p, name)) return 0;
+  const std::size_t blank = p + name.size();
+  if (blank >= text.size() || !IsBlank(static_cast<unsigned char>(text[blank]))) return 0;
+  return blank + 1 - lt;
+}
+
+// End (one past ">") of the tag of `name` whose "<" is at `lt`, or 0.
+std::size_t TagEnd(std::string_view text, std::size_t lt, std::string_view name, TStopFinder &stops) {
+  const std::size_t opening = OpeningAt(text, lt, name);
+  if (!opening) return 0;
+  const std::size_t first = lt + opening;  // at least one byte before ">"
+  if (first >= text.size() || !IsTagByte(static_cast<unsigned char>(text[first]))) return 0;
+  const std::size_t stop = stops.At(first + 1);
+  return (stop < text.size() && text[stop] == '>') ? stop + 1 : 0;
+}
+
+bool OpensTagOfKind(std::string_view text, TTagKind kind) {
+  for (const auto &name : kNames)
+    if (name.Kind == kind && OpeningAt(text, 0, name.Name)) return true;
+  return false;
+}
+
+// The distinct tags of one kind. A tag holds a single ">", its last byte, so a
+// tag contained in another is one of its tails; every tail of a kept tag that
+// opens a tag of the same kind is remembered, and a new tag is dropped when it
+// is one of them.
+class TKeptTags {
+ public:
+  TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
+
+  void Offer(std::string_view tag) {
+    if (tails_.count(tag)) return;
+    out_.push_back(tag);
+    for (std::size_t i = 0; i < tag.size(); ++i)
+      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.insert(tag.substr(i));
+  }
+
+ private:
+  std::vector<std::string_view> &out_;
+  TTagKind kind_;
+  std::unordered_set<std::string_view> tails_;
+};
+
+}  // namespace
+
+TTagScan ScanTags(std::string_view text) {
+  TTagScan scan;
+  std::array<std::size_t, kTagKindCount> resumeAt{};  // per kind: no tag starts before
+  std::vector<TKeptTags> kept;
+  kept.reserve(kTagKindCount);
+  for (std::size_t k = 0; k < kTagKindCount; ++k) kept.emplace_back(scan.Tags[k], static_cast<TTagKind>(k));
+  TStopFinder stops(text);
+
+  const char *const begin = text.data();
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const void *hit = std::memchr(begin + p, '<', text.size() - p);
+    if (!hit) break;
+    const std::size_t lt = static_cast<std::size_t>(static_cast<const char *>(hit) - begin);
+    for (const auto &name : kNames) {
+      const auto kind = static_cast<std::size_t>(name.Kind);
+      if (lt < resumeAt[kind]) continue;
+      if (const std::size_t end = TagEnd(text, lt, name.Name, stops)) {
+        kept[kind].Offer(text.substr(lt, end - lt));
+        resumeAt[kind] = end;
+      }
+    }
+    p = lt + 1;
+  }
+  return scan;
+}
+
+}  // namespace skimbolt

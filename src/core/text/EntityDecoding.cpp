@@ -1,0 +1,224 @@
+#include "text/EntityDecoding.h"
+
+#include <array>
+#include <bitset>
+#include <string>
+#include <unordered_map>
+
+#include "text/AnsiCase.h"
+#include "text/RepeatedReplace.h"
+
+namespace skimbolt {
+
+namespace {
+
+constexpr const char *kPlaceholder = "&pl;";
+
+// Names of the codes 160..255 in code order.
+constexpr std::array<const char *, 96> kLatin1Names = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+const char *BareName(int code) {
+  switch (code) {
+    case 34: return "quot";
+    case 38: return "amp";
+    case 60: return "lt";
+    case 62: return "gt";
+    default: return code >= 160 && code <= 255 ? kLatin1Names[static_cast<std::size_t>(code - 160)] : nullptr;
+  }
+}
+
+// Code of an entity name without "&" and ";" (case-sensitive); 0 when unknown.
+int CodeOfName(std::string_view name) {
+  // Never destroyed: a walker abandoned by a forced stop may still decode at exit.
+  static const auto *const table = new std::unordered_map<std::string_view, int>([] {
+    std::unordered_map<std::string_view, int> t;
+    for (int code = 1; code <= 255; ++code)
+      if (const char *bare = BareName(code)) t.emplace(bare, code);
+    return t;
+  }());
+  auto found = table->find(name);
+  return found == table->end() ? 0 : found->second;
+}
+
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Which escapes a decoder looks at.
+struct TEscapeKinds {
+  bool percent;
+  bool numeric;
+  bool placeholder;  // "&pl;" counts for every code without a name
+};
+
+using TCodeSet = std::bitset<256>;
+
+// Every code whose escapes of the given kinds occur in the text. It may name
+// more codes than needed (such a code's pass changes nothing), never fewer.
+TCodeSet ScanEscapes(const std::string &text, TEscapeKinds kinds) {
+  TCodeSet codes;
+  const char *marks = kinds.percent ? "&%" : "&";
+  for (std::size_t p = text.find_first_of(marks); p != std::string::npos; p = text.find_first_of(marks, p + 1)) {
+    if (text[p] == '%') {
+      if (p + 2 < text.size()) {
+        int high = HexValue(text[p + 1]), low = HexValue(text[p + 2]);
+        if (high >= 0 && low >= 0) codes.set(static_cast<std::size_t>(high * 16 + low));
+      }
+      continue;
+    }
+    std::size_t q = p + 1;
+    if (kinds.numeric && q < text.size() && text[q] == '#') {
+      std::size_t digits = ++q;
+      int value = 0;
+      while (q < text.size() && q - digits < 4 && text[q] >= '0' && text[q] <= '9') value = value * 10 + (text[q++] - '0');
+      if (q > digits && q - digits <= 3 && q < text.size() && text[q] == ';' && value <= 255)
+        codes.set(static_cast<std::size_t>(value));
+      continue;
+    }
+    while (q < text.size() && q - p <= 7 && IsAlnum(text[q])) ++q;
+    if (q == p + 1 || q >= text.size() || text[q] != ';') continue;
+    const std::string_view name(text.data() + p + 1, q - p - 1);
+    if (int code = CodeOfName(name)) {
+      codes.set(static_cast<std::size_t>(code));
+    } else if (kinds.placeholder && name == "pl") {
+      for (int c = 1; c <= 255; ++c)
+        if (!BareName(c)) codes.set(static_cast<std::size_t>(c));
+    }
+  }
+  codes.reset(0);  // code 0 is never decoded
+  return codes;
+}
+
+// Replaces `search` repeatedly; true when the text changed.
+bool Decode(std::string &text, const std::string &search, char c) {
+  if (text.find(search) == std::string::npos) return false;
+  text = ReplaceRepeatedly(text, search, std::string_view(&c, 1));
+  return true;
+}
+
+// Every "%" + the two hex digits of `code`, in either case, replaced once,
+// left to right (a produced character is not looked at again).
+bool DecodePercentEitherCase(std::string &text, int code) {
+  const std::string escape = PercentEscape(code);
+  std::size_t p = text.find('%');
+  if (p == std::string::npos) return false;
+  std::string out;
+  std::size_t copied = 0;
+  bool changed = false;
+  for (; p != std::string::npos; p = text.find('%', p + 1)) {
+    if (p + 2 >= text.size()) break;
+    // escape[1..2] are ASCII digits or a-f, so lower-casing matches either case
+    if (AnsiLowerChar(text[p + 1]) == escape[1] && AnsiLowerChar(text[p + 2]) == escape[2]) {
+      out.append(text, copied, p - copied);
+      out.push_back(static_cast<char>(code));
+      copied = p + 3;
+      p += 2;
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  out.append(text, copied, std::string::npos);
+  text = std::move(out);
+  return true;
+}
+
+// Visits, in increasing order, the codes above `after` that the scan names;
+// `decode` returns true when it changed the text, after which the text is
+// scanned again (a decoded code can produce escapes of higher codes).
+template <typename TDecode>
+void DecodeCodes(std::string &text, int after, TEscapeKinds kinds, TDecode decode) {
+  TCodeSet codes = ScanEscapes(text, kinds);
+  for (int code = after + 1; code <= 255; ++code) {
+    if (!codes.test(static_cast<std::size_t>(code))) continue;
+    if (decode(code)) codes = ScanEscapes(text, kinds);
+  }
+}
+
+}  // namespace
+
+std::string EntityName(int code) {
+  const char *bare = (code >= 0 && code <= 255) ? BareName(code) : nullptr;
+  return bare ? "&" + std::string(bare) + ";" : kPlaceholder;
+}
+
+bool HasEntityName(int code) { return code >= 0 && code <= 255 && BareName(code) != nullptr; }
+
+std::string NumericReference(int code, int width) {
+  std::string digits = std::to_string(code);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return "&#" + digits + ";";
+}
+
+std::string PercentEscape(int code) {
+  static const char hex[] = "0123456789abcdef";
+  const auto u = static_cast<unsigned>(code) & 0xFFu;
+  return std::string{'%', hex[u >> 4], hex[u & 15u]};
+}
+
+std::string EncodeHtml(std::string_view input) {
+  std::string text(input);
+  DecodeCodes(text, 0, TEscapeKinds{false, false, false},
+              [&](int code) { return HasEntityName(code) && Decode(text, EntityName(code), static_cast<char>(code)); });
+  // "&" becomes "&amp;", then the characters 160..255 their entities; the
+  // entities written in the second step keep their "&".
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '&') out += "&amp;";
+    else if (u >= 160) out += EntityName(u);
+    else out.push_back(c);
+  }
+  return out;
+}
+
+std::string DecodeLinkText(std::string_view input) {
+  std::string text = AnsiLowerCase(input);
+  DecodeCodes(text, 0, TEscapeKinds{true, true, true}, [&](int code) {
+    const char c = static_cast<char>(code);
+    bool changed = Decode(text, PercentEscape(code), c);
+    changed |= Decode(text, NumericReference(code, 1), c);
+    changed |= Decode(text, EntityName(code), c);
+    return changed;
+  });
+  return text;
+}
+
+std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
+  std::string text(input);
+  auto decodeCode = [&](int code) {
+    const char c = static_cast<char>(code);
+    bool changed = Decode(text, EntityName(code), c);
+    changed |= DecodePercentEitherCase(text, code);
+    changed |= Decode(text, NumericReference(code, 1), c);
+    if (code < 10) changed |= Decode(text, NumericReference(code, 2), c);
+    if (code < 100) changed |= Decode(text, NumericReference(code, 3), c);
+    if (unescapeQuotes && text.find('\\') != std::string::npos) {
+      changed |= Decode(text, "\\'", '\'');
+      changed |= Decode(text, "\\\"", '"');
+    }
+    return changed;
+  };
+  // The quotes are unescaped after every code, so also after code 1 when no
+  // escape of code 1 occurs; later codes only need it when they changed the text.
+  decodeCode(1);
+  DecodeCodes(text, 1, TEscapeKinds{true, true, true}, decodeCode);
+  return text;
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/RegExpr.h"
+#include "text/AnsiCase.h"
+#include "text/CdataSections.h"
+#include "text/ElapsedTime.h"
+#include "text/EntityDecoding.h"
+#include "text/LinkValues.h"
+#include "text/ListTests.h"
+#include "text/Padding.h"
+#include "text/PlainText.h"
+#include "text/RegexText.h"
+
+using namespace skimbolt;
+
+namespace {
+
+std::string Chr(int code) { return std::string(1, static_cast<char>(code)); }
+
+// Straightforward replacement loop: the first occurrence again and again.
+std::string NaiveLoop(std::string text, const std::string &search, const std::string &replacement) {
+  for (std::size_t p = text.find(search); p != std::string::npos; p = text.find(search))
+    text.replace(p, search.size(), replacement);
+  return text;
+}
+
+}  // namespace
+
+// ---- Regular-expression operations ----------------------------------------
+
+TEST(TextHelpersRegex, FindAllMatchesKeepsItemsNotContainedInEarlierOnes) {
+  struct Case {
+    const char *pattern;
+    std::string text;
+    TStringList expected;
+  };
+  const std::string anchor = "<a href=\"x.html\">";
+  const Case cases[] = {
+      // the same anchor twice: the second match and all groups are contained in the first
+      {"(?i-g)(<a\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)", anchor + "one " + anchor + "two", {anchor}},
+      // greedy matching is off unless the pattern switches it on
+      {"a+", "aaa", {"a"}},
+      {"(?g)a+", "aaa b aa", {"aaa"}},
+      {"(?i)<b>(.+)</b>", "<B>x</B> <b>yy</b>", {"<B>x</B>", "<b>yy</b>"}},
+      // an earlier item is not removed when a later one contains it
+      {"(?g)ab?", "a ab", {"a", "ab"}},
+      {"(?g)(\\d)(\\d)?", "12 3 45", {"12", "3", "45"}},
+      {"(\\d)(\\d)?", "12 3", {"1", "2", "3"}},
+      {"z", "abc", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(FindAllMatches(c.pattern, c.text, 60000), c.expected) << c.pattern;
+}
+
+TEST(TextHelpersRegex, FindAllMatchesStopsWhenTheBudgetIsSpent) {
+  // A budget already spent lets the first match through and stops there.
+  EXPECT_EQ(FindAllMatches("(\\d)x", "1x 2x 3x", -1), (TStringList{"1x"}));
+  EXPECT_EQ(FindAllMatches("(\\d)x", "1x 2x 3x", 60000), (TStringList{"1x", "2x", "3x"}));
+  EXPECT_THROW(FindAllMatches("(", "x", 1000), ERegExpr);
+}
+
+TEST(TextHelpersRegex, CollectFirstAndReplace) {
+  EXPECT_EQ(CollectMatches("a+", "aaa ba"), (TStringList{"aaa"}));
+  EXPECT_EQ(CollectMatches("(?-g)a+", "aaa"), (TStringList{"a"}));
+  EXPECT_EQ(CollectMatches("id=(\\w+)", "?id=ab&id=c"), (TStringList{"id=ab", "id=c"}));
+
+  EXPECT_EQ(FirstMatch("(\\d+)", "x12y34"), "12");
+  EXPECT_EQ(FirstMatch("q", "x12y34"), "");
+  EXPECT_EQ(FirstMatch("b*", "ab"), "b");  // the empty first match yields no item
+
+  EXPECT_EQ(ReplaceAllRegex("(\\d)", "a1b2", "<$1>", true), "a<1>b<2>");
+  EXPECT_EQ(ReplaceAllRegex("(\\d)", "a1b2", "<$1>", false), "a<$1>b<$1>");
+  EXPECT_EQ(ReplaceNoCase("%4a", "J", "x%4Ay%4az"), "xJyJz");
+  EXPECT_EQ(ReplaceNoCase("ab", "$1", "AB ab"), "$1 $1");
+}
+
+// ---- Plain replacement loops ----------------------------------------------
+
+TEST(TextHelpersReplace, PlainReplacementRepeatsOnNewlyFormedOccurrences) {
+  struct Case {
+    std::string search, replacement, text, expected;
+  };
+  const Case cases[] = {
+      {"ab", "a", "aabb", "aa"},
+      {"%25", "%", "%2525", "%"},
+      {",", ";", "a,b,,c", "a;b;;c"},
+      {"x", "", "xaxx", "a"},
+      {"", "z", "abc", "abc"},
+      {"q", "z", "abc", "abc"},
+      // the replacement contains the search text: the search text is a pattern
+      {"&", "&amp;", "a&b&", "a&amp;b&amp;"},
+      {"x", "xx", "axb", "axxb"},
+      {"(b)", "[$1](b)", "ab", "a[b](b)"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ReplaceAllPlain(c.search, c.replacement, c.text), c.expected) << c.search << " in " << c.text;
+  EXPECT_EQ(ReplaceAllByChar("ab", 'a', "aabb"), "aa");
+  EXPECT_EQ(ReplaceAllByChar("&", '+', "a&b"), "a+b");
+}
+
+TEST(TextHelpersReplace, LoopsThatCouldNeverEndAreGuarded) {
+  EXPECT_EQ(ReplaceByCharPlain("a", 'a', "aaa"), "aaa");
+  EXPECT_EQ(ReplaceByCharPlain("%25", '%', "%2525x"), "%x");
+  EXPECT_EQ(ReplaceByCharPlain("", '-', "abc"), "abc");
+  EXPECT_EQ(ReplaceEachOccurrence("a,b,c", ",", ";"), "a;b;c");
+  EXPECT_EQ(ReplaceEachOccurrence("a,b", ",", ",,"), "a,,b");
+  EXPECT_EQ(ReplaceEachOccurrence("abc", "", "x"), "abc");
+  EXPECT_EQ(ReplaceEachOccurrence("aabb", "ab", "a"), "aa");
+}
+
+TEST(TextHelpersReplace, OnePassLoopEqualsTheRestartingLoop) {
+  std::mt19937 random(20240611);
+  auto word = [&](std::size_t maxLength) {
+    std::string s(1 + random() % maxLength, 'a');
+    for (char &c : s) c = "abc"[random() % 3];
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string search = word(3);
+    std::string replacement = search.size() > 1 ? word(search.size() - 1) : "";
+    if (random() % 4 == 0) replacement.clear();
+    if (replacement.find(search) != std::string::npos) continue;
+    const std::string text = word(24);
+    EXPECT_EQ(ReplaceAllPlain(search, replacement, text), NaiveLoop(text, search, replacement))
+        << search << " -> " << replacement << " in " << text;
+  }
+}
+
+TEST(TextHelpersReplace, NumberEscapesDecodeFromTheHighestCodeDown) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"#065#066", "AB"},
+      {"#035065", "#065"},   // "#" appears at code 35, after code 65 was handled
+      {"#035010", "\n"},     // ... but before code 10
+      {"#256#65#0651", "#256#65A1"},
+      {std::string("x#000"), std::string("x") + '\0'},
+      {"no escapes", "no escapes"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(DecodeNumberEscapes(c.text), c.expected) << c.text;
+}
+
+// ---- Small text operations --------------------------------------------------
+
+TEST(TextHelpersPlain, PiecesOfText) {
+  const std::string mu = "\xB5";
+  EXPECT_EQ(CountChar("a,b,,c", ','), 3u);
+  EXPECT_EQ(CountChar("", ','), 0u);
+  EXPECT_EQ(RemoveFirst("ab", "xabyab"), "xyab");
+  EXPECT_EQ(RemoveFirst("q", "xab"), "xab");
+  EXPECT_EQ(CutAt("://", "http://x"), "http");
+  EXPECT_EQ(CutAt("#", "abc"), "abc");
+  EXPECT_EQ(FieldAt("1" + mu + "word", 1, '\xB5'), "1");
+  EXPECT_EQ(FieldAt("1" + mu + "word", 2, '\xB5'), "word");
+  EXPECT_EQ(FieldAt("1" + mu + "word", 3, '\xB5'), "");
+  EXPECT_EQ(FieldAt("a;;c", 3, ';'), "c");
+  EXPECT_EQ(FieldAt("a;;c", 2, ';'), "");
+  EXPECT_EQ(FieldAt("a;b", 0, ';'), "");
+  EXPECT_EQ(LeadingDigits("123abc4"), "123");
+  EXPECT_EQ(LeadingDigits("x1"), "");
+  EXPECT_EQ(BeforeSlash("text/html"), "text");
+  EXPECT_EQ(BeforeSlash("a\\b/c"), "a");
+  EXPECT_EQ(BeforeSlash("plain"), "plain");
+  EXPECT_EQ(AfterLastSlash("a/b\\c.txt"), "c.txt");
+  EXPECT_EQ(AfterLastSlash("c.txt"), "c.txt");
+  EXPECT_EQ(BeforeChar("a=b=c", '='), "a");
+  EXPECT_EQ(BeforeChar("abc", '='), "abc");
+  EXPECT_EQ(ControlCharsToSpaces(std::string("a\tb\r\n") + '\0' + "\x1F" "\x20" "\x7F"),
+            std::string("a b   ") + " " + " " + "\x7F");
+  EXPECT_EQ(ZeroPad(7, 3), "007");
+  EXPECT_EQ(ZeroPad(1234, 2), "1234");
+  EXPECT_EQ(ZeroPad(0, 1), "0");
+  EXPECT_EQ(ZeroPad(-5, 3), "-05");
+  EXPECT_EQ(BoolToText(true), "True");
+  EXPECT_EQ(BoolToText(false), "False");
+  EXPECT_EQ(TrimRightUpTo("abc \t\r\n", ' '), "abc");
+  EXPECT_EQ(TrimRightUpTo("abc!!", '!'), "abc");
+  EXPECT_EQ(TrimRightUpTo("abc\xE9", ' '), "abc\xE9");
+}
+
+TEST(TextHelpersPlain, SplittingDropsEmptyPieces) {
+  TStringList list{"stale"};
+  SplitByChar(";a;;b;", ';', list);
+  EXPECT_EQ(list, (TStringList{"a", "b"}));
+  EXPECT_EQ(SplitByChar("", ';'), TStringList{});
+  EXPECT_EQ(SplitByChar("abc", ';'), TStringList{"abc"});
+}
+
+TEST(TextHelpersPlain, ListTests) {
+  const TStringList extensions{".PDF", ".doc"};
+  struct Case {
+    std::string text;
+    bool starts, ends;
+  };
+  const Case cases[] = {
+      {"file.pdf", false, true},
+      {"file.pdf.pdf", false, false},  // only the first occurrence is examined
+      {".Doc/x", true, false},
+      {"x.DOC", false, true},
+      {"", false, false},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(StartsWithAny(c.text, extensions), c.starts) << c.text;
+    EXPECT_EQ(EndsWithAny(c.text, extensions), c.ends) << c.text;
+  }
+  EXPECT_FALSE(StartsWithAny("abc", TStringList{""}));
+  EXPECT_FALSE(EndsWithAny("abc", TStringList{""}));
+  EXPECT_TRUE(StartsWithAny("\xC9T\xC9", TStringList{"\xE9t"}));  // accented capitals fold too
+
+  const TStringList words{"alpha", "beta", "beta"};
+  EXPECT_TRUE(ContainedInAny("lph", words));
+  EXPECT_FALSE(ContainedInAny("", words));
+  EXPECT_FALSE(ContainedInAny("Alpha", words));
+  EXPECT_TRUE(InList("beta", words));
+  EXPECT_FALSE(InList("bet", words));
+  EXPECT_EQ(IndexInList("beta", words), 1);
+  EXPECT_EQ(IndexInList("gamma", words), -1);
+}
+
+TEST(TextHelpersPlain, Padding) {
+  struct Case {
+    char kind;  // R right, L left, C centre
+    int width;
+    std::string pad, text, expected;
+  };
+  const Case cases[] = {
+      {'R', 3, "ab", "x", "xab"},
+      {'R', 4, "ab", "x", "xabab"},  // a longer pad can overshoot
+      {'R', 2, ".", "abcd", "ab"},
+      {'R', 3, "", "x", "x"},
+      {'L', 4, ".", "ab", "..ab"},
+      {'L', 2, ".", "abcd", "cd"},
+      {'L', 4, "xy", "a", "xyxya"},
+      {'C', 6, "*", "ab", "**ab**"},
+      {'C', 5, "*", "ab", "*ab**"},
+      {'C', 2, "*", "abcde", "bc"},
+      {'C', 0, "*", "ab", ""},
+  };
+  for (const auto &c : cases) {
+    const std::string got = c.kind == 'R'   ? PadRight(c.width, c.pad, c.text)
+                            : c.kind == 'L' ? PadLeft(c.width, c.pad, c.text)
+                                            : PadCentre(c.width, c.pad, c.text);
+    EXPECT_EQ(got, c.expected) << c.kind << c.width << " '" << c.pad << "' " << c.text;
+  }
+}
+
+// ---- Entities and escapes ---------------------------------------------------
+
+TEST(TextHelpersEntities, TableAndBuilders) {
+  int named = 0;
+  for (int code = 0; code <= 255; ++code) {
+    const std::string name = EntityName(code);
+    ASSERT_GE(name.size(), 4u) << code;
+    EXPECT_EQ(name.front(), '&');
+    EXPECT_EQ(name.back(), ';');
+    EXPECT_EQ(HasEntityName(code), name != "&pl;") << code;
+    named += HasEntityName(code) ? 1 : 0;
+  }
+  EXPECT_EQ(named, 100);
+  EXPECT_EQ(EntityName(34), "&quot;");
+  EXPECT_EQ(EntityName(38), "&amp;");
+  EXPECT_EQ(EntityName(160), "&nbsp;");
+  EXPECT_EQ(EntityName(192), "&Agrave;");
+  EXPECT_EQ(EntityName(215), "&times;");
+  EXPECT_EQ(EntityName(233), "&eacute;");
+  EXPECT_EQ(EntityName(255), "&yuml;");
+  EXPECT_EQ(EntityName(65), "&pl;");
+  EXPECT_EQ(NumericReference(9, 3), "&#009;");
+  EXPECT_EQ(NumericReference(200, 1), "&#200;");
+  EXPECT_EQ(PercentEscape(10), "%0a");
+  EXPECT_EQ(PercentEscape(255), "%ff");
+}
+
+TEST(TextHelpersEntities, EncodeHtml) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"&lt;" + Chr(233), "<&eacute;"},
+      {"a & b", "a &amp; b"},
+      {"&amp;amp;", "&amp;"},  // decoded twice, then "&" encoded once
+      {"&amp;lt;", "<"},       // "&lt;" appears while code 38 is handled, code 60 comes later
+      {"&eacute;&Eacute;", "&eacute;&Eacute;"},
+      {"\"<>'", "\"<>'"},
+      {"&pl;&#65;", "&amp;pl;&amp;#65;"},
+      {Chr(160) + Chr(255), "&nbsp;&yuml;"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(EncodeHtml(c.text), c.expected) << c.text;
+}
+
+TEST(TextHelpersEntities, DecodeLinkText) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"MAILTO:JOE%40HOST.COM", "mailto:joe@host.com"},
+      {"Skype:Joe%2EDoe?Call", "skype:joe.doe?call"},
+      {"%2541", "A"},  // "%41" appears at code 37 and is decoded at code 65
+      {"a&#64;b&#064;", "a@b&#064;"},
+      {"&Eacute;&lt;&pl;", Chr(233) + "<" + Chr(1)},
+      {"%%34%31", "A"},  // "%341" at code 49, "%41" at code 52, "A" at code 65
+      {"&amp;#38;", "&#38;"},  // per code: numeric references before entities
+      {"no escapes", "no escapes"},
+      {"\xC9T\xC9", "\xE9t\xE9"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(DecodeLinkText(c.text), c.expected) << c.text;
+}
+
+TEST(TextHelpersEntities, DecodeEscapes) {
+  struct Case {
+    std::string text;
+    bool quotes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"%2541", false, "A"},
+      {"%4a%4A", false, "JJ"},
+      {"&#9;&#09;&#009;&#0009;", false, "\t\t\t&#0009;"},
+      {"&#65;&#065;&#65", false, "AA&#65"},
+      {"&amp;lt;&Eacute;", false, "<" + Chr(201)},
+      {"&pl;", false, Chr(1)},
+      {"it\\'s \\\"x\\\"", true, "it's \"x\""},
+      {"it\\'s", false, "it\\'s"},
+      {"\\\\'", true, "'"},         // the loop eats the whole run of backslashes
+      {"%5c'", true, "'"},          // a backslash decoded at code 92 is removed at once
+      {"\\&#39;", true, "'"},
+      {"Case KEPT", false, "Case KEPT"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(DecodeEscapes(c.text, c.quotes), c.expected) << c.text;
+}
+
+namespace {
+
+// The decoders written as plain per-code loops over the whole text.
+std::string ReferenceDecodeEscapes(std::string text, bool quotes) {
+  for (int i = 1; i <= 255; ++i) {
+    const std::string c = Chr(i);
+    text = NaiveLoop(text, EntityName(i), c);
+    text = TRegExpr::ReplaceRegExpr("(?i)" + PercentEscape(i), text, c, false);
+    text = NaiveLoop(text, NumericReference(i, 1), c);
+    if (i < 10) text = NaiveLoop(text, NumericReference(i, 2), c);
+    if (i < 100) text = NaiveLoop(text, NumericReference(i, 3), c);
+    if (quotes) {
+      text = NaiveLoop(text, "\\'", "'");
+      text = NaiveLoop(text, "\\\"", "\"");
+    }
+  }
+  return text;
+}
+
+std::string ReferenceDecodeLinkText(std::string text) {
+  text = AnsiLowerCase(text);
+  for (int i = 1; i <= 255; ++i) {
+    const std::string c = Chr(i);
+    text = NaiveLoop(text, PercentEscape(i), c);
+    text = NaiveLoop(text, NumericReference(i, 1), c);
+    text = NaiveLoop(text, EntityName(i), c);
+  }
+  return text;
+}
+
+std::string ReferenceEncodeHtml(std::string text) {
+  for (int i = 1; i <= 255; ++i)
+    if (EntityName(i) != "&pl;") text = NaiveLoop(text, EntityName(i), Chr(i));
+  std::string out;
+  for (char ch : text) out += ch == '&' ? std::string("&amp;") : std::string(1, ch);
+  for (int i = 160; i <= 255; ++i) out = NaiveLoop(out, Chr(i), EntityName(i));
+  return out;
+}
+
+// Random texts made of escape fragments, so that escapes form, nest and
+// produce one another.
+std::string RandomEscapeText(std::mt19937 &random) {
+  static const std::vector<std::string> fragments = {
+      "%", "25", "2", "5", "41", "4", "a", "A", "4a", "4A", "5c", "5C", "26", "23", "3b", "3B", "0a", "ff", "e9",
+      "&", "#", ";", "&#", "38", "38;", "65", "065", "9", "09", "009", "0009", "35", "59", "92", "233",
+      "amp", "amp;", "lt;", "gt;", "quot;", "&amp;", "&lt;", "pl", "pl;", "&pl;", "eacute;", "Eacute;", "nbsp;",
+      "\\", "'", "\"", "x", "Q", " ", "[", "\xE9", "\xC9", "%2541", "&#37;", "&#38;", "%26", "%23",
+  };
+  std::string text;
+  const std::size_t pieces = 1 + random() % 14;
+  for (std::size_t k = 0; k < pieces; ++k) text += fragments[random() % fragments.size()];
+  return text;
+}
+
+}  // namespace
+
+TEST(TextHelpersEntities, DecodersMatchThePerCodeLoopsOnRandomTexts) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2500; ++round) {
+    const std::string text = RandomEscapeText(random);
+    ASSERT_EQ(DecodeEscapes(text, true), ReferenceDecodeEscapes(text, true)) << text;
+    ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
+    ASSERT_EQ(EncodeHtml(text), ReferenceEncodeHtml(text)) << text;
+  }
+}
+
+// ---- CDATA sections ---------------------------------------------------------
+
+TEST(TextHelpersCdata, SectionsDecodedOrRemoved) {
+  struct Case {
+    std::string text, decoded, removed;
+  };
+  const Case cases[] = {
+      {"<![CDATA[a&amp;b]]>x", "<!a&bx", "<!x"},
+      {"1<![cdata[A]]>2<![CData[it\\'s]]>3", "1<!A2<!it's3", "1<!2<!3"},
+      {"a]]<![CDATA[b]]>", "a]]<![CDATA[b]]>", "a]]<![CDATA[b]]>"},  // "]]" first: nothing done
+      {"<![CDATA[x]]", "<!x", "<!"},
+      {"<![CDATA[%5B%5Bcdata[y]]>]]>z", "<![yz", "<!]]>z"},  // decoded content is searched again
+      {"no sections", "no sections", "no sections"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(DecodeCdataSections(c.text), c.decoded) << c.text;
+    EXPECT_EQ(RemoveCdataSections(c.text), c.removed) << c.text;
+  }
+}
+
+// ---- Values in links ----------------------------------------------------------
+
+TEST(TextHelpersLinks, ValueAfterAndQueryValue) {
+  const std::string link = "http://host/feed?format=rss&t=5&UIN=%31%32";
+  // ValueAfter takes the first occurrence anywhere, even inside a longer name.
+  EXPECT_EQ(ValueAfter(link, "t="), "rss");
+  EXPECT_EQ(ValueAfter(link, "uin="), "12");
+  EXPECT_EQ(ValueAfter(link, "zz="), "");
+  EXPECT_EQ(ValueAfter(link, ""), "");
+
+  struct Case {
+    std::string text, name, expected;
+  };
+  const Case cases[] = {
+      {link, "t", "5"},
+      {link, "format", "rss"},
+      {link, "UIN", "12"},
+      {link, "mat", ""},
+      {"uin=7&x=1", "uin", "7"},
+      {"a.php?x=1?b=2", "b", "2"},
+      {"a.php?id=me%40host&x", "id", "me@host"},
+      {"a.php?id=", "id", ""},
+      {"a.php?x=1", "", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(QueryValue(c.text, c.name), c.expected) << c.text << " / " << c.name;
+}
+
+// ---- Elapsed time -------------------------------------------------------------
+
+TEST(TextHelpersElapsed, DaysDroppedOrCountedAsHours) {
+  using namespace std::chrono;
+  const TElapsedClock::time_point start{hours(1000)};
+  const auto now = start + hours(26) + minutes(5) + seconds(7) + milliseconds(250);
+  EXPECT_EQ(ElapsedText(start, now), "26:05:07");
+  EXPECT_EQ(ElapsedMs(start, now), ((2 * 60 + 5) * 60 + 7) * 1000 + 250);
+  EXPECT_EQ(ElapsedMinutes(start, now), 2 * 60 + 5);
+  EXPECT_DOUBLE_EQ(ElapsedHours(start, now), 2.0 + (5.0 + 7.0 / 60.0) / 60.0);
+  EXPECT_EQ(ElapsedText(start, start + seconds(59)), "0:00:59");
+  // a start in the future counts as no time at all
+  EXPECT_EQ(ElapsedText(now, start), "0:00:00");
+  EXPECT_EQ(ElapsedMs(now, start), 0);
+  EXPECT_GE(ElapsedMs(TElapsedClock::now() - seconds(2)), 2000);
+}
