@@ -116,10 +116,14 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   refreshTimer_->setInterval(100);
   connect(refreshTimer_, &QTimer::timeout, this, [this] {
     const auto &driver = engine_.Driver();
-    if (driver.SessionRunning() || driver.SessionStopping()) {
+    const bool active = driver.SessionRunning() || driver.SessionStopping();
+    if (active) {
       UpdateStatusBar();
       RefreshIfDue();
+    } else if (wasActive_) {
+      RefreshAll();  // the walk has just ended: the final figures and states
     }
+    wasActive_ = active;
   });
   refreshTimer_->start();
 
@@ -508,6 +512,8 @@ void TMainWindow::ApplyInterfaceTexts() {
   siteReport_->setAccessibleName(Label(kViewNameIds[0]));
   siteIcons_->setAccessibleName(Label(kViewNameIds[0]));
   imView_->setAccessibleName(Label(kViewNameIds[1]));
+  siteReport_->header()->setAccessibleName(Label(kViewNameIds[0]) + QStringLiteral(" : ") + Label(3052));
+  imView_->header()->setAccessibleName(Label(kViewNameIds[1]) + QStringLiteral(" : ") + Label(3223));
   statView_->setAccessibleName(Label(kViewNameIds[2]));
   logBox_->setAccessibleName(Label(kViewNameIds[3]));
   mailView_->setAccessibleName(Label(3061));
@@ -799,7 +805,11 @@ void TMainWindow::AddSiteCommand() {
     const bool accepted = dialog.Execute();
     url = dialog.Url();
     if (!accepted) break;
-    if (engine_.Driver().AddSite(true, true, true, index, 0, *capabilities, FromQ(url))) break;
+    if (engine_.Driver().AddSite(true, true, true, index, 0, *capabilities, FromQ(url))) {
+      const int row = index < 0 ? siteModel_->rowCount() - 1 : static_cast<int>(index);
+      siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      break;
+    }
   }
   ReapplySiteViewStyle();
   RefreshAll();
@@ -824,6 +834,7 @@ void TMainWindow::EditSiteCommand() {
     // new address was accepted: a refused address never loses the site.
     if (engine_.Driver().AddSite(true, true, true, row, 0, *capabilities, FromQ(url))) {
       engine_.Sites().Remove(static_cast<std::size_t>(row + 1));
+      siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
     }
   }

@@ -170,6 +170,7 @@ class TMainWindow final : public QMainWindow {
   bool shownOnce_ = false;
   bool sessionJustReset_ = true;
   bool closing_ = false;
+  bool wasActive_ = false;
   QString sessionFile_;
 };
 

@@ -198,7 +198,7 @@ int TTaskDialog::Execute() {
   return result_;
 }
 
-bool TTaskDialog::VerificationChecked() const { return verification_->isVisible() && verification_->isChecked(); }
+bool TTaskDialog::VerificationChecked() const { return !verification_->text().isEmpty() && verification_->isChecked(); }
 
 void TTaskDialog::ApplyTexts() {
   for (QAbstractButton *button : buttons_->buttons()) {
