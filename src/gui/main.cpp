@@ -1,7 +1,10 @@
 // skimbolt: the desktop program.
 //
-//   skimbolt [--config DIR] [--lang en|fr] [--demo] [FILE.vorx]
+//   skimbolt [--config DIR] [--lang en|fr] [--demo] [--set KEY=VALUE]... [FILE.vorx]
 //
+// --set changes an option for this run, after the settings are read (and
+// after the demo's own settings), as skimbolt-cli --set does; options are
+// saved at exit as usual.
 // --demo serves the bundled demo web on its loopback addresses (as
 // skimbolt-cli --demo does, with its walking settings and a temporary
 // settings folder unless --config is given) and opens it as the session,
@@ -18,6 +21,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CliRun.h"
 #include "DemoCommand.h"
@@ -43,6 +47,7 @@ struct TArguments {
   bool Demo = false;
   std::string SessionFile;
   bool Help = false;
+  std::vector<cli::TCliAssignment> Assignments;
   std::string Unknown;
 };
 
@@ -61,6 +66,10 @@ TArguments ParseArguments(const QStringList &arguments) {
       if (*l == QStringLiteral("en")) result.Language = kEnglish;
       else if (*l == QStringLiteral("fr")) result.Language = kFrench;
       else result.Unknown = FromQ(a + QLatin1Char(' ') + *l);
+    } else if (auto set = value(QStringLiteral("--set"))) {
+      const qsizetype equals = set->indexOf(QLatin1Char('='));
+      if (equals <= 0) result.Unknown = FromQ(a);
+      else result.Assignments.push_back({FromQ(set->left(equals)), FromQ(set->mid(equals + 1))});
     } else if (a == QStringLiteral("--demo")) {
       result.Demo = true;
     } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
@@ -130,6 +139,8 @@ int main(int argc, char *argv[]) {
   TOptions &options = engine->Options();
   if (arguments.Demo)
     for (const auto &assignment : cli::DemoAssignments()) cli::ApplyAssignment(options, assignment, std::cerr);
+  for (const auto &assignment : arguments.Assignments)
+    if (!cli::ApplyAssignment(options, assignment, std::cerr)) return 2;
   if (arguments.Language >= 0) {
     SetCurrentLanguage(arguments.Language);
     options.SetParameter("Language", std::int32_t{arguments.Language});
