@@ -566,8 +566,8 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
   TAttributeValueReader reader(keyword, text);
   std::string value;
   while (reader.Next(value)) {
-    const int kind = ClassifyLink(value);
-    if (kind <= minKind) return;
+    const TLinkKind kind = ClassifyLink(value);
+    if (LinkKindCode(kind) <= minKind) return;
     if (kind == kLinkPage || kind == kLinkSecurePage) {
       const TURI resolved = TURI::CreateResolved(value, true, CurrentBase(), rules ? rules->RedirectFinder.RE : kNone,
                                                  rules ? rules->RedirectCleaner.RE : kNone);
@@ -583,10 +583,10 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
       continue;
     }
     if (kind == kLinkSkypeStatusRoot) continue;
-    const int network = NetworkOfLinkKind(kind);
-    if (network < 0) continue;
+    const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+    if (!network) continue;
     if (collectAllowed_)
-      collector_.QueueImLink(value, network);
+      collector_.QueueImLink(value, *network);
     else
       ++itemsRejected_;
   }
@@ -700,7 +700,7 @@ TImCollectionSettings TSiteWalker::ImSettings() const { return MakeImCollectionS
 const TManagedRegEx &TSiteWalker::ImInclusionList() const { return program_.RuleLists->IMInclusion; }
 const TManagedRegEx &TSiteWalker::ImExclusionList() const { return program_.RuleLists->IMExclusion; }
 
-bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) {
+bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) {
   if (!program_.ImResults) return false;
   bool added = false;
   TImResults *results = program_.ImResults;
