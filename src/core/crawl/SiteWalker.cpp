@@ -52,27 +52,16 @@ std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
 
 }  // namespace
 
-struct TSiteWalker::TReport {
+struct TSiteWalker::TReport : TWalkCounters {
   TSiteState State = ssWalking;
   std::string StatusDetail;
   std::string CurrentURL;
-  std::int32_t SitesAdded = 0;
-  std::int32_t PagesAdded = 0;
-  std::int32_t PagesScanned = 0;
-  std::int32_t ItemsFound = 0;
-  std::int32_t MinResponseTime = 0;
-  std::int32_t MaxResponseTime = 0;
-  std::int32_t AvgResponseTime = 0;
-  std::int32_t PagesRejected = 0;
-  std::int32_t ItemPagesRejected = 0;
-  std::int32_t ItemsRejected = 0;
 };
 
 // ---- Creation -----------------------------------------------------------------
 
 TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
-                         std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
-                         IRandomSource *random)
+                         std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions, IRandomSource *random)
     : TWorkerThread(CallsOf(program)),
       program_(program),
       item_(&item),
@@ -81,7 +70,6 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
       baseCapabilities_(CloneCapabilities(*item.Capabilities)),
       proxyOptions_(proxyOptions),
       collector_(static_cast<IImCollectionHost &>(*this)),
-      booster_(booster),
       mayAddSites_(mayAddSites),
       mayAddPages_(mayAddPages),
       verbosity_(verbosity),
@@ -99,10 +87,9 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
 TSiteWalker::~TSiteWalker() { StopAndWait(); }
 
 TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
-                                 std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
+                                 std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions,
                                  std::uint32_t affinityMask) {
-  auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, booster,
-                                              proxyOptions);
+  auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, proxyOptions);
   walker->SetFreeOnTerminate(true);
   walker->SetIdlePriority(true);
   walker->SetAffinityMask(affinityMask);
@@ -599,7 +586,7 @@ TSiteWalker::TReport TSiteWalker::MakeReport() const {
   report.State = state_;
   report.StatusDetail = statusDetail_;
   report.CurrentURL = currentURL_;
-  report.SitesAdded = sitesAdded_;
+  report.LinksFound = sitesAdded_;
   report.PagesScanned = pagesScanned_;
   report.ItemsFound = itemsFound_;
   report.MinResponseTime = minResponseTime_;
@@ -617,16 +604,7 @@ void TSiteWalker::ApplyReport(const TReport &report) {
   TSiteItem &item = *item_;
   item.State = report.State;
   item.StatusDetail = report.StatusDetail;
-  item.LinksFound = report.SitesAdded;
-  item.PagesAdded = report.PagesAdded;
-  item.PagesScanned = report.PagesScanned;
-  item.ItemsFound = report.ItemsFound;
-  item.MinResponseTime = report.MinResponseTime;
-  item.MaxResponseTime = report.MaxResponseTime;
-  item.AvgResponseTime = report.AvgResponseTime;
-  item.PagesRejected = report.PagesRejected;
-  item.ItemPagesRejected = report.ItemPagesRejected;
-  item.ItemsRejected = report.ItemsRejected;
+  static_cast<TWalkCounters &>(item) = report;
   item.RewriteRow(report.State == ssWalking ? report.CurrentURL : std::string("-"));
 }
 
