@@ -21,14 +21,10 @@
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"
-#include "crawl/Program.h"
-#include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerLauncher.h"
+#include "engine/AnsweringAlerts.h"
+#include "engine/Engine.h"
 #include "export/ImLines.h"
-#include "platform/HeadlessEventLoop.h"
-#include "platform/ProcessInfo.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -76,12 +72,10 @@ bool TakeValue(const std::vector<std::string> &arguments, std::size_t &i, std::s
   return true;
 }
 
-class TCliAlerts final : public ICrawlAlerts {
+// Answers without asking; refused URLs are printed at once.
+class TCliAlerts final : public TAnsweringAlerts {
  public:
   explicit TCliAlerts(std::ostream &err) : err_(err) {}
-  TAlertAnswer AskExecuteAlert(TExecuteAlert, const TAlertTexts &) override { return {kAlertContinue, false}; }
-  void OpenOptionsFor(TExecuteAlert) override {}
-  bool ConfirmStop(const TAlertTexts &) override { return true; }
   void ShowUrlError(const TAlertTexts &texts) override {
     err_ << CliText(kWalkMsgNotice, {WithLineBreaks(texts.Content)}) << '\n';
   }
@@ -139,10 +133,17 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 }  // namespace
 
 int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
-  TOptions options;
-  TOptionsSource source;
-  source.HiveFolder = command.ConfigFolder.value_or(std::string());
-  const TOptionsLoadResult loaded = options.Load(source);
+  TStreamLog log(out);
+  TCliAlerts alerts(err);
+  TEngineSetup setup;
+  setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
+  setup.Alerts = &alerts;
+  setup.Log = command.Log ? &log : nullptr;
+  // Threads that are not walkers (the demo web's server...) are not waited
+  // for: the engine counts from the threads there are when it is built.
+  TEngine engine(std::move(setup));
+  TOptions &options = engine.Options();
+  const TOptionsLoadResult &loaded = engine.LoadResult();
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
@@ -173,32 +174,14 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   }
 
-  // Threads that are not walkers (the demo web's server...) are not waited for.
-  const int threadsBefore = ProcessThreadCount();
-  THeadlessEventLoop loop;
-  TImResults ims;
-  TSiteList sites;
-  TSessionStatistics statistics;
-  TStreamLog log(out);
-  TCliAlerts alerts(err);
-  TProgram program;
-  program.Options = &options;
-  program.RuleLists = options.RuleLists();
-  program.Extensions = options.ExtensionCatalogue();
-  program.ImResults = &ims;
-  program.Sites = &sites;
-  program.Statistics = &statistics;
-  program.Dispatcher = &loop;
-  program.Log = command.Log ? &log : nullptr;
-  TCrawlDriver driver(program, alerts);
-  program.SiteAdder = &driver;
-  driver.SetWalkerLauncher(MakeSiteWalkerLauncher(program));
-
   // --log shows every line: the walkers log at the detail level.
   if (command.Log) options.SetParameter("LoggingVerbose", std::int32_t{2});
 
-  const auto capabilities = CreateCapabilities(options);
-  for (const std::string &url : command.Urls) driver.AddSite(true, false, false, -1, 0, *capabilities, url);
+  const TSiteList &sites = engine.Sites();
+  const TImResults &ims = engine.ImResults();
+  TCrawlDriver &driver = engine.Driver();
+  TMainThreadDispatcher &loop = engine.Dispatcher();
+  engine.AddSites(command.Urls, true);
   if (sites.Count() == 0) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
@@ -219,7 +202,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
       stopAnnounced = true;
       if (terminal) err << '\n';
       err << CliText(kWalkMsgStopping) << std::endl;
-      if (driver.SessionRunning()) driver.StopExecute();
+      if (driver.SessionRunning()) engine.Stop();
       return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -231,9 +214,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   });
 
-  if (driver.ExecuteExecute()) {
-    loop.RunUntil([&] { return driver.SessionFinished() && !driver.SessionStopping(); });
-  }
+  if (engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
   if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
@@ -257,17 +238,13 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   out.flush();
   err.flush();
 
-  // Walkers free themselves once they have handed their site back; give
-  // their threads a moment to end before the process tears down.
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (driver.AbandonedWalkers() == 0 && ProcessThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
-    loop.RunUntil([] { return false; }, 20ms);
-  }
+  engine.WaitForWalkerThreads(3s);
   sigaction(SIGINT, &previous, nullptr);
   const int code = ((sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
-  if (driver.AbandonedWalkers() > 0) {
+  if (!engine.CanTearDown()) {
     // Given-up threads may still be inside their fetch: leave without
-    // tearing down what they might touch.
+    // tearing down anything they might touch (the engine's parts, and the
+    // process's own objects at exit).
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(code);
