@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "CliRun.h"
-#include "DemoCommand.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
@@ -52,24 +51,6 @@ std::string WithLineBreaks(std::string_view text) {
     }
   }
   return result;
-}
-
-bool TakeValue(const std::vector<std::string> &arguments, std::size_t &i, std::string_view flag, std::string &value,
-               bool &matched) {
-  const std::string &argument = arguments[i];
-  matched = false;
-  if (argument == flag) {
-    matched = true;
-    if (i + 1 >= arguments.size()) return false;
-    value = arguments[++i];
-    return true;
-  }
-  if (argument.size() > flag.size() && argument.compare(0, flag.size(), flag) == 0 && argument[flag.size()] == '=') {
-    matched = true;
-    value = argument.substr(flag.size() + 1);
-    return true;
-  }
-  return true;
 }
 
 // Answers without asking; refused URLs are printed at once.
@@ -132,7 +113,7 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 
 }  // namespace
 
-int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
+int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) {
   TStreamLog log(out);
   TCliAlerts alerts(err);
   TEngineSetup setup;
@@ -250,108 +231,6 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     std::_Exit(code);
   }
   return code;
-}
-
-bool IsWalkCommandLine(const std::vector<std::string> &arguments) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (argument == "--config" || argument == "--set") {
-      ++i;
-      continue;
-    }
-    if (argument == "--log" || argument == "--lang" || argument.rfind("--lang=", 0) == 0 || argument == "--sites" ||
-        argument.rfind("--sites=", 0) == 0 || argument == "--demo" || argument == "--ims" ||
-        argument.rfind("--ims=", 0) == 0) {
-      return true;
-    }
-    if (!argument.empty() && argument[0] != '-') return true;
-  }
-  return false;
-}
-
-TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments) {
-  TWalkParseResult result;
-  TWalkCommand &command = result.Command;
-  bool onlyUrls = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (onlyUrls || argument.empty() || argument[0] != '-') {
-      command.Urls.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyUrls = true;
-      continue;
-    }
-    if (argument == "--log") {
-      command.Log = true;
-      continue;
-    }
-    if (argument == "--demo") {
-      command.Demo = true;
-      continue;
-    }
-    std::string value;
-    bool matched = false;
-    for (const std::string_view flag : {"--config", "--set", "--lang", "--sites", "--ims"}) {
-      if (!TakeValue(arguments, i, flag, value, matched)) {
-        result.Error = TCliParseError{kCliMsgMissingValue, {std::string(flag)}};
-        return result;
-      }
-      if (!matched) continue;
-      if (flag == "--config") {
-        command.ConfigFolder = value;
-      } else if (flag == "--sites") {
-        command.SitesFile = value;
-      } else if (flag == "--ims") {
-        command.ImsFile = value;
-      } else if (flag == "--lang") {
-        if (value == "en") {
-          command.Language = kEnglish;
-        } else if (value == "fr") {
-          command.Language = kFrench;
-        } else {
-          result.Error = TCliParseError{kWalkMsgBadLanguage, {value}};
-          return result;
-        }
-      } else {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos || equals == 0) {
-          result.Error = TCliParseError{kCliMsgBadAssignment, {value}};
-          return result;
-        }
-        command.Assignments.push_back({value.substr(0, equals), value.substr(equals + 1)});
-      }
-      break;
-    }
-    if (!matched) {
-      result.Error = TCliParseError{kCliMsgUnknownArgument, {argument}};
-      return result;
-    }
-  }
-  return result;
-}
-
-int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
-  SetCurrentLanguage(LanguageFromEnvironment());
-  const TWalkParseResult parsed = ParseWalkCommandLine(arguments);
-  if (parsed.Error) {
-    err << CliText(parsed.Error->MessageId, parsed.Error->Arguments) << '\n';
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Demo) return RunDemo(parsed.Command, out, err);
-  if (parsed.Command.Urls.empty()) {
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Language >= 0) SetCurrentLanguage(parsed.Command.Language);
-  return RunWalk(parsed.Command, out, err);
-}
-
-void PrintWalkUsage(std::ostream &out) {
-  for (int id : {kWalkMsgUsageLine, kWalkMsgUsageUrls, kWalkMsgUsageLang, kWalkMsgUsageLog, kWalkMsgUsageSites, kWalkMsgUsageStop})
-    out << CliText(id) << '\n';
 }
 
 }  // namespace skimbolt::cli
