@@ -1,43 +1,38 @@
 #include "GuiEngine.h"
 
 #include "QtMainThreadDispatcher.h"
-#include "analysis/im/ImResults.h"
-#include "crawl/CrawlDriver.h"
-#include "crawl/SessionStatistics.h"
-#include "crawl/SiteList.h"
-#include "crawl/SiteWalkerLauncher.h"
+#include "engine/Engine.h"
 
 namespace skimbolt::gui {
 
-TGuiEngine::TGuiEngine(const std::string &configFolder)
-    : options_(std::make_unique<TOptions>()),
-      dispatcher_(std::make_unique<TQtMainThreadDispatcher>()),
-      ims_(std::make_unique<TImResults>()),
-      sites_(std::make_unique<TSiteList>()),
-      statistics_(std::make_unique<TSessionStatistics>()) {
-  TOptionsSource source;
-  source.HiveFolder = configFolder;
-  loadResult_ = options_->Load(source);
-  program_.Options = options_.get();
-  program_.RuleLists = options_->RuleLists();
-  program_.Extensions = options_->ExtensionCatalogue();
-  program_.ImResults = ims_.get();
-  program_.Sites = sites_.get();
-  program_.Statistics = statistics_.get();
-  program_.Dispatcher = dispatcher_.get();
-  program_.Log = &log_;
-  driver_ = std::make_unique<TCrawlDriver>(program_, alerts_);
-  program_.SiteAdder = driver_.get();
-  driver_->SetWalkerLauncher(MakeSiteWalkerLauncher(program_));
+TGuiEngine::TGuiEngine(const std::string &configFolder) {
+  TEngineSetup setup;
+  setup.Settings = TEngineSettings::Folder;
+  setup.SettingsFolder = configFolder;
+  auto dispatcher = std::make_unique<TQtMainThreadDispatcher>();
+  dispatcher_ = dispatcher.get();
+  setup.Dispatcher = std::move(dispatcher);
+  setup.Alerts = &alerts_;
+  setup.Log = &log_;
+  engine_ = std::make_unique<TEngine>(std::move(setup));
 }
 
 TGuiEngine::~TGuiEngine() {
-  // Walkers still attached (abandoned at exit) are refused every later call.
-  driver_.reset();
-  dispatcher_->Shutdown();
+  alerts_.target = nullptr;
+  log_.target = nullptr;
+  engine_.reset();
 }
 
-THiveReport TGuiEngine::Save() { return options_->SaveOptions(true); }
+TOptions &TGuiEngine::Options() { return engine_->Options(); }
+TSiteList &TGuiEngine::Sites() { return engine_->Sites(); }
+TImResults &TGuiEngine::Ims() { return engine_->ImResults(); }
+TSessionStatistics &TGuiEngine::Statistics() { return engine_->Statistics(); }
+TQtMainThreadDispatcher &TGuiEngine::Dispatcher() { return *dispatcher_; }
+TCrawlDriver &TGuiEngine::Driver() { return engine_->Driver(); }
+TProgram &TGuiEngine::Program() { return engine_->Program(); }
+const TOptionsLoadResult &TGuiEngine::LoadResult() const { return engine_->LoadResult(); }
+
+THiveReport TGuiEngine::Save() { return engine_->Options().SaveOptions(true); }
 
 TAlertAnswer TGuiEngine::TAlertsForwarder::AskExecuteAlert(TExecuteAlert alert, const TAlertTexts &texts) {
   return target ? target->AskExecuteAlert(alert, texts) : TAlertAnswer{};

@@ -1,12 +1,10 @@
 #pragma once
-// The program-wide objects of the desktop program, built in one place: the
-// options store (loaded at construction), the session's sites, the collected
-// identifiers, the statistics, the Qt main-thread dispatcher and the crawl
-// driver with its walker launcher. Main thread; owned by main() (or a test),
-// which builds it after the QApplication and destroys it before.
-//
-// The crawl driver asks and informs through an ICrawlAlerts given later
-// (SetAlerts); log lines go to the sink given by SetLog.
+// The desktop program's engine: the core's engine assembly (options store
+// loaded from the settings folder, rule lists, sites, collected identifiers,
+// statistics, crawl driver with its walker launcher) built over the Qt
+// main-thread dispatcher, with the crawl driver's alerts and the log sink
+// given later by the main window. Main thread; owned by main() (or a test),
+// built after the QApplication and destroyed before it.
 
 #include <memory>
 #include <string>
@@ -18,10 +16,10 @@
 
 namespace skimbolt {
 class TCrawlDriver;
+class TEngine;
 class TImResults;
 class TSessionStatistics;
 class TSiteList;
-class ILogSink;
 }  // namespace skimbolt
 
 namespace skimbolt::gui {
@@ -36,14 +34,15 @@ class TGuiEngine {
   TGuiEngine(const TGuiEngine &) = delete;
   TGuiEngine &operator=(const TGuiEngine &) = delete;
 
-  TOptions &Options() { return *options_; }
-  TSiteList &Sites() { return *sites_; }
-  TImResults &Ims() { return *ims_; }
-  TSessionStatistics &Statistics() { return *statistics_; }
-  TQtMainThreadDispatcher &Dispatcher() { return *dispatcher_; }
-  TCrawlDriver &Driver() { return *driver_; }
-  TProgram &Program() { return program_; }
-  const TOptionsLoadResult &LoadResult() const { return loadResult_; }
+  TOptions &Options();
+  TSiteList &Sites();
+  TImResults &Ims();
+  TSessionStatistics &Statistics();
+  TQtMainThreadDispatcher &Dispatcher();
+  TCrawlDriver &Driver();
+  TProgram &Program();
+  const TOptionsLoadResult &LoadResult() const;
+  TEngine &Core() { return *engine_; }
 
   // Not owned; null for none.
   void SetAlerts(ICrawlAlerts *alerts) { alerts_.target = alerts; }
@@ -63,7 +62,6 @@ class TGuiEngine {
     void ShowEndOfSession(const TAlertTexts &texts) override;
     void RememberUrl(const std::string &url) override;
   };
-
   // Walkers keep a copy of the program's objects: the log they reach is this
   // forwarder, which follows the sink given later.
   struct TLogForwarder final : ILogSink {
@@ -73,16 +71,10 @@ class TGuiEngine {
     }
   };
 
-  std::unique_ptr<TOptions> options_;
-  TOptionsLoadResult loadResult_;
-  std::unique_ptr<TQtMainThreadDispatcher> dispatcher_;
-  std::unique_ptr<TImResults> ims_;
-  std::unique_ptr<TSiteList> sites_;
-  std::unique_ptr<TSessionStatistics> statistics_;
   TAlertsForwarder alerts_;
   TLogForwarder log_;
-  TProgram program_;
-  std::unique_ptr<TCrawlDriver> driver_;
+  TQtMainThreadDispatcher *dispatcher_ = nullptr;  // owned by the engine
+  std::unique_ptr<TEngine> engine_;
 };
 
 }  // namespace skimbolt::gui

@@ -25,7 +25,7 @@ QVariant TImListModel::data(const QModelIndex &index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return ToQ(row.Identifier);
-    case Qt::DecorationRole: return NetworkIcon(row.Network);
+    case Qt::DecorationRole: return NetworkIcon(static_cast<int>(row.Network));
     case Qt::ToolTipRole: return FirstSource(ToQ(row.Sources));
     case kSourcesRole: return ToQ(row.Sources);
     default: return {};
