@@ -110,7 +110,12 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   BuildViews();
   BuildStatusBar();
   engine_.SetLog(logBox_);
-  engine_.Driver().SetOnRefresh([this] { RefreshIfDue(); });
+  // The driver refreshes at its own steps (a tick, Stop disabling the
+  // ribbon): the command states follow at once, the views at the interval.
+  engine_.Driver().SetOnRefresh([this] {
+    UpdateActionStates();
+    RefreshIfDue();
+  });
 
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setInterval(100);
@@ -219,11 +224,13 @@ void TMainWindow::BuildRibbon() {
   scripted->addAction(Action(RRedirectFinder));
   scripted->addAction(Action(RRedirectCleaner));
   dropDowns_.push_back({g->AddDropDown(scripted, ActionIcon(RRedirectFinder), false), 3182});
-  auto picker = [&](TRibbonGroup *target, const char *option, std::array<int, 3> entries, const char *name) {
+  auto picker = [&](TRibbonGroup *target, const char *option, std::array<int, 3> entries, const char *name, int labelId) {
     auto *combo = new TPickerCombo(target);
     combo->setObjectName(QString::fromLatin1(name));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    pickers_.push_back({combo, option, entries});
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(22);
+    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pickers_.push_back({combo, option, entries, labelId});
     const std::size_t index = pickers_.size() - 1;
     connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
       TPicker &p = pickers_[index];
@@ -244,7 +251,13 @@ void TMainWindow::BuildRibbon() {
   g->AddSmall(Action(RWalkerExclusion));
   g->AddSmall(Action(RWalkerinclusion));
   g->NewColumn();
-  picker(g, "ScannerLinkIEMode", {2103, 2104, 2102}, "LinksSearching");
+  picker(g, "ScannerLinkIEMode", {2103, 2104, 2102}, "LinksSearching", 3171);
+  g->NewColumn();
+  label(g, 3172);
+  g->AddSmall(Action(RScannerExclusion));
+  g->AddSmall(Action(RScannerInclusion));
+  g->NewColumn();
+  picker(g, "ScannerMailIEMode", {2103, 2104, 2102}, "MailsSearching", 3172);
   g->CaptionButton()->setObjectName(QStringLiteral("AnalyzeOptionsButton"));
   connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowNotAvailable(this, Caption(3020)); });
   g = group(settingsTab_, 3224);
@@ -252,7 +265,7 @@ void TMainWindow::BuildRibbon() {
   g->AddSmall(Action(RIMExclusion));
   g->AddSmall(Action(RIMInclusion));
   g->NewColumn();
-  picker(g, "FinderIMIEMode", {2220, 2221, 2222}, "IMCollecting");
+  picker(g, "FinderIMIEMode", {2220, 2221, 2222}, "IMCollecting", 3278);
   g->CaptionButton()->setObjectName(QStringLiteral("IMOptionsButton"));
   connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowNotAvailable(this, Caption(3020)); });
 
@@ -485,7 +498,7 @@ void TMainWindow::ApplyInterfaceTexts() {
     p.combo->clear();
     for (int id : p.entries) p.combo->addItem(Label(id));
     p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
-    p.combo->setAccessibleName(Label(p.entries[0]));
+    p.combo->setAccessibleName(Label(p.labelId).remove(QLatin1Char(':')).trimmed());
   }
   for (auto &[m, id] : menus_) m->setTitle(Caption(id));
   for (auto &[t, id] : menuTitles_) t->setText(Label(id));

@@ -130,6 +130,7 @@ class TMainWindow final : public QMainWindow {
     TPickerCombo *combo;
     const char *option;
     std::array<int, 3> entries;
+    int labelId;  // the label before it, its accessible name
   };
   std::vector<TPicker> pickers_;
   std::vector<std::pair<QMenu *, int>> menus_;

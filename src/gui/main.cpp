@@ -13,10 +13,14 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "CliRun.h"
 #include "DemoCommand.h"
 #include "DemoWeb.h"
+#include "GuiCrawlAlerts.h"
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "Icons.h"
@@ -83,6 +88,26 @@ TArguments ParseArguments(const QStringList &arguments) {
   return result;
 }
 
+// The screen size that catalog texts show, read on the main thread and
+// handed to any thread through atomics.
+std::atomic<int> gScreenWidth{kDefaultScreenSize.width};
+std::atomic<int> gScreenHeight{kDefaultScreenSize.height};
+
+ScreenSize CurrentScreenSize() { return {gScreenWidth.load(), gScreenHeight.load()}; }
+
+void TrackScreenSize() {
+  auto update = [] {
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+      gScreenWidth = screen->geometry().width();
+      gScreenHeight = screen->geometry().height();
+    }
+  };
+  update();
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    QObject::connect(screen, &QScreen::geometryChanged, update);
+  SetScreenSizeProvider(&CurrentScreenSize);
+}
+
 // A pause of the splash: the window keeps painting.
 void Pause(int milliseconds) {
   QElapsedTimer clock;
@@ -119,6 +144,7 @@ int main(int argc, char *argv[]) {
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setStyle(QStringLiteral("Fusion"));
 
+  TrackScreenSize();
   const TArguments arguments = ParseArguments(QApplication::arguments());
   if (arguments.Help || !arguments.Unknown.empty()) {
     if (arguments.Language >= 0) SetCurrentLanguage(arguments.Language);
@@ -177,7 +203,8 @@ int main(int argc, char *argv[]) {
       std::cerr << FromQ(Label(8703, {error.what()})) << '\n';
     }
   } else if (!arguments.SessionFile.empty()) {
-    window->SetSessionFileName(ToQ(arguments.SessionFile));
+    // Session files come with a later version: say so once the window shows.
+    QTimer::singleShot(0, window.get(), [w = window.get()] { ShowNotAvailable(w, Caption(3012)); });
   }
   Pause(400);
   splash.close();

@@ -227,3 +227,23 @@ TEST(SiteDialog, CancelLeavesTheSnapshotAndReadOnlyDisablesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiText, MnemonicsEscapesAndLineBreaks) {
+  struct TCase {
+    const char *caption;
+    const char *accessible;
+  };
+  for (const TCase &c : {TCase{"&Yes", "Yes"}, TCase{"Building && exporting...", "Building & exporting..."},
+                         TCase{"a&&&b", "a&b"}, TCase{"  plain  ", "plain"}, TCase{"", ""}}) {
+    EXPECT_EQ(AccessibleText(QString::fromUtf8(c.caption)), QString::fromUtf8(c.accessible)) << c.caption;
+  }
+  EXPECT_EQ(DialogText(std::string_view("one\\ntwo && three")), QStringLiteral("one\ntwo & three"));
+  // Labels never keep the escape; captions keep it for the toolkit.
+  SetCurrentLanguage(kEnglish);
+  EXPECT_EQ(Label(612), ToQ(GetCatalogText(612)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+  EXPECT_TRUE(Caption(612).contains(QStringLiteral("&&")));
+}
+
+}  // namespace

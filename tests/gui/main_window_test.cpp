@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -393,6 +394,61 @@ TEST_F(MainWindowTest, ViewStylesAndPanelToggles) {
   EXPECT_EQ(window->RefreshInterval(), 1000);
   EXPECT_TRUE(window->Action(TAction::RefreshLow)->isChecked());
   EXPECT_FALSE(window->Action(TAction::RefreshMedium)->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, PickersStoreTheirOptionAndScreenTipsFollowTheHintMode) {
+  auto *picker = window->findChild<TPickerCombo *>(QStringLiteral("IMCollecting"));
+  ASSERT_NE(picker, nullptr);
+  engine->Options().SetParameter("FinderIMIEMode", std::int32_t{1});
+  picker->showPopup();  // rebuilt from the catalog and the stored index
+  EXPECT_EQ(picker->count(), 3);
+  EXPECT_EQ(picker->currentIndex(), 1);
+  EXPECT_EQ(picker->itemText(0), Label(2220));
+  picker->hidePopup();
+  emit picker->activated(2);
+  EXPECT_EQ(engine->Options().GetInt("FinderIMIEMode"), 2);
+
+  struct TCase {
+    int hintMode;
+    bool description;
+    bool tips;
+  };
+  for (const TCase &c : {TCase{0, true, true}, TCase{1, false, true}, TCase{2, false, false}}) {
+    engine->Options().SetParameter("HintMode", std::int32_t{c.hintMode});
+    window->ApplyViewOptions();
+    const QString tip = window->Action(TAction::Execute)->toolTip();
+    EXPECT_EQ(tip.contains(Label(3205).toHtmlEscaped()), c.description) << c.hintMode;
+    EXPECT_EQ(window->Ribbon()->TipsEnabled(), c.tips) << c.hintMode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ARecentSessionWhoseFileIsGoneSaysSoAndKeepsTheSession) {
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.40:1/")));
+  const QString gone = folder.path() + QStringLiteral("/gone/missing.vorx");
+  engine->Options().RecentSessions().Add(FromQ(gone));
+  window->RefreshAll();  // the pane is rebuilt because the list changed
+  QToolButton *entry = nullptr;
+  for (QToolButton *b : window->Ribbon()->ApplicationMenu()->findChildren<QToolButton *>())
+    if (b->accessibleName() == QStringLiteral("missing.vorx")) entry = b;
+  ASSERT_NE(entry, nullptr);
+  TModalScript script;
+  QString instruction;
+  script.Then([&](QWidget &d) {
+    instruction = d.findChild<QLabel *>(QStringLiteral("TaskInstruction"))->text();
+    Click(d, "TaskButton1");
+  });
+  entry->click();
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"ErrorOpenSessionDlg"});
+  EXPECT_EQ(instruction, DialogText(5027));
+  EXPECT_EQ(engine->Sites().Count(), 1u);  // nothing else changed
 }
 
 }  // namespace
