@@ -18,15 +18,16 @@ if [ -z "${SKIMBOLT_SCREENSHOT_DISPLAY:-}" ]; then
   exec env SKIMBOLT_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$build"
 fi
 
-# One run: NAME LANG SCHEME SPEED DURING(yes/no)
+# One run: NAME LANG SCHEME SPEED DURING(yes/no) [stats: after the walk, show
+# the statistics page and the Settings tab of the ribbon]
 shoot() {
-  local name="$1" lang="$2" scheme="$3" speed="$4" during="$5"
+  local name="$1" lang="$2" scheme="$3" speed="$4" during="$5" extra="${6:-}"
   local log
   log="$(mktemp)"
   "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" >"$log" 2>&1 &
   local pid=$!
   local wid=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     wid="$(xdotool search --onlyvisible --name '^Skimbolt' 2>/dev/null | tail -1 || true)"
     [ -n "$wid" ] && break
     sleep 0.1
@@ -47,6 +48,15 @@ shoot() {
   xdotool key Return
   sleep 1
   import -window root "$out/$name-after.png"
+  if [ "$extra" = stats ]; then
+    # The window is 1400x900 at 0,0: the first tab of the right pager and the
+    # ribbon's second tab sit at these points in both languages.
+    xdotool mousemove 1040 141 click 1
+    sleep 0.3
+    xdotool mousemove 225 16 click 1
+    sleep 0.8
+    import -window root "$out/$name-statistics.png"
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   rm -f "$log"
@@ -54,7 +64,7 @@ shoot() {
 
 shoot en-blue en 0 4 yes
 shoot fr-blue fr 0 4 yes
-shoot en-silver en 1 0 no
+shoot en-silver en 1 0 no stats
 shoot en-black en 2 4 yes
-shoot fr-black fr 2 0 no
+shoot fr-black fr 2 0 no stats
 echo "screenshots in $out"
