@@ -38,6 +38,7 @@
 #include "QtMainThreadDispatcher.h"
 #include "SplashScreen.h"
 #include "catalog/MessageCatalog.h"
+#include "engine/Engine.h"
 #include "config/Options.h"
 #include "platform/TlsSupport.h"
 
@@ -211,6 +212,8 @@ int main(int argc, char *argv[]) {
   window->showMaximized();
   const int code = app.exec();
   window.reset();
+  // Walkers free themselves once they have handed their site back.
+  engine->Core().WaitForWalkerThreads(std::chrono::seconds(5));
   engine.reset();
   if (demoWeb) demoWeb->Stop();
   return code;

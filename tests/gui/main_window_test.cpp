@@ -452,3 +452,43 @@ TEST_F(MainWindowTest, ARecentSessionWhoseFileIsGoneSaysSoAndKeepsTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 10ms);
+  ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  engine->Options().SetParameter("AlertOnThreads", true);
+  engine->Options().SetParameter("AlertOnThreadsMax", std::int32_t{50});
+  engine->Options().SetParameter("CheckForAlert", true);
+
+  // Abort with the box checked: nothing starts, the warning is silenced.
+  TModalScript abort;
+  abort.Then([](QWidget &d) {
+    EXPECT_EQ(d.objectName().toStdString(), "ProcWarningDlg");
+    d.findChild<QAbstractButton *>(QStringLiteral("TaskVerification"))->click();
+    Click(d, "CommandLink102");
+  });
+  window->Action(TAction::Execute)->trigger();
+  EXPECT_TRUE(abort.Done());
+  EXPECT_FALSE(Driver().SessionRunning());
+  EXPECT_FALSE(engine->Options().GetBool("AlertOnThreads"));
+
+  // Modify (the options come later: a notice), the warning again, Continue.
+  engine->Options().SetParameter("AlertOnThreads", true);
+  TModalScript modify;
+  modify.Then([](QWidget &d) { Click(d, "CommandLink100"); });
+  modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });
+  modify.Then([](QWidget &d) { Click(d, "CommandLink101"); });
+  modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
+  window->Action(TAction::Execute)->trigger();
+  EXPECT_TRUE(WaitFor([&] { return modify.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+  EXPECT_EQ(modify.Seen(),
+            (std::vector<std::string>{"ProcWarningDlg", "NotAvailableDlg", "ProcWarningDlg", "EndTaskDialog"}));
+  EXPECT_TRUE(engine->Options().GetBool("AlertOnThreads"));
+  EXPECT_EQ(engine->Ims().Count(), 4u);
+}
+
+}  // namespace
