@@ -889,6 +889,7 @@ void TMainWindow::StopCommand() {
 void TMainWindow::SetSiteViewStyle(TSiteViewStyle style) {
   viewStyle_ = style;
   setUpdatesEnabled(false);
+  siteModel_->SetTiles(style == TSiteViewStyle::Icon);
   switch (style) {
     case TSiteViewStyle::Report:
       siteStack_->setCurrentWidget(siteReport_);
@@ -896,7 +897,9 @@ void TMainWindow::SetSiteViewStyle(TSiteViewStyle style) {
     case TSiteViewStyle::Icon:
       siteIcons_->setViewMode(QListView::IconMode);
       siteIcons_->setIconSize(QSize(32, 32));
-      siteIcons_->setGridSize(QSize(180, 72));
+      siteIcons_->setGridSize(QSize(200, 84));
+      siteIcons_->setFlow(QListView::LeftToRight);
+      siteIcons_->setWrapping(true);
       siteIcons_->setWordWrap(true);
       siteStack_->setCurrentWidget(siteIcons_);
       break;

@@ -31,7 +31,10 @@ QVariant TSiteTableModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
-      if (index.column() == 0) return ToQ(row.Caption);
+      if (index.column() == 0) {
+        if (tiles_ && role == Qt::DisplayRole) return ToQ(row.Caption) + QLatin1Char('\n') + ToQ(row.SubItems.back());
+        return ToQ(row.Caption);
+      }
       return ToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]);
     case Qt::DecorationRole:
       if (index.column() == 0) return SiteStateIcon(row.ImageIndex);
@@ -48,6 +51,12 @@ QVariant TSiteTableModel::headerData(int section, Qt::Orientation orientation, i
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return Label(kHeaderIds[section]);
   return {};
+}
+
+void TSiteTableModel::SetTiles(bool tiles) {
+  if (tiles == tiles_) return;
+  tiles_ = tiles;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
 void TSiteTableModel::ApplyTexts() { emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1); }

@@ -26,6 +26,8 @@ class TSiteTableModel final : public QAbstractTableModel, public ISiteListObserv
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   void ApplyTexts();
+  // Tiles (the icon style): the first column also shows the state under the caption.
+  void SetTiles(bool tiles);
   // Design widths of the report columns (0: the view's default).
   static int ColumnWidth(int column);
 
@@ -40,6 +42,7 @@ class TSiteTableModel final : public QAbstractTableModel, public ISiteListObserv
 
  private:
   TSiteList &sites_;
+  bool tiles_ = false;
 };
 
 }  // namespace skimbolt::gui

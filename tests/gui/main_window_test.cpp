@@ -385,6 +385,13 @@ TEST_F(MainWindowTest, ViewStylesAndPanelToggles) {
     EXPECT_TRUE(window->Action(style)->isChecked());
     EXPECT_EQ(static_cast<int>(window->SiteViewStyle()), static_cast<int>(style) - static_cast<int>(TAction::ViewStyleIcon));
   }
+  // Tiles show the state under the caption; the report shows the caption alone.
+  window->Action(TAction::ViewStyleIcon)->trigger();
+  QAbstractItemModel *sites = window->SiteReportView()->model();
+  EXPECT_EQ(sites->index(0, 0).data().toString(),
+            QStringLiteral("http://127.0.0.31:1/\n") + sites->index(0, 9).data().toString());
+  window->Action(TAction::ViewStyleReport)->trigger();
+  EXPECT_EQ(sites->index(0, 0).data().toString(), QStringLiteral("http://127.0.0.31:1/"));
   window->Action(TAction::ShowLogForm)->trigger();
   EXPECT_FALSE(window->LogBox()->isVisible());
   EXPECT_FALSE(engine->Options().GetBool("LoggingShowBox"));
