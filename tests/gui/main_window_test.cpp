@@ -499,3 +499,42 @@ TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, CloseIsRefusedWhileStopWaitsAndWorksAfterwards) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 20000ms);
+  ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  window->Action(TAction::Execute)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return engine->Ims().Count() >= 3; }));
+  TModalScript script;
+  bool closedDuringStop = true;
+  script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  script.Then([&](QWidget &d) {
+    closedDuringStop = window->close();  // the report shows while Stop finishes
+    Click(d, "TaskButton1");
+  });
+  window->Action(TAction::Stop)->trigger();
+  EXPECT_FALSE(closedDuringStop);
+  EXPECT_TRUE(window->isVisible());
+  TModalScript confirm;
+  confirm.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  EXPECT_TRUE(window->close());
+}
+
+TEST(LogBox, KeepsTheNewestLinesUpToItsCap) {
+  TLogBox box;
+  const std::size_t total = TLogBox::kMaxLines + 5;
+  for (std::size_t i = 0; i < total; ++i) box.AppendLogLine(std::to_string(i));
+  ASSERT_EQ(box.LineCount(), TLogBox::kMaxLines);
+  EXPECT_EQ(box.Line(0), QStringLiteral("5"));
+  EXPECT_EQ(box.Line(TLogBox::kMaxLines - 1), QString::number(total - 1));
+  QCoreApplication::processEvents();  // the pending scroll selects the last line
+  EXPECT_EQ(box.currentIndex().row(), static_cast<int>(TLogBox::kMaxLines) - 1);
+  box.ClearLog();
+  EXPECT_EQ(box.LineCount(), 0u);
+}
+
+}  // namespace
