@@ -41,6 +41,7 @@
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
 #include "TaskDialog.h"
+#include "WhatsNewBox.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
@@ -949,19 +950,8 @@ void TMainWindow::ShowAbout() {
 }
 
 void TMainWindow::ShowWhatsNew() {
-  TTaskDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("WhatsNewBox"));
-  dialog.SetTitle(Label(703));
-  dialog.SetInstruction(ToQ(ProgramVersionText()));
-  QStringList lines;
-  for (int id = 8730; id <= 8733; ++id) {
-    const QStringList parts = Label(id).split(QLatin1Char('|'));
-    if (parts.size() != 3) continue;  // an entry that does not split in three is skipped
-    lines << QStringLiteral("%1  %2  (%3)").arg(parts[0], parts[2], parts[1]);
-  }
-  dialog.SetContent(lines.join(QLatin1Char('\n')));
-  dialog.SetButtons({kTaskOk});
-  dialog.Execute();
+  TWhatsNewBox box(this, engine_.Options().GetBool("GroupedViews"));
+  box.exec();
 }
 
 void TMainWindow::RunAction(TAction action) {

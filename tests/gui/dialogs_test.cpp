@@ -247,3 +247,25 @@ TEST(GuiText, MnemonicsEscapesAndLineBreaks) {
 }
 
 }  // namespace
+
+#include <QTreeWidget>
+
+#include "WhatsNewBox.h"
+
+namespace {
+
+TEST(WhatsNewBox, EntriesSplitInKindReleaseAndTextGroupedOrNot) {
+  SetCurrentLanguage(kEnglish);
+  TWhatsNewBox flat(nullptr, false);
+  QTreeWidget *list = flat.Entries();
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("0.1"));
+  EXPECT_FALSE(list->topLevelItem(0)->text(0).contains(QLatin1Char('|')));
+  TWhatsNewBox grouped(nullptr, true);
+  list = grouped.Entries();
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), Label(710));
+  EXPECT_EQ(list->topLevelItem(0)->childCount() + list->topLevelItem(1)->childCount() + list->topLevelItem(2)->childCount(), 4);
+}
+
+}  // namespace
