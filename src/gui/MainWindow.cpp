@@ -29,6 +29,7 @@
 
 #include <algorithm>
 
+#include "AboutBox.h"
 #include "AlertRule.h"
 #include "ColorScheme.h"
 #include "GuiEngine.h"
@@ -938,15 +939,8 @@ void TMainWindow::OpenMakerPage(int pageId, const char *component) {
 }
 
 void TMainWindow::ShowAbout() {
-  TTaskDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("AboutBox"));
-  dialog.SetTitle(Label(100, {ProgramVersionText()}));
-  dialog.SetInstruction(ToQ(ProductName));
-  dialog.SetContent(Label(8726, {ProgramShortVersion(), ProgramBuildNumber()}) + QStringLiteral("\n\n") +
-                    Label(106) + QStringLiteral(" : Qt ") + QString::fromLatin1(qVersion()));
-  dialog.SetButtons({kTaskOk});
-  dialog.setWindowIcon(ApplicationIcon());
-  dialog.Execute();
+  TAboutBox box(this);
+  box.exec();
 }
 
 void TMainWindow::ShowWhatsNew() {
