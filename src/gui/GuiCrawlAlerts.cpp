@@ -42,7 +42,15 @@ TAlertAnswer TGuiCrawlAlerts::AskExecuteAlert(TExecuteAlert, const TAlertTexts &
   return answer;
 }
 
-void TGuiCrawlAlerts::OpenOptionsFor(TExecuteAlert) { ShowNotAvailable(parent_, Caption(3020)); }
+void TGuiCrawlAlerts::OpenOptionsFor(TExecuteAlert alert) {
+  // The resources page, the marker beside the processors or the thread count.
+  constexpr int kResourcesPage = 3;
+  const int marker = alert == TExecuteAlert::Affinity ? 1 : 2;
+  if (openOptions_)
+    openOptions_(kResourcesPage, marker);
+  else
+    ShowNotAvailable(parent_, Caption(3020));
+}
 
 bool TGuiCrawlAlerts::ConfirmStop(const TAlertTexts &texts) {
   if (closing_) return true;

@@ -29,6 +29,8 @@ class TGuiCrawlAlerts final : public ICrawlAlerts {
   void ShowEndOfSession(const TAlertTexts &texts) override;
   void RememberUrl(const std::string &url) override;
 
+  // Opens the options dialog on a page with a blinking marker (page, marker).
+  void SetOptionsOpener(std::function<void(int, int)> opener) { openOptions_ = std::move(opener); }
   // Set while the main window closes: Stop goes on without asking, no report.
   void SetClosing(bool closing) { closing_ = closing; }
   // The content of the last end-of-walk report (what the dialog showed).
@@ -39,6 +41,7 @@ class TGuiCrawlAlerts final : public ICrawlAlerts {
   TOptions &options_;
   bool closing_ = false;
   QString lastEnd_;
+  std::function<void(int, int)> openOptions_;
 };
 
 // The notice of a command whose window comes with a later version.

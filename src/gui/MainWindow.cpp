@@ -41,6 +41,8 @@
 #include "Ribbon.h"
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
+#include "UpdateUi.h"
+#include "update/UpdateManager.h"
 #include "TaskDialog.h"
 #include "WhatsNewBox.h"
 #include "analysis/im/ImResults.h"
@@ -107,10 +109,12 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   setWindowIcon(ApplicationIcon());
   setMinimumSize(750, 550);
   engine_.SetAlerts(&alerts_);
+  alerts_.SetOptionsOpener([this](int page, int blink) { ShowOptions(page, blink); });
   BuildActions();
   BuildRibbon();
   BuildViews();
   BuildStatusBar();
+  BuildUpdateChecker();
   engine_.SetLog(logBox_);
   // The driver refreshes at its own steps (a tick, Stop disabling the
   // ribbon): the command states follow at once, the views at the interval.
@@ -261,7 +265,7 @@ void TMainWindow::BuildRibbon() {
   g->NewColumn();
   picker(g, "ScannerMailIEMode", {2103, 2104, 2102}, "MailsSearching", 3172);
   g->CaptionButton()->setObjectName(QStringLiteral("AnalyzeOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowNotAvailable(this, Caption(3020)); });
+  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(10); });
   g = group(settingsTab_, 3224);
   label(g, 3278);
   g->AddSmall(Action(RIMExclusion));
@@ -269,7 +273,7 @@ void TMainWindow::BuildRibbon() {
   g->NewColumn();
   picker(g, "FinderIMIEMode", {2220, 2221, 2222}, "IMCollecting", 3278);
   g->CaptionButton()->setObjectName(QStringLiteral("IMOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowNotAvailable(this, Caption(3020)); });
+  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(14); });
 
   g = group(toolsTab_, 0);  // the product name
   g->AddLarge(Action(Update));
@@ -586,7 +590,7 @@ TActionContext TMainWindow::ActionContext() const {
   TActionContext c;
   c.Walking = driver.SessionRunning();
   c.Interrupted = driver.SessionAborted();
-  c.RibbonEnabled = !driver.SessionStopping();
+  c.RibbonEnabled = !driver.SessionStopping() && !updateBusy_;
   const std::vector<int> rows = SelectedRows();
   c.SelectedSites = rows.size();
   c.Sites = engine_.Sites().Count();
@@ -1004,6 +1008,7 @@ void TMainWindow::RunAction(TAction action) {
     case About: ShowAbout(); break;
     case WhatsNew: ShowWhatsNew(); break;
     default:
+      if (RunDialogCommand(action)) break;
       // Session files, clipboard, exports, the options, the rule lists and
       // the update check come with later versions.
       ShowNotAvailable(this, Action(action)->text());
@@ -1053,21 +1058,8 @@ void TMainWindow::RunStartupChecks() {
     dialog.SetButtons({kTaskOk});
     dialog.Execute();
   }
-  // Version bookkeeping; the update check itself comes with a later version.
-  const std::string current = ProgramVersionText(true);
-  const std::string last = engine_.Options().GetString("Version");
-  engine_.Options().SetParameter("Version", current);
-  if (last != current) {
-    TTaskDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SuccessUpdateDialog"));
-    dialog.SetTitle(ToQ(ProductName));
-    dialog.SetInstruction(DialogText(606));
-    dialog.SetContent(DialogText(605, {current}));
-    dialog.SetIcon(TTaskIcon::Information);
-    dialog.SetButtons({kTaskOk});
-    dialog.Execute();
-    ShowWhatsNew();
-  }
+  // Version bookkeeping: the first start of a new version, else the silent check.
+  updates_->RunStartupChecks();
   startupPending_ = false;
   UpdateCaption();
 }
@@ -1078,7 +1070,7 @@ void TMainWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
-  if (!ConfirmCloseSession()) {
+  if (!ConfirmCloseSession() || !updates_->QueryClose()) {
     event->ignore();
     return;
   }
@@ -1086,6 +1078,7 @@ void TMainWindow::closeEvent(QCloseEvent *event) {
   alerts_.SetClosing(true);
   if (driver.SessionRunning()) driver.StopExecute();
   engine_.Save();
+  updates_->InstallAtExit();
   event->accept();
 }
 

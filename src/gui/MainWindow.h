@@ -29,11 +29,17 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 
+namespace skimbolt {
+class TUpdateManager;
+}
+
 namespace skimbolt::gui {
 
 class TGuiEngine;
 class TImListModel;
 class TLogBox;
+class TOptionsDialog;
+class TQtUpdateUi;
 class TPickerCombo;
 class TRibbon;
 class TRibbonGroup;
@@ -79,6 +85,10 @@ class TMainWindow final : public QMainWindow {
   TRibbon *Ribbon() const { return ribbon_; }
   int RefreshInterval() const { return refreshInterval_; }
 
+  // The options dialog on `page` (0: the page shown last) with a blinking
+  // marker (0 none); the dialog's result.
+  int ShowOptions(int page, int blink = 0);
+  TUpdateManager &Updates() { return *updates_; }
   // Commands.
   void StartNewSession();
   void AddSiteCommand();
@@ -112,6 +122,13 @@ class TMainWindow final : public QMainWindow {
 
   TGuiEngine &engine_;
   TGuiCrawlAlerts alerts_;
+  TOptionsDialog *optionsDialog_ = nullptr;
+  void BuildUpdateChecker();
+  // The commands whose windows live in their own files; false for others.
+  bool RunDialogCommand(TAction action);
+  std::unique_ptr<TQtUpdateUi> updateUi_;
+  std::unique_ptr<TUpdateManager> updates_;
+  bool updateBusy_ = false;
   bool tlsAvailable_;
   std::array<QAction *, kActionCount> actions_{};
   QActionGroup *refreshGroup_ = nullptr;

@@ -27,6 +27,7 @@
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
 #include "ModalScript.h"
+#include "OptionsDialog.h"
 #include "Ribbon.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
@@ -483,17 +484,23 @@ TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
   EXPECT_FALSE(Driver().SessionRunning());
   EXPECT_FALSE(engine->Options().GetBool("AlertOnThreads"));
 
-  // Modify (the options come later: a notice), the warning again, Continue.
+  // Modify (the options on the resources page, the marker blinking beside
+  // the thread count), the warning again, Continue.
   engine->Options().SetParameter("AlertOnThreads", true);
   TModalScript modify;
   modify.Then([](QWidget &d) { Click(d, "CommandLink100"); });
-  modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });
+  modify.Then([](QWidget &d) {
+    auto &options = static_cast<TOptionsDialog &>(d);
+    EXPECT_EQ(options.CurrentPage(), 3);
+    EXPECT_TRUE(options.Blinking());
+    Click(d, "CancelButton");
+  });
   modify.Then([](QWidget &d) { Click(d, "CommandLink101"); });
   modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
   window->Action(TAction::Execute)->trigger();
   EXPECT_TRUE(WaitFor([&] { return modify.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
   EXPECT_EQ(modify.Seen(),
-            (std::vector<std::string>{"ProcWarningDlg", "NotAvailableDlg", "ProcWarningDlg", "EndTaskDialog"}));
+            (std::vector<std::string>{"ProcWarningDlg", "OptionsDialog", "ProcWarningDlg", "EndTaskDialog"}));
   EXPECT_TRUE(engine->Options().GetBool("AlertOnThreads"));
   EXPECT_EQ(engine->Ims().Count(), 4u);
 }

@@ -1,0 +1,324 @@
+#include "RuleEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QSyntaxHighlighter>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "GuiText.h"
+#include "TaskDialog.h"
+#include "catalog/MessageCatalog.h"
+
+namespace skimbolt::gui {
+
+namespace {
+
+constexpr int kMiscTab = 234, kRuleTab = 235;
+constexpr int kDescriptionLabel = 205, kAuthorLabel = 208, kEmailLabel = 209, kWebLabel = 210;
+constexpr int kMailTip = 211, kWebTip = 212, kEnabledBox = 236;
+constexpr int kCut = 229, kCopy = 230, kPaste = 231, kUndo = 232, kRedo = 233;
+constexpr int kOkCaption = 1, kCancelCaption = 2;
+constexpr int kEmptyInstruction = 201, kEmptyContent = 200, kBadInstruction = 203, kBadContent = 202;
+// The modifier group's syntax, shown when "(?" is typed.
+constexpr char kModifierHint[] = "(?[[-]i][[-]m][[-]s][[-]x][[-]r])";
+
+// The token classes of the expression syntax.
+class TExpressionHighlighter final : public QSyntaxHighlighter {
+ public:
+  explicit TExpressionHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {
+    auto format = [](const char *colour, bool bold = false, bool italic = false, bool underline = false) {
+      QTextCharFormat f;
+      f.setForeground(QColor(QLatin1String(colour)));
+      f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+      f.setFontItalic(italic);
+      f.setFontUnderline(underline);
+      return f;
+    };
+    // Later rules win over earlier ones.
+    rules_ = {
+        {QRegularExpression(QStringLiteral("[0-9]")), format("#0099FF", true)},
+        {QRegularExpression(QStringLiteral("[ ()]")), format("#15428B", true)},
+        {QRegularExpression(QStringLiteral("[?+*]")), format("#7552BB")},
+        {QRegularExpression(QStringLiteral("\\{[^}]*\\}")), format("#7552BB", false, false, true)},
+        {QRegularExpression(QStringLiteral("\\$|\\.|\\\\A|\\\\Z|\\^")), format("#BB22EE", true)},
+        {QRegularExpression(QStringLiteral("\\|")), format("#FFC176", true)},
+        {QRegularExpression(QStringLiteral("\\[[^\\]]*\\]")), format("#3F5DFF")},
+        {QRegularExpression(QStringLiteral("\\(\\?[^)]*\\)|#.*$")), format("#808080", true, true)},
+    };
+  }
+
+ protected:
+  void highlightBlock(const QString &text) override {
+    for (const auto &[pattern, format] : rules_) {
+      auto it = pattern.globalMatch(text);
+      while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        setFormat(static_cast<int>(m.capturedStart()), static_cast<int>(m.capturedLength()), format);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<QRegularExpression, QTextCharFormat>> rules_;
+};
+
+class TGutter final : public QWidget {
+ public:
+  explicit TGutter(TExpressionEdit *edit) : QWidget(edit), edit_(edit) {}
+  QSize sizeHint() const override { return {edit_->GutterWidth(), 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override { edit_->PaintGutter(event); }
+
+ private:
+  TExpressionEdit *edit_;
+};
+
+}  // namespace
+
+TExpressionEdit::TExpressionEdit(QWidget *parent) : QPlainTextEdit(parent), gutter_(new TGutter(this)) {
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(mono);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTabStopDistance(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+  setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9F9FF; color: black; }"));
+  setViewportMargins(GutterWidth(), 0, 0, 0);
+  new TExpressionHighlighter(document());
+  connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+    if (dy)
+      gutter_->scroll(0, dy);
+    else
+      gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+  });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+    if (loading_) return;
+    modified_.insert(document()->findBlock(position).blockNumber());
+    gutter_->update();
+  });
+}
+
+void TExpressionEdit::Load(const QString &text) {
+  loading_ = true;
+  setPlainText(text);
+  loading_ = false;
+  modified_.clear();
+  document()->clearUndoRedoStacks();
+}
+
+int TExpressionEdit::GutterWidth() const { return 10 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * 4 + 6; }
+
+void TExpressionEdit::resizeEvent(QResizeEvent *event) {
+  QPlainTextEdit::resizeEvent(event);
+  const QRect r = contentsRect();
+  gutter_->setGeometry(QRect(r.left(), r.top(), GutterWidth(), r.height()));
+}
+
+void TExpressionEdit::PaintGutter(QPaintEvent *event) {
+  QPainter painter(gutter_);
+  painter.fillRect(event->rect(), QColor(0xE3, 0xEF, 0xFF));
+  QTextBlock block = firstVisibleBlock();
+  int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+  while (block.isValid() && top <= event->rect().bottom()) {
+    const int height = qRound(blockBoundingRect(block).height());
+    if (block.isVisible()) {
+      if (modified_.count(block.blockNumber())) painter.fillRect(0, top, 4, height, QColor(0xFF, 0xC1, 0x76));
+      painter.setPen(QColor(0x15, 0x42, 0x8B));
+      painter.drawText(6, top, GutterWidth() - 10, height, Qt::AlignRight, QString::number(block.blockNumber() + 1));
+    }
+    block = block.next();
+    top += height;
+  }
+}
+
+TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language)
+    : QDialog(parent), model_(list, index, language) {
+  setObjectName(QStringLiteral("RegExEditor"));
+  auto *root = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  root->addWidget(tabs_, 1);
+
+  // Names, description, author.
+  auto *misc = new QWidget(tabs_);
+  auto *form = new QFormLayout(misc);
+  name_ = new QLineEdit(misc);
+  name_->setObjectName(QStringLiteral("Edit1"));
+  description_ = new QPlainTextEdit(misc);
+  description_->setObjectName(QStringLiteral("Memo1"));
+  description_->setMaximumHeight(70);
+  author_ = new QLineEdit(misc);
+  author_->setObjectName(QStringLiteral("Edit2"));
+  email_ = new QLineEdit(misc);
+  email_->setObjectName(QStringLiteral("Edit3"));
+  web_ = new QLineEdit(misc);
+  web_->setObjectName(QStringLiteral("Edit4"));
+  mailButton_ = new QToolButton(misc);
+  mailButton_->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+  webButton_ = new QToolButton(misc);
+  webButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  mailButton_->setToolTip(Label(kMailTip));
+  webButton_->setToolTip(Label(kWebTip));
+  mailButton_->setAccessibleName(Label(kMailTip));
+  webButton_->setAccessibleName(Label(kWebTip));
+  auto withButton = [misc](QLineEdit *edit, QToolButton *button) {
+    auto *holder = new QWidget(misc);
+    auto *h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(edit, 1);
+    h->addWidget(button);
+    return holder;
+  };
+  enabled_ = new QCheckBox(Label(kEnabledBox), misc);
+  enabled_->setObjectName(QStringLiteral("CheckBox1"));
+  form->addRow(name_);
+  form->addRow(Label(kDescriptionLabel), description_);
+  form->addRow(Label(kAuthorLabel), author_);
+  form->addRow(Label(kEmailLabel), withButton(email_, mailButton_));
+  form->addRow(Label(kWebLabel), withButton(web_, webButton_));
+  form->addRow(enabled_);
+  tabs_->addTab(misc, Label(kMiscTab));
+
+  // The expression.
+  auto *rule = new QWidget(tabs_);
+  auto *ruleLayout = new QVBoxLayout(rule);
+  auto *tools = new QToolBar(rule);
+  expression_ = new TExpressionEdit(rule);
+  expression_->setObjectName(QStringLiteral("RegExprRule"));
+  auto tool = [&](int id, QKeySequence::StandardKey key, QStyle::StandardPixmap icon, const char *name) {
+    QAction *a = tools->addAction(style()->standardIcon(icon), Label(id));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    return a;
+  };
+  paste_ = tool(kPaste, QKeySequence::Paste, QStyle::SP_DialogOpenButton, "PasteTool");
+  copy_ = tool(kCopy, QKeySequence::Copy, QStyle::SP_FileIcon, "CopyTool");
+  cut_ = tool(kCut, QKeySequence::Cut, QStyle::SP_DialogDiscardButton, "CutTool");
+  undo_ = tool(kUndo, QKeySequence::Undo, QStyle::SP_ArrowBack, "UndoTool");
+  redo_ = tool(kRedo, QKeySequence::Redo, QStyle::SP_ArrowForward, "RedoTool");
+  connect(paste_, &QAction::triggered, expression_, &QPlainTextEdit::paste);
+  connect(copy_, &QAction::triggered, expression_, &QPlainTextEdit::copy);
+  connect(cut_, &QAction::triggered, expression_, &QPlainTextEdit::cut);
+  connect(undo_, &QAction::triggered, expression_, &QPlainTextEdit::undo);
+  connect(redo_, &QAction::triggered, expression_, &QPlainTextEdit::redo);
+  hint_ = new QLabel(rule);
+  hint_->setObjectName(QStringLiteral("ModifierHint"));
+  hint_->setText(QString::fromLatin1(kModifierHint));
+  hint_->setVisible(false);
+  ruleLayout->addWidget(tools);
+  ruleLayout->addWidget(expression_, 1);
+  ruleLayout->addWidget(hint_);
+  tabs_->addTab(rule, Label(kRuleTab));
+
+  auto *buttons = new QDialogButtonBox(this);
+  QPushButton *ok = buttons->addButton(Caption(kOkCaption), QDialogButtonBox::AcceptRole);
+  QPushButton *cancel = buttons->addButton(Caption(kCancelCaption), QDialogButtonBox::RejectRole);
+  ok->setObjectName(QStringLiteral("OkButton"));
+  cancel->setObjectName(QStringLiteral("CancelButton"));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &TRuleEditorDialog::TryAccept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  root->addWidget(buttons);
+
+  // Fill, then the field access of the kind.
+  const TRuleRow &row = model_.WorkingCopy();
+  name_->setText(ToQ(model_.Name()));
+  description_->setPlainText(ToQ(model_.Description()));
+  author_->setText(ToQ(row.AU));
+  email_->setText(ToQ(row.ML));
+  web_->setText(ToQ(row.WB));
+  enabled_->setChecked(model_.RuleEnabled());
+  expression_->Load(ToQ(model_.Expression()));
+  const TRuleFieldAccess access = model_.Access();
+  name_->setReadOnly(!access.NameAndDescription);
+  description_->setReadOnly(!access.NameAndDescription);
+  expression_->setReadOnly(!access.Expression);
+  tools->setEnabled(access.Expression);
+  for (QLineEdit *e : {author_, email_, web_}) e->setReadOnly(!access.Author);
+  enabled_->setEnabled(access.Enabled);
+  mailButton_->setEnabled(!email_->text().isEmpty());
+  webButton_->setEnabled(!web_->text().isEmpty());
+
+  connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) {
+    model_.SetName(FromQ(text));
+    UpdateCaption();
+  });
+  connect(description_, &QPlainTextEdit::textChanged, this,
+          [this] { model_.SetDescription(FromQ(description_->toPlainText())); });
+  connect(author_, &QLineEdit::textChanged, this, [this](const QString &t) { model_.SetAuthor(FromQ(t)); });
+  connect(email_, &QLineEdit::textChanged, this, [this](const QString &t) {
+    model_.SetEmail(FromQ(t));
+    mailButton_->setEnabled(!t.isEmpty());
+  });
+  connect(web_, &QLineEdit::textChanged, this, [this](const QString &t) {
+    model_.SetWebSite(FromQ(t));
+    webButton_->setEnabled(!t.isEmpty());
+  });
+  connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRuleEnabled(on); });
+  connect(mailButton_, &QToolButton::clicked, this,
+          [this] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + email_->text())); });
+  connect(webButton_, &QToolButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(web_->text())); });
+  connect(expression_, &QPlainTextEdit::textChanged, this, [this] {
+    const QTextCursor cursor = expression_->textCursor();
+    const QString before = expression_->toPlainText().left(cursor.position());
+    hint_->setVisible(before.endsWith(QStringLiteral("(?")));
+    UpdateTools();
+  });
+  connect(expression_, &QPlainTextEdit::selectionChanged, this, &TRuleEditorDialog::UpdateTools);
+  connect(expression_, &QPlainTextEdit::undoAvailable, this, &TRuleEditorDialog::UpdateTools);
+  connect(expression_, &QPlainTextEdit::redoAvailable, this, &TRuleEditorDialog::UpdateTools);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TRuleEditorDialog::UpdateTools);
+  UpdateCaption();
+  UpdateTools();
+  resize(690, 306);
+}
+
+void TRuleEditorDialog::UpdateCaption() { setWindowTitle(ToQ(model_.Caption())); }
+
+void TRuleEditorDialog::UpdateTools() {
+  const bool editable = !expression_->isReadOnly();
+  const bool selected = expression_->textCursor().hasSelection();
+  cut_->setEnabled(editable && selected);
+  copy_->setEnabled(editable && selected);
+  paste_->setEnabled(editable && !QApplication::clipboard()->text().isEmpty());
+  undo_->setEnabled(editable && expression_->document()->isUndoAvailable());
+  redo_->setEnabled(editable && expression_->document()->isRedoAvailable());
+}
+
+void TRuleEditorDialog::TryAccept() {
+  if (!expression_->isReadOnly()) model_.SetExpression(FromQ(expression_->toPlainText()));
+  const TRuleEditorCheck check = model_.Save();
+  if (check == TRuleEditorCheck::Saved) {
+    accept();
+    return;
+  }
+  const bool empty = check == TRuleEditorCheck::Empty;
+  TTaskDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("NoRegExprDlg"));
+  dialog.SetTitle(ToQ(RuleOriginText(model_.WorkingCopy().AT)));
+  dialog.SetInstruction(DialogText(empty ? kEmptyInstruction : kBadInstruction));
+  dialog.SetContent(DialogText(empty ? kEmptyContent : kBadContent, {FromQ(name_->text())}));
+  dialog.SetIcon(TTaskIcon::Error);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+}
+
+}  // namespace skimbolt::gui

@@ -1,0 +1,165 @@
+// The main window's doors to its dialogs: the Options command and the
+// language switch made in the options dialog, the rule-list commands, and
+// the update check through the real task dialogs against a loopback
+// descriptor server.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+
+#include "ActionTable.h"
+#include "GuiEngine.h"
+#include "GuiTestEnvironment.h"
+#include "GuiText.h"
+#include "LoopbackWeb.h"
+#include "MainWindow.h"
+#include "ModalScript.h"
+#include "OptionsDialog.h"
+#include "catalog/MessageCatalog.h"
+#include "config/Options.h"
+#include "update/UpdateManager.h"
+
+using namespace skimbolt;
+using namespace skimbolt::gui;
+using skimbolt::guitest::Click;
+using skimbolt::guitest::TModalScript;
+using skimbolt::guitest::WaitFor;
+
+namespace {
+
+class MainWindowDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrentLanguage(kEnglish);
+    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
+    engine->Options().SetParameter("Language", std::int32_t{0});
+    engine->Options().SetParameter("UpdateDescriptorURL", std::string());
+    window = std::make_unique<TMainWindow>(*engine, true);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    engine.reset();
+    SetCurrentLanguage(kEnglish);
+  }
+  // The content shown by the task dialog `d`.
+  static QString Content(QWidget &d) { return d.findChild<QLabel *>(QStringLiteral("TaskContent"))->text(); }
+
+  QTemporaryDir folder;
+  std::unique_ptr<TGuiEngine> engine;
+  std::unique_ptr<TMainWindow> window;
+};
+
+TEST_F(MainWindowDialogsTest, OptionsLanguageSwitchRelabelsTheMainWindow) {
+  QAction *execute = window->Action(TAction::Execute);
+  const QString english = execute->text();
+  TModalScript script;
+  script.Then([](QWidget &d) {
+    EXPECT_EQ(d.objectName().toStdString(), "OptionsDialog");
+    EXPECT_EQ(static_cast<TOptionsDialog &>(d).CurrentPage(), 1);
+    d.findChild<QComboBox *>(QStringLiteral("Language"))->setCurrentIndex(1);
+    Click(d, "ApplyButton");
+    // The dialog itself is French now.
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("OkButton"))->text(), Caption(1));
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CancelButton"))->text().toStdString(), "Annuler");
+    Click(d, "OkButton");
+  });
+  window->Action(TAction::Option)->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(CurrentLanguage(), kFrench);
+  EXPECT_NE(execute->text(), english);
+  EXPECT_EQ(execute->text(), Caption(ActionSpec(TAction::Execute).CaptionId));
+  EXPECT_FALSE(execute->text().contains(QStringLiteral("##########")));
+
+  // The settings groups' caption buttons open their pages.
+  TModalScript page;
+  page.Then([](QWidget &d) {
+    EXPECT_EQ(static_cast<TOptionsDialog &>(d).CurrentPage(), 14);
+    Click(d, "CancelButton");
+  });
+  window->findChild<QToolButton *>(QStringLiteral("IMOptionsButton"))->click();
+  EXPECT_TRUE(page.Done());
+}
+
+TEST_F(MainWindowDialogsTest, RuleListCommandOpensTheManager) {
+  TModalScript script;
+  script.Then([](QWidget &d) {
+    EXPECT_EQ(d.objectName().toStdString(), "RegExForm");
+    static_cast<QDialog &>(d).reject();
+  });
+  window->Action(TAction::RIMExclusion)->trigger();
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(MainWindowDialogsTest, UpdateCheckShowsItsTaskDialogs) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  site.SetPage("/Skimbolt.xml", loopback::LoopbackPage::Typed("text/xml", "<software name=\"Skimbolt 1.2\"><release><id>R002"
+                                                                          "</id><url>u</url><name><gb>x</gb></name>"
+                                                                          "</release></software>"));
+  struct TCase {
+    std::string url;
+    const char *finalDialog;
+    int contentId;
+  };
+  const TCase cases[] = {
+      {"", "NoUpdateDlg", 3070},                                    // no server: no request
+      {site.Url("/Skimbolt.xml"), "NoUpdateDlg", 3070},             // only an older release
+      {"http://127.0.0.1:9/Skimbolt.xml", "ErrorUpdateDlg", 601},   // nobody listens
+  };
+  for (const TCase &c : cases) {
+    engine->Options().SetParameter("UpdateDescriptorURL", c.url);
+    TModalScript script;
+    QString content;
+    bool ribbonOffDuringCheck = false;
+    script.Then([&](QWidget &) { ribbonOffDuringCheck = !window->Action(TAction::Option)->isEnabled(); });
+    script.Then([&](QWidget &d) {
+      content = Content(d);
+      Click(d, "TaskButton1");
+    });
+    window->Action(TAction::Update)->trigger();
+    EXPECT_TRUE(script.Done()) << c.url;
+    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"VerifyUpdateDlg", c.finalDialog})) << c.url;
+    EXPECT_EQ(content, DialogText(c.contentId)) << c.url;
+    EXPECT_TRUE(ribbonOffDuringCheck) << c.url;
+    EXPECT_TRUE(window->Action(TAction::Option)->isEnabled()) << c.url;
+  }
+  EXPECT_EQ(site.GetCount("/Skimbolt.xml"), 1u);
+
+  // The silent check shows nothing but the status bar's busy text.
+  engine->Options().SetParameter("UpdateDescriptorURL", site.Url("/Skimbolt.xml"));
+  TModalScript none;
+  window->Updates().CheckForUpdates(false);
+  EXPECT_TRUE(none.Seen().empty());
+  EXPECT_EQ(site.GetCount("/Skimbolt.xml"), 2u);
+  EXPECT_NE(window->StateField()->text(), Label(600));  // cleared at the end
+  // Nothing downloaded: the close query lets the window close.
+  EXPECT_TRUE(window->Updates().QueryClose());
+}
+
+TEST_F(MainWindowDialogsTest, FirstStartRunsTheSetupStepOnce) {
+  engine->Options().SetParameter("Version", std::string("Skimbolt 0.9"));
+  engine->Options().SetParameter("AutoUpdate", false);
+  TModalScript script;
+  script.Then([](QWidget &) {});                                        // the setup progress
+  script.Then([](QWidget &d) { Click(d, "TaskButton1"); });             // welcome
+  script.Then([](QWidget &d) { static_cast<QDialog &>(d).reject(); });  // version history
+  window->Updates().RunStartupChecks();
+  ASSERT_GE(script.Seen().size(), 2u);
+  EXPECT_EQ(script.Seen()[0], "UpdateUpdateDlg");
+  EXPECT_EQ(script.Seen()[1], "SuccessUpdateDialog");
+  EXPECT_EQ(engine->Options().GetString("Version"), CurrentVersionText());
+  TModalScript again;
+  window->Updates().RunStartupChecks();
+  EXPECT_TRUE(again.Seen().empty());
+}
+
+}  // namespace
