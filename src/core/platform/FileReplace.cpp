@@ -87,6 +87,56 @@ TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view
   return result;
 }
 
+TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write) {
+  TFileReplaceResult result;
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    result.Outcome = TFileReplaceOutcome::CannotCreate;
+    result.SystemError = EISDIR;
+    return result;
+  }
+  std::string pattern = path + ".tmp-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    result.Outcome = TFileReplaceOutcome::CannotCreate;
+    result.SystemError = errno;
+    return result;
+  }
+  close(fd);
+  const std::string temp(name.data());
+  mode_t mode = 0644;
+  if (exists) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  bool ok = write(temp);
+  int error = ok ? 0 : EIO;
+  if (ok) {
+    const int sync = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = sync >= 0 && fsync(sync) == 0 && chmod(temp.c_str(), mode) == 0;
+    if (!ok) error = errno;
+    if (sync >= 0) close(sync);
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    result.Outcome = TFileReplaceOutcome::CannotWrite;
+    result.SystemError = error;
+    return result;
+  }
+  SyncFolder(FolderOf(path));
+  return result;
+}
+
 bool ReadWholeFile(const std::string &path, std::string &bytes, int &systemError) {
   bytes.clear();
   systemError = 0;

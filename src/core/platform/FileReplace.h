@@ -9,6 +9,7 @@
 // it was. A new file gets mode 0644 (less the process's umask); an existing
 // file keeps its mode. Stateless; any thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ struct TFileReplaceResult {
 };
 
 TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view bytes);
+
+// The same for a file that a library writes by name: `write` receives the
+// path of an empty temporary file in the target's folder, fills it and
+// returns true on success; the temporary file then replaces the target.
+TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write);
 
 // The whole file as bytes. False (and `systemError` set) when it cannot be
 // opened or read; a path naming a folder cannot be read.
