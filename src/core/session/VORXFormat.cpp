@@ -242,11 +242,7 @@ std::string UnescapeVORXCdata(std::string_view text) {
   return out;
 }
 
-std::string DecodeVORXDocument(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (IsValidUtf8(bytes)) return Utf8ToAnsiLossy(bytes, '?');
-  return std::string(bytes);
-}
+std::string DecodeVORXDocument(std::string_view bytes) { return TextFileToAnsi(bytes); }
 
 void WriteVORXLine(std::string &out, int indent, std::string_view text) {
   out.append(static_cast<std::size_t>(indent), ' ');

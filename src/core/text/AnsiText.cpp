@@ -109,6 +109,12 @@ std::string AnsiToUtf8(std::string_view text) {
   return out;
 }
 
+std::string TextFileToAnsi(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (IsValidUtf8(bytes)) return Utf8ToAnsiLossy(bytes, '?');
+  return std::string(bytes);
+}
+
 bool IsValidUtf8(std::string_view text) {
   try {
     DecodeUtf8(text, [](char32_t) {});

@@ -19,6 +19,11 @@ std::string Utf8ToAnsiLossy(std::string_view text, char replacement);
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the
 // same value, so the conversion never fails and is undone by Utf8ToAnsiLossy.
 std::string AnsiToUtf8(std::string_view text);
+// The bytes of a text file read from outside as program text: a leading
+// UTF-8 byte-order mark is dropped; valid UTF-8 is turned into Windows-1252
+// (a character the code page lacks becomes "?"); anything else is taken byte
+// for byte, as written by an 8-bit program.
+std::string TextFileToAnsi(std::string_view bytes);
 // The text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
