@@ -7,13 +7,9 @@
 #include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
+#include "analysis/filetypes/ExtensionManager.h"
 #include "config/StoredLists.h"
 #include "platform/HiveNode.h"
-
-#if __has_include("analysis/filetypes/ExtensionManager.h")
-#include "analysis/filetypes/ExtensionManager.h"
-#define SKIMBOLT_HAS_EXTENSION_MANAGER 1
-#endif
 
 namespace skimbolt {
 namespace {
@@ -49,13 +45,7 @@ void LowerCaseAscii(std::string &text) {
 
 }  // namespace
 
-void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const {
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
-  delete manager;
-#else
-  (void)manager;  // never created without the catalogue
-#endif
-}
+void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const { delete manager; }
 
 TOptions::TOptions()
     : recentSessions_(std::make_unique<TMRUList>(nullptr, std::string(kRecentSessionsKey))),
@@ -97,9 +87,7 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   result.PaddedRuleLists = LoadLists();
 
   // The file-type catalogue.
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
   extensions_.reset(TExtensionManager::Create(*hive_, kExtensionManagerKey).release());
-#endif
 
   SetCurrentLanguage(GetInt("Language"));
 
