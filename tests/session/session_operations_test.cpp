@@ -216,7 +216,7 @@ TEST_F(SessionOperationsTest, ReinjectGivesQueuedSitesWithTheGlobalOptions) {
   for (const char *url : {"http://a.example/", "http://b.example/", "http://c.example/"})
     ASSERT_TRUE(driver_->AddSite(false, false, false, -1, 0, own, url));
   sites_.Item(1).State = ssTerminated;
-  ims_.RecordIm("x", "http://a.example/", 3);
+  ims_.RecordIm("x", "http://a.example/", TImNetwork::Skype);
   ASSERT_TRUE(operations_.ReinjectSite());
   EXPECT_EQ(Urls(), (std::vector<std::string>{"http://a.example/", "http://b.example/", "http://c.example/"}));
   for (std::size_t i = 0; i < 3; ++i) {

@@ -5,12 +5,15 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <random>
 #include <pugixml.hpp>
 
 #include "SessionFixture.h"
 #include "session/VORXClipBoardManager.h"
 #include "session/VORXFormat.h"
 #include "session/VORXManager.h"
+#include "text/PlainText.h"
+#include "text/RegexText.h"
 
 namespace skimbolt {
 namespace {
@@ -445,6 +448,65 @@ TEST_F(VORXClipboardTest, ForeignTextIsNotPastedAndHeldSessionsComeBack) {
   EXPECT_FALSE(clipboard_.GetText());
   manager.RestoreClipboardSession();
   EXPECT_EQ(clipboard_.GetText(), document);
+}
+
+}  // namespace
+}  // namespace skimbolt
+
+namespace skimbolt {
+namespace {
+
+// The element reader as a regular expression over the text: the lazy match
+// of the start text, at least one character and the end text, then the
+// start removed, leading blanks, the end and trailing blanks.
+std::string ReadElementByPattern(std::string_view text, std::string_view name, bool cdata) {
+  std::string start = "<" + std::string(name) + ">";
+  std::string end = "</" + std::string(name) + ">";
+  std::string startPattern = start, endPattern = end;
+  if (cdata) {
+    start += "<![CDATA[";
+    startPattern += "<!\\[CDATA\\[";
+    end = "]]>" + end;
+    endPattern = "\\]\\]>" + endPattern;
+  }
+  std::string match = FirstMatch("(?is)(" + startPattern + ".+?" + endPattern + ")", text);
+  if (match.empty()) return {};
+  match = RemoveFirst(start, match);
+  std::size_t first = 0;
+  while (first < match.size() && static_cast<unsigned char>(match[first]) <= 32) ++first;
+  match = match.substr(first);
+  if (match.size() <= end.size()) return {};
+  match = RemoveFirst(end, match);
+  while (!match.empty() && static_cast<unsigned char>(match.back()) <= 32) match.pop_back();
+  return match;
+}
+
+TEST(VORXElementReader, AgreesWithThePatternDefinition) {
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {"<PageRetry>", "</PageRetry>", "<Url>", "</Url>", " ", "\t", "\r\n", "3",
+                                           "http://a.example/", "x", "<![CDATA[", "]]>", "<Other>", "</Other>", "]"};
+  std::size_t compared = 0;
+  std::size_t foundValues = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int count = 2 + static_cast<int>(random() % 9);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    for (const auto &[name, cdata] : {std::pair{"PageRetry", false}, std::pair{"Url", false}, std::pair{"Url", true}}) {
+      const std::string byPattern = ReadElementByPattern(text, name, cdata);
+      const auto found = FindVORXElement(text, name, cdata);
+      // The pattern needs one character between the tags: an empty element
+      // reads as empty here, where the pattern runs on to a later end tag.
+      const std::string start = std::string("<") + name + ">" + (cdata ? "<![CDATA[" : "");
+      const std::string end = std::string(cdata ? "]]>" : "") + "</" + name + ">";
+      const std::size_t at = FindNoCase(text, start);
+      if (at != std::string::npos && FindNoCase(text, end, at + start.size()) == at + start.size()) continue;
+      EXPECT_EQ(found.value_or(std::string()), byPattern) << text << " / " << name << (cdata ? " cdata" : "");
+      ++compared;
+      foundValues += byPattern.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(compared, 5000u);
+  EXPECT_GT(foundValues, 150u);
 }
 
 }  // namespace
