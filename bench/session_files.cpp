@@ -22,7 +22,7 @@
 #include "export/HTFSpec.h"
 #include "export/ResultExports.h"
 #include "platform/HeadlessEventLoop.h"
-#include "session/VORXManager.h"
+#include "session/VORXFileManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "SessionFixture.h"
 #include "session/VORXClipBoardManager.h"
 #include "session/VORXFormat.h"
-#include "session/VORXManager.h"
+#include "session/VORXFileManager.h"
 #include "text/PlainText.h"
 #include "text/RegexText.h"
 

@@ -11,6 +11,7 @@
 #include "crawl/SiteList.h"
 #include "platform/AsciiText.h"
 #include "platform/FileReplace.h"
+#include "session/VORXFileManager.h"
 #include "text/AnsiText.h"
 
 namespace skimbolt {

@@ -16,7 +16,7 @@ using K = TVORXValueKind;
 
 constexpr std::int32_t kAny = 0;
 
-const std::array<TVORXSettingElement, 17> kSettings = {{
+const std::array<TVORXSettingElement, kVORXSettingCount> kSettings = {{
     {"AgentFurtive", "AgentFurtiveMode", K::Boolean, kAny, kAny},
     {"BehaviourAdaptativeFactor", "AgentAdaptativeFactor", K::Integer, 0, 60},
     {"BehaviourAdaptativeMethod", "AgentAdaptativeUse", K::Boolean, kAny, kAny},
@@ -36,7 +36,7 @@ const std::array<TVORXSettingElement, 17> kSettings = {{
     {"TimeOutConnect", "AgentReadTimeOut", K::Integer, 1000, 20000},
 }};
 
-const std::array<TVORXSiteOptionElement, 35> kSiteOptions = {{
+const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
     {"ContentCompressed", K::Boolean, &C::AgentHandleCompressed, kAny, kAny, {}},
     {"Cookies", K::Boolean, &C::AgentCookiesManagerUse, kAny, kAny, {}},
     {"MailClean", K::Boolean, &C::Clean, kAny, kAny, {}},

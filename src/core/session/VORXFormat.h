@@ -17,6 +17,7 @@
 // UTF-8 is read as Windows-1252 bytes, and an "&" that starts no entity is
 // kept as it is.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +70,7 @@ struct TVORXSettingElement {
   std::int32_t Min;  // integers: the range the options dialog allows
   std::int32_t Max;
 };
+inline constexpr std::size_t kVORXSettingCount = 17;
 std::span<const TVORXSettingElement> VORXSettingElements();
 
 // One of the thirty-five site-option elements.
@@ -82,6 +84,7 @@ struct TVORXSiteOptionElement {
   std::int32_t Max;
   std::string_view MaxOption;
 };
+inline constexpr std::size_t kVORXSiteOptionCount = 35;
 std::span<const TVORXSiteOptionElement> VORXSiteOptionElements();
 
 // A value of an element clamped to its range (MaxOption read from `options`).

@@ -1,7 +1,7 @@
 #pragma once
-// The session document managers: TVORXManager builds and reads documents;
-// TVORXFileManager keeps them in files, TVORXClipBoardManager
-// (VORXClipBoardManager.h) on the clipboard. Main thread only.
+// The session document manager: builds and reads session documents. Its
+// two kinds keep them in files (VORXFileManager.h) and on the clipboard
+// (VORXClipBoardManager.h). Main thread only.
 //
 // Reading is done in two steps: the whole document is parsed first
 // (ParseDocument, no side effect), and only a document that was read to its
@@ -32,7 +32,7 @@ struct TVORXSiteRecord {
   std::string Url;
   // One per site-option element, in table order; empty where the element was
   // missing or unreadable (the global value applies). Integers are clamped.
-  std::array<std::optional<TVORXValue>, 35> Values;
+  std::array<std::optional<TVORXValue>, kVORXSiteOptionCount> Values;
 };
 
 // A document as read.
@@ -42,8 +42,8 @@ struct TVORXDocument {
   // The Settings element has content.
   bool HasSettings = false;
   // One per settings element, in table order; empty where missing or unreadable.
-  std::array<std::optional<std::int32_t>, 17> Integers;
-  std::array<std::optional<bool>, 17> Booleans;
+  std::array<std::optional<std::int32_t>, kVORXSettingCount> Integers;
+  std::array<std::optional<bool>, kVORXSettingCount> Booleans;
   std::vector<TVORXSiteRecord> Sites;
   // Site blocks that gave no site (no URL, no end).
   std::size_t LostSiteBlocks = 0;
@@ -98,33 +98,6 @@ class TVORXManager {
   TVORXError error_ = TVORXError::None;
   double saveProgress_ = 0;
   double loadProgress_ = 0;
-};
-
-// Keeps session documents in files.
-class TVORXFileManager : public TVORXManager {
- public:
-  using TVORXManager::TVORXManager;
-
-  // Writes the whole site list and the description; the settings when
-  // `withSettings`. The file is replaced only once the new one is complete:
-  // on failure (CannotCreate, CannotWrite) the previous file is unchanged.
-  TVORXError SaveToFile(const std::string &path, const TSiteList &sites, bool withSettings);
-  // Reads the file and checks its signature (None, CannotOpen, NotASession,
-  // Truncated, Repairable); the document is kept for HasSettings and
-  // LoadDocument.
-  TVORXError ReadFile(const std::string &path);
-  // The file read has a Settings element with content.
-  bool HasSettings() const { return document_.HasSettings; }
-  const TVORXDocument &Document() const { return document_; }
-  // Loads the document read: when it is complete (None, or Repairable and
-  // `acceptRepairable`), the description is taken, the settings are applied
-  // when `applySettings`, and the sites are appended through `adder`.
-  // Otherwise nothing changes. True when the document was loaded.
-  bool LoadDocument(bool applySettings, ISiteAdder &adder, bool acceptRepairable);
-
- private:
-  TVORXDocument document_;
-  bool read_ = false;
 };
 
 }  // namespace skimbolt
