@@ -171,6 +171,16 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
   EXPECT_NE(strings.find(std::string(kWorkbookCellMax - 20, 'p')), std::string::npos);
   EXPECT_EQ(strings.find(std::string(kWorkbookCellMax, 'p')), std::string::npos);
 
+  // Control characters and 8-bit text still give well-formed sheets.
+  TImResults odd;
+  odd.RecordIm("caf\xe9\x01", "http://odd.example/<&>", TImNetwork::Icq);
+  const std::string oddPath = PathOf("odd.xlsx");
+  ASSERT_TRUE(WriteWorkbook(oddPath, ImWorkbookSheets(odd, TImReport::Complete)).Ok);
+  pugi::xml_document shared;
+  const std::string oddStrings = Unzipped(oddPath, "xl/sharedStrings.xml");
+  ASSERT_TRUE(shared.load_string(oddStrings.c_str())) << oddStrings;
+  EXPECT_NE(oddStrings.find("caf\xc3\xa9"), std::string::npos);
+
   AddSite("http://a.example/", "3/4");
   const std::string sitesPath = PathOf("sites.xlsx");
   ASSERT_TRUE(WriteWorkbook(sitesPath, SiteWorkbookSheets(sites_)).Ok);
