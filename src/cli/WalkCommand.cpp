@@ -157,8 +157,12 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) {
   TStreamLog log(out);
   TCliAlerts alerts(err);
+  // The export templates: the built-in ones and the user's, read from the
+  // settings hive while the engine loads it.
+  THTFSpecList templates;
   TEngineSetup setup;
   setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
+  setup.OptionsLoadSteps = {&templates};
   setup.Alerts = &alerts;
   setup.Log = command.Log ? &log : nullptr;
   // Threads that are not walkers (the demo web's server...) are not waited
@@ -288,8 +292,6 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     }
   }
   if (command.ExportFile) {
-    THTFSpecList templates;
-    if (const TSettingsHive *hive = options.Hive()) templates.LoadFromHive(*hive);
     const auto format = command.ExportFormat ? ExportFormatByName(*command.ExportFormat)
                                              : ExportFormatOfPath(*command.ExportFile);
     const bool ims = command.ExportReport.value_or("ims") == "ims";
