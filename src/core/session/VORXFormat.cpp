@@ -117,22 +117,7 @@ int EntityByte(std::string_view entity) {
     if (digits.empty() || digits.size() > 7) return -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
     if (error != std::errc() || end != digits.data() + digits.size() || code == 0) return -1;
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
-    std::string utf8;
-    // Other characters: their byte in the code page, when it has one.
-    if (code <= 0xFFFF) {
-      if (code < 0x800) {
-        utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-      } else {
-        utf8 = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                static_cast<char>(0x80 | (code & 0x3F))};
-      }
-      try {
-        const std::string ansi = Utf8ToAnsi(utf8);
-        if (ansi.size() == 1) return static_cast<unsigned char>(ansi[0]);
-      } catch (const std::invalid_argument &) {
-      }
-    }
+    if (const auto byte = AnsiCharOf(code)) return static_cast<unsigned char>(*byte);
     return -1;
   }
   return -1;

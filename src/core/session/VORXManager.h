@@ -23,6 +23,7 @@ namespace skimbolt {
 
 class ISiteAdder;
 class TOptions;
+class TSiteItem;
 class TSiteList;
 
 using TVORXValue = std::variant<bool, std::int32_t, std::string>;
@@ -92,7 +93,7 @@ class TVORXManager {
   TOptions &Options() { return options_; }
 
  private:
-  void WriteSite(std::string &out, const class TSiteItem &item) const;
+  void WriteSite(std::string &out, const TSiteItem &item) const;
 
   TOptions &options_;
   TVORXError error_ = TVORXError::None;

@@ -115,6 +115,12 @@ std::string TextFileToAnsi(std::string_view bytes) {
   return std::string(bytes);
 }
 
+std::optional<char> AnsiCharOf(char32_t codePoint) {
+  const int byte = AnsiByteOrNone(codePoint, false);
+  if (byte < 0) return std::nullopt;
+  return static_cast<char>(byte);
+}
+
 bool IsValidUtf8(std::string_view text) {
   try {
     DecodeUtf8(text, [](char32_t) {});

@@ -2,6 +2,7 @@
 // The program keeps texts as bytes of its 8-bit code page (Windows-1252);
 // data files compiled into it are UTF-8.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ std::string AnsiToUtf8(std::string_view text);
 // (a character the code page lacks becomes "?"); anything else is taken byte
 // for byte, as written by an 8-bit program.
 std::string TextFileToAnsi(std::string_view bytes);
+// The code-page byte of a Unicode character; none when the code page lacks it.
+std::optional<char> AnsiCharOf(char32_t codePoint);
 // The text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
