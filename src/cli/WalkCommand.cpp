@@ -28,6 +28,8 @@
 #include "export/ResultExports.h"
 #include "platform/SettingsHive.h"
 #include "session/Clipboard.h"
+#include "session/MemoryClipboard.h"
+#include "session/ScriptedSessionDialogs.h"
 #include "session/SessionDialogs.h"
 #include "session/SessionOperations.h"
 

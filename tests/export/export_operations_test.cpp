@@ -12,6 +12,8 @@
 #include "crawl/SiteList.h"
 #include "export/ExportOperations.h"
 #include "export/ResultExports.h"
+#include "session/MemoryClipboard.h"
+#include "session/ScriptedSessionDialogs.h"
 
 namespace skimbolt {
 namespace {

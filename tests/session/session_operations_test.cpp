@@ -6,6 +6,8 @@
 
 #include "SessionFixture.h"
 #include "catalog/MessageCatalog.h"
+#include "session/MemoryClipboard.h"
+#include "session/ScriptedSessionDialogs.h"
 #include "session/SessionOperations.h"
 
 namespace skimbolt {

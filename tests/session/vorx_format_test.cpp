@@ -9,9 +9,10 @@
 #include <pugixml.hpp>
 
 #include "SessionFixture.h"
+#include "session/MemoryClipboard.h"
 #include "session/VORXClipBoardManager.h"
-#include "session/VORXFormat.h"
 #include "session/VORXFileManager.h"
+#include "session/VORXFormat.h"
 #include "text/PlainText.h"
 #include "text/RegexText.h"
 
