@@ -104,6 +104,38 @@ TEST_F(CliSessionTest, WalkSavedAndExportedThenReopenedWithoutWalking) {
   EXPECT_EQ(count, 2u);
 }
 
+TEST_F(CliSessionTest, SessionSettingsApplyUnlessTheOpenModeSaysNo) {
+  WriteFile(PathOf("list.txt"), "http://127.0.0.1:9/\n");
+  const std::string first = PathOf("first.vorx");
+  auto save = RunSkimboltCli(Base({"--set", "SiteSlowAdaptMaxFactor=7", "--import", PathOf("list.txt"), "--no-walk",
+                                   "--save-session", first}));
+  ASSERT_EQ(save.ExitCode, 0) << save.Err;
+  ASSERT_NE(ReadFile(first).find("<SiteSlowAdaptMaxFactor>7</SiteSlowAdaptMaxFactor>"), std::string::npos);
+  struct Case {
+    const char *openMode;
+    const char *saveMode;
+    const char *expected;  // empty: no settings saved
+  };
+  const Case cases[] = {{"0", "0", "<SiteSlowAdaptMaxFactor>7<"},
+                        {"1", "1", "<SiteSlowAdaptMaxFactor>7<"},
+                        {"2", "1", "<SiteSlowAdaptMaxFactor>3<"},
+                        {"1", "2", ""}};
+  for (const auto &c : cases) {
+    const std::string second = PathOf("second.vorx");
+    auto reopen = RunSkimboltCli(Base({"--set", std::string("OpenWarningMode=") + c.openMode, "--set",
+                                       std::string("SaveWarningMode=") + c.saveMode, "--session", first, "--no-walk",
+                                       "--save-session", second}));
+    ASSERT_EQ(reopen.ExitCode, 0) << reopen.Err;
+    const std::string saved = ReadFile(second);
+    EXPECT_NE(saved.find("<Url>http://127.0.0.1:9/</Url>"), std::string::npos);
+    if (*c.expected == '\0') {
+      EXPECT_EQ(saved.find("<Settings>"), std::string::npos) << c.openMode << c.saveMode;
+    } else {
+      EXPECT_NE(saved.find(c.expected), std::string::npos) << c.openMode << c.saveMode;
+    }
+  }
+}
+
 TEST_F(CliSessionTest, BadSessionFilesStopBeforeAnyOutput) {
   WriteFile(PathOf("foreign.vorx"), "<html>not a session</html>");
   WriteFile(PathOf("cut.vorx"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n <VORX>\r\n  <Signature>\r\n"
@@ -157,6 +189,21 @@ TEST_F(CliSessionTest, ImportedListsAndExportArguments) {
     EXPECT_EQ(bad.ExitCode, 2) << c.words;
     EXPECT_NE(bad.Err.find(c.words), std::string::npos) << c.words << " in " << bad.Err;
   }
+  // Every format of both reports, named or taken from the extension.
+  for (const char *format : {"txt", "csv", "csv-semicolon", "html", "printer", "binary", "xlsx", "xml", "jsonl"}) {
+    for (const char *report : {"ims", "sites"}) {
+      const std::string file = PathOf(std::string(report) + "." + format);
+      auto each = RunSkimboltCli(Base({"--import", PathOf("list.txt"), "--no-walk", "--export", file, "--report", report,
+                                       "--format", format}));
+      EXPECT_EQ(each.ExitCode, 0) << format << " " << report << ": " << each.Err;
+      EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+  }
+  auto byName = RunSkimboltCli(Base({"--import", PathOf("list.txt"), "--no-walk", "--export", PathOf("sites.xml"),
+                                     "--report", "sites"}));
+  ASSERT_EQ(byName.ExitCode, 0) << byName.Err;
+  EXPECT_NE(ReadFile(PathOf("sites.xml")).find("<Url>http://127.0.0.2:9/</Url>"), std::string::npos);
+
   auto help = RunSkimboltCli({"--help", "--lang", "fr"});
   EXPECT_NE(help.Out.find("--save-session FICHIER"), std::string::npos) << help.Out;
 }
