@@ -192,8 +192,8 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   session.SetOnReset([&engine] { engine.Driver().ResetSession(); });
   for (std::size_t i = 0; i < command.Sessions.size(); ++i) {
     const std::string &path = command.Sessions[i];
-    const bool loaded = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
-    if (!loaded) {
+    const bool opened = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
+    if (!opened) {
       err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
       return kExitUsage;
     }
@@ -296,8 +296,9 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   if (command.ExportFile) {
     const auto format = command.ExportFormat ? ExportFormatByName(*command.ExportFormat)
                                              : ExportFormatOfPath(*command.ExportFile);
-    const bool ims = command.ExportReport.value_or("ims") == "ims";
-    if (!format || !ExportToFile(*command.ExportFile, *format, ims, engine.ImResults(), engine.Sites(), templates).Ok) {
+    const bool identifiers = command.ExportReport.value_or("ims") == "ims";
+    if (!format ||
+        !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates).Ok) {
       const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
       err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
       written = false;

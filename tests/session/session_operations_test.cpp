@@ -252,7 +252,9 @@ TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
     EXPECT_EQ(operations_.ImportSitesFromFile(PathOf("list.txt")), c.complete) << c.what;
     EXPECT_EQ(sites_.Count(), c.sites) << c.what;
     EXPECT_EQ(dialogs_.Notices.size(), c.complete ? 0u : 1u) << c.what;
-    if (sites_.Count() > 0) EXPECT_EQ(sites_.Item(0).Capabilities->AgentRetry, 4);
+    if (sites_.Count() > 0) {
+      EXPECT_EQ(sites_.Item(0).Capabilities->AgentRetry, 4);
+    }
   }
   // The routine itself: the text after the last separator gives no site.
   operations_.ResetSession();
