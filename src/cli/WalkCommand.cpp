@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,8 +14,6 @@
 #include "CliRun.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
-#include "config/OptionEnvironment.h"
-#include "config/OptionValueText.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"

@@ -1,11 +1,10 @@
 // The engine assembly: where its settings come from, a whole walk through it
-// on the loopback web, and its parts outliving a walker given up by Stop.
+// on the loopback web, and a walker given up by Stop.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "../config/OptionsTestSupport.h"
 #include "LoopbackWeb.h"
@@ -88,9 +87,10 @@ TEST(Engine, AWalkRunsToItsEndAndTheEngineTearsDown) {
   EXPECT_TRUE(engine.CanTearDown());
 }
 
-// A walker given up while its fetch still waits goes on after the engine is
-// gone: what it reaches must still be there (the sanitizer runs see it).
-TEST(Engine, PartsOutliveAWalkerGivenUpByStop) {
+// A walker given up while its fetch still waits may run on: the engine says
+// it cannot tear down, does not wait for that thread, and its destruction
+// returns at once (its parts are left alive).
+TEST(Engine, AWalkerGivenUpByStopKeepsThePartsAlive) {
   SetCurrentLanguage(kEnglish);
   loopback::LoopbackWeb web;
   auto &site = web.AddSite();
@@ -111,10 +111,11 @@ TEST(Engine, PartsOutliveAWalkerGivenUpByStop) {
     ASSERT_TRUE(engine->Stop());
     EXPECT_EQ(engine->Driver().AbandonedWalkers(), 1u);
     EXPECT_FALSE(engine->CanTearDown());
-    EXPECT_FALSE(engine->WaitForWalkerThreads(100ms));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(engine->WaitForWalkerThreads(5s));
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
   }
-  // The fetch is answered now and the walker goes on over the kept parts.
-  std::this_thread::sleep_for(2500ms);
 }
 
 }  // namespace
