@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "config/OptionControls.h"
 #include "config/Options.h"
 #include "platform/AsciiText.h"
 #include "text/AnsiText.h"
@@ -17,23 +18,23 @@ using K = TVORXValueKind;
 constexpr std::int32_t kAny = 0;
 
 const std::array<TVORXSettingElement, kVORXSettingCount> kSettings = {{
-    {"AgentFurtive", "AgentFurtiveMode", K::Boolean, kAny, kAny},
-    {"BehaviourAdaptativeFactor", "AgentAdaptativeFactor", K::Integer, 0, 60},
-    {"BehaviourAdaptativeMethod", "AgentAdaptativeUse", K::Boolean, kAny, kAny},
-    {"BehaviourHumanMaxWait", "AgentHumanMaxWait", K::Integer, 1000, 20000},
-    {"BehaviourHumanSimulate", "AgentHumanBehaviour", K::Boolean, kAny, kAny},
-    {"BehaviourSpeedFactor", "AgentSpeedFactor", K::Integer, 0, 10},
-    {"BehaviourWalkerMaxpause", "AgentMaxPause", K::Integer, 100, 20000},
-    {"IncludeExcludeModeForCollector", "FinderIMIEMode", K::Integer, 0, 2},
-    {"IncludeExcludeModeForScanner", "ScannerMailIEMode", K::Integer, 0, 2},
-    {"IncludeExcludeModeForWalker", "ScannerLinkIEMode", K::Integer, 0, 2},
-    {"InterfaceShowErrorString", "ExtendedErrors", K::Boolean, kAny, kAny},
-    {"SiteBlackListable", "WalkerUseBlackList", K::Boolean, kAny, kAny},
-    {"SiteSlow", "SiteSlow", K::Boolean, kAny, kAny},
-    {"SiteSlowAdapt", "SiteSlowAdapt", K::Boolean, kAny, kAny},
-    {"SiteSlowAdaptMaxFactor", "SiteSlowAdaptMaxFactor", K::Integer, 1, 10},
-    {"TimeOutRead", "AgentReadTimeOut", K::Integer, 1000, 20000},
-    {"TimeOutConnect", "AgentReadTimeOut", K::Integer, 1000, 20000},
+    {"AgentFurtive", "AgentFurtiveMode", K::Boolean},
+    {"BehaviourAdaptativeFactor", "AgentAdaptativeFactor", K::Integer},
+    {"BehaviourAdaptativeMethod", "AgentAdaptativeUse", K::Boolean},
+    {"BehaviourHumanMaxWait", "AgentHumanMaxWait", K::Integer},
+    {"BehaviourHumanSimulate", "AgentHumanBehaviour", K::Boolean},
+    {"BehaviourSpeedFactor", "AgentSpeedFactor", K::Integer},
+    {"BehaviourWalkerMaxpause", "AgentMaxPause", K::Integer},
+    {"IncludeExcludeModeForCollector", "FinderIMIEMode", K::Integer},
+    {"IncludeExcludeModeForScanner", "ScannerMailIEMode", K::Integer},
+    {"IncludeExcludeModeForWalker", "ScannerLinkIEMode", K::Integer},
+    {"InterfaceShowErrorString", "ExtendedErrors", K::Boolean},
+    {"SiteBlackListable", "WalkerUseBlackList", K::Boolean},
+    {"SiteSlow", "SiteSlow", K::Boolean},
+    {"SiteSlowAdapt", "SiteSlowAdapt", K::Boolean},
+    {"SiteSlowAdaptMaxFactor", "SiteSlowAdaptMaxFactor", K::Integer},
+    {"TimeOutRead", "AgentReadTimeOut", K::Integer},
+    {"TimeOutConnect", "AgentReadTimeOut", K::Integer},
 }};
 
 const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
@@ -135,7 +136,7 @@ std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t
 }
 
 std::int32_t ClampSetting(const TVORXSettingElement &element, std::int32_t value) {
-  value = std::clamp(value, element.Min, element.Max);
+  value = ClampOptionValue(element.Option, value);
   // The adaptive factor is one of four steps of 20.
   if (element.Option == "AgentAdaptativeFactor") value -= value % 20;
   return value;

@@ -67,8 +67,6 @@ struct TVORXSettingElement {
   std::string_view Element;
   std::string_view Option;  // option key
   TVORXValueKind Kind;
-  std::int32_t Min;  // integers: the range the options dialog allows
-  std::int32_t Max;
 };
 inline constexpr std::size_t kVORXSettingCount = 17;
 std::span<const TVORXSettingElement> VORXSettingElements();
@@ -89,6 +87,8 @@ std::span<const TVORXSiteOptionElement> VORXSiteOptionElements();
 
 // A value of an element clamped to its range (MaxOption read from `options`).
 std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t value, const TOptions &options);
+// A setting's value brought into the range of its control in the options
+// dialog (the adaptive factor to one of its steps of 20).
 std::int32_t ClampSetting(const TVORXSettingElement &element, std::int32_t value);
 
 // "True" / "False"; a reader accepts them in any letter case.
