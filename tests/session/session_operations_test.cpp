@@ -175,6 +175,17 @@ TEST_F(SessionOperationsTest, FailedSaveKeepsCurrentFileAndRecentList) {
   EXPECT_EQ(options_->RecentSessions().Item(0)->Path, good);
 }
 
+TEST_F(SessionOperationsTest, LastSessionOpensAtStartupWhenAsked) {
+  const std::string path = SavedSession("last.vorx");
+  options_->SetParameter("AutoOpenSession", false);
+  EXPECT_FALSE(operations_.OpenLastSessionAtStartup());
+  EXPECT_EQ(sites_.Count(), 0u);
+  options_->SetParameter("AutoOpenSession", true);
+  EXPECT_TRUE(operations_.OpenLastSessionAtStartup());
+  EXPECT_EQ(sites_.Count(), 2u);
+  EXPECT_EQ(operations_.CurrentFile(), path);
+}
+
 TEST_F(SessionOperationsTest, OpenRecentSessionThatIsGoneAndTheCloseQuestion) {
   EXPECT_FALSE(operations_.OpenRecentSession(PathOf("gone.vorx")));
   ASSERT_EQ(dialogs_.Errors.size(), 1u);
