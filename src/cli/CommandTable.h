@@ -2,7 +2,10 @@
 // The command table of skimbolt-cli: every argument of the program in one
 // table that drives parsing, checking and the help text. Adding a flag is one
 // row in CommandTable.cpp (and the field of TCliArguments it sets, and its
-// help line in the catalog, English and French).
+// help line in the catalog, English and French). Adding a command is one
+// TCliCommand value, one row of the command table (its usage line, the usage
+// line shown after a bad command line, its place in the fallback order), a
+// selecting flag row when it needs one, and its case in RunCli.
 //
 // Syntax. A flag taking a value accepts it as the next argument or after '='
 // ("--config DIR", "--config=DIR"); a switch takes none. An argument that is

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/AsciiText.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
@@ -33,10 +34,7 @@ std::string StoredRuleListKey(int number) {
 
 std::string ScanningListKey(std::string_view subKey) { return std::string(kScanningOptionsKey) + std::string(subKey); }
 
-void LowerCaseAscii(std::string &text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
+void LowerCaseAscii(std::string &text) { text = LowerAsciiText(text); }
 
 [[noreturn]] void ThrowKindMismatch(const TOptionParameter &parameter, TOptionKind wanted) {
   throw std::logic_error("option " + parameter.Name + " is of kind " + KindName(parameter.Kind()) + ", not " +
