@@ -149,9 +149,11 @@ void TExpressionEdit::PaintGutter(QPaintEvent *event) {
   }
 }
 
-TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language)
-    : QDialog(parent), model_(list, index, language) {
+TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language,
+                                     TClipboardGuard guard)
+    : QDialog(parent), model_(list, index, language), guard_(std::move(guard)) {
   setObjectName(QStringLiteral("RegExEditor"));
+  if (guard_.Hold) guard_.Hold();
   auto *root = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   root->addWidget(tabs_, 1);
@@ -289,6 +291,10 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   UpdateCaption();
   UpdateTools();
   resize(690, 306);
+}
+
+TRuleEditorDialog::~TRuleEditorDialog() {
+  if (guard_.Restore) guard_.Restore();
 }
 
 void TRuleEditorDialog::UpdateCaption() { setWindowTitle(ToQ(model_.Caption())); }

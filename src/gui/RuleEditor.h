@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <set>
 
 #include "config/RuleEditorModel.h"
@@ -43,10 +44,19 @@ class TExpressionEdit final : public QPlainTextEdit {
   bool loading_ = false;
 };
 
+// Sets the clipboard's copied sites aside while an editor is open, so that
+// they cannot be pasted into an expression, and puts them back afterwards.
+struct TClipboardGuard {
+  std::function<void()> Hold;
+  std::function<void()> Restore;
+};
+
 class TRuleEditorDialog final : public QDialog {
   Q_OBJECT
  public:
-  TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language);
+  TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language,
+                    TClipboardGuard guard = {});
+  ~TRuleEditorDialog() override;
 
   TRuleEditorModel &Model() { return model_; }
   TExpressionEdit *ExpressionEditor() const { return expression_; }
@@ -60,6 +70,7 @@ class TRuleEditorDialog final : public QDialog {
   void UpdateTools();
 
   TRuleEditorModel model_;
+  TClipboardGuard guard_;
   QTabWidget *tabs_ = nullptr;
   QLineEdit *name_ = nullptr;
   QPlainTextEdit *description_ = nullptr;

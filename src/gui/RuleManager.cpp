@@ -38,8 +38,8 @@ QIcon RuleIcon(const QStyle *style, TRuleImage image) {
 }  // namespace
 
 TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOptions &options,
-                                       const QString &commandCaption)
-    : QDialog(parent), list_(list), options_(options) {
+                                       const QString &commandCaption, TClipboardGuard guard)
+    : QDialog(parent), list_(list), options_(options), guard_(std::move(guard)) {
   setObjectName(QStringLiteral("RegExForm"));
   setWindowTitle(Label(kCaptionPrefix) + AccessibleText(commandCaption));
   auto *root = new QVBoxLayout(this);
@@ -157,7 +157,7 @@ void TRuleManagerDialog::NewRule() {
 void TRuleManagerDialog::ModifyRule() {
   const std::optional<std::size_t> selected = Selected();
   if (!selected) return;
-  TRuleEditorDialog editor(this, list_, *selected, CurrentLanguage());
+  TRuleEditorDialog editor(this, list_, *selected, CurrentLanguage(), guard_);
   if (editor.exec() == QDialog::Accepted) Rebuild();
 }
 
@@ -219,8 +219,9 @@ void TRuleManagerDialog::ToggleRule() {
   Rebuild();
 }
 
-void ShowRuleManager(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption) {
-  TRuleManagerDialog dialog(parent, list, options, commandCaption);
+void ShowRuleManager(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption,
+                     TClipboardGuard guard) {
+  TRuleManagerDialog dialog(parent, list, options, commandCaption, std::move(guard));
   dialog.exec();
 }
 

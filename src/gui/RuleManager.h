@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "RuleEditor.h"
+
 class QAction;
 class QTreeWidget;
 
@@ -23,7 +25,8 @@ class TRuleManagerDialog final : public QDialog {
   Q_OBJECT
  public:
   // `commandCaption`: the caption of the command that opened the list.
-  TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption);
+  TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption,
+                     TClipboardGuard guard = {});
 
   QTreeWidget *View() const { return view_; }
   QAction *Command(const char *name) const;
@@ -44,12 +47,14 @@ class TRuleManagerDialog final : public QDialog {
 
   TManagedRegEx &list_;
   TOptions &options_;
+  TClipboardGuard guard_;
   QTreeWidget *view_ = nullptr;
   QAction *new_ = nullptr, *modify_ = nullptr, *delete_ = nullptr, *duplicate_ = nullptr, *up_ = nullptr,
           *down_ = nullptr, *toggle_ = nullptr;
 };
 
-// Shows the manager of rule list `number` (1..17).
-void ShowRuleManager(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption);
+// Shows the manager of `list`, opened by the command captioned `commandCaption`.
+void ShowRuleManager(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption,
+                     TClipboardGuard guard = {});
 
 }  // namespace skimbolt::gui
