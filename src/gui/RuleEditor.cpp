@@ -274,7 +274,6 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     model_.SetWebSite(FromQ(t));
     webButton_->setEnabled(!t.isEmpty());
   });
-  connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRuleEnabled(on); });
   connect(mailButton_, &QToolButton::clicked, this,
           [this] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + email_->text())); });
   connect(webButton_, &QToolButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(web_->text())); });
@@ -311,6 +310,8 @@ void TRuleEditorDialog::UpdateTools() {
 
 void TRuleEditorDialog::TryAccept() {
   if (!expression_->isReadOnly()) model_.SetExpression(FromQ(expression_->toPlainText()));
+  // The box is read when OK is pressed (a kind without the box writes its flag back unchanged).
+  if (enabled_->isEnabled() && enabled_->isChecked() != model_.RuleEnabled()) model_.SetRuleEnabled(enabled_->isChecked());
   const TRuleEditorCheck check = model_.Save();
   if (check == TRuleEditorCheck::Saved) {
     accept();

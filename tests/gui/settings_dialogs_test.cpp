@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QListWidget>
 #include <QTimer>
@@ -490,6 +491,40 @@ TEST(ExportWizard, TwoPageDoubleClickPathAndSinglePage) {
   EXPECT_TRUE(RunExportWizard(nullptr, false, true, report, format, inputs));
   EXPECT_EQ(report, -1);
   EXPECT_EQ(format, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Sites copied in the main window are set aside while the editor is open:
+// pasting into the expression pastes nothing, and the sites come back when
+// the editor closes, whether by OK or by Cancel.
+TEST(RuleEditor, ClipboardGuardKeepsCopiedSitesOutOfTheExpression) {
+  SetCurrentLanguage(kEnglish);
+  const QString sites = QStringLiteral("<session><site url=\"http://127.0.0.1:1/\"/></session>");
+  for (bool ok : {true, false}) {
+    QApplication::clipboard()->setText(sites);
+    QString held;
+    TClipboardGuard guard;
+    guard.Hold = [&] {
+      held = QApplication::clipboard()->text();
+      QApplication::clipboard()->clear();
+    };
+    guard.Restore = [&] { QApplication::clipboard()->setText(held); };
+    TManagedRegEx list = FourRules();
+    {
+      TRuleEditorDialog editor(nullptr, list, 2, kEnglish, guard);
+      editor.ExpressionEditor()->selectAll();
+      editor.ExpressionEditor()->paste();
+      EXPECT_EQ(editor.ExpressionEditor()->toPlainText().toStdString(), "c\n+");  // nothing pasted
+      EXPECT_FALSE(editor.findChild<QAction *>(QStringLiteral("PasteTool"))->isEnabled());
+      editor.ExpressionEditor()->setPlainText(QStringLiteral("x+"));
+      if (ok) editor.TryAccept();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), sites);
+    EXPECT_EQ(list.Row(2).RE, ok ? "x+" : "c\n+");
+  }
 }
 
 }  // namespace
