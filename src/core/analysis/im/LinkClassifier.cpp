@@ -39,6 +39,10 @@ constexpr TPrefixKind kAfterSkypeImages[] = {
 }  // namespace
 
 int ClassifyLink(std::string_view text) {
+  // Blanks and line breaks around an attribute value are no part of the link.
+  std::size_t start = 0;
+  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20) ++start;
+  text.remove_prefix(start);
   if (Begins(text, presence::kYahooPresenceImage)) return kLinkYahooPresence;
   for (std::string_view image : presence::kSkypeStatusImages)
     if (Begins(text, image)) return kLinkSkypeStatusImage;

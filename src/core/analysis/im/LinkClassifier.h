@@ -30,8 +30,9 @@ constexpr int kLinkAolPresence = 306;
 constexpr int kLinkSkypeStatusImage = 307;
 constexpr int kLinkYahooPresence = 309;
 
-// Kind of a link text, from its beginning, compared with exact case (a scheme
-// written in capitals is a page link).
+// Kind of a link text, from its beginning after any blanks and control
+// characters, compared with exact case (a scheme written in capitals is a page
+// link).
 int ClassifyLink(std::string_view text);
 
 // Network (0..7) of a messenger or presence kind; -1 for page links, for
