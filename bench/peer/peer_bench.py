@@ -142,7 +142,7 @@ def tool_command(tool, args, urls, scratch):
     if tool == "skimbolt":
         config = os.path.join(scratch, "config")
         os.makedirs(config, exist_ok=True)
-        argv = [args.cli, "--config", config]
+        argv = [args.cli, "--config", config, "--ims", os.path.join(scratch, "ims.txt")]
         for setting in SKIMBOLT_SETTINGS + args.set:
             argv += ["--set", setting]
         return argv + urls
@@ -150,7 +150,9 @@ def tool_command(tool, args, urls, scratch):
         return ["wget2", "-r", "-l", "inf", "--max-threads=8", "-q", "--tries=1", "--timeout=30",
                 "-P", os.path.join(scratch, "out")] + urls
     if tool == "httrack":
-        return ["httrack", "-q", "-Q", "-I0", "-c8", "-%c1000", "-A1000000000", "-s0", "-%k", "-r9999", "-T30",
+        # -%! lifts its built-in limits on connections per second and
+        # bandwidth (it is our own server), -%c500 connections per second.
+        return ["httrack", "-q", "-Q", "-I0", "-c8", "-%c500", "-A1000000000", "-%!", "-s0", "-r9999", "-T30",
                 "-R1", "-O", os.path.join(scratch, "out")] + urls
     raise SystemExit("unknown tool " + tool)
 
@@ -177,6 +179,7 @@ def main():
     ap.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
                     help="one more skimbolt-cli setting (after the benchmark's own)")
     args = ap.parse_args()
+    args.cli = os.path.abspath(args.cli)
     tools = [t for t in args.tools.split(",") if t]
     for tool in tools:
         if tool != "skimbolt" and shutil.which(tool) is None:
@@ -213,8 +216,11 @@ def main():
                 server_cpu = server.cpu_seconds() - server_cpu
                 found = None
                 if tool == "skimbolt":
-                    with open(os.path.join(scratch, "stdout"), "rb") as f:
-                        found = sum(1 for line in f if b"\t" in line)
+                    try:
+                        with open(os.path.join(scratch, "ims.txt"), "rb") as f:
+                            found = sum(1 for line in f if line.strip())
+                    except OSError:
+                        found = 0
                 row = dict(wall=wall, cpu=cpu, rss=rss, pages=pages, requests=requests, server=server_cpu,
                            rate=pages / wall if wall > 0 else 0.0, cpu_page=1000.0 * cpu / max(pages, 1),
                            code=code, found=found)
