@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ class FakeWalker : public IImCollectionHost {
   void ImAddItemsFound(std::int32_t count) override { ItemsFound += count; }
   void ImAddItemsRejected(std::int32_t count) override { ItemsRejected += count; }
   void ImLogDetail(const std::string &line) override { Log.push_back(line); }
-  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) override {
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     ++RecordCalls;
     return Results.RecordIm(identifier, pageUrl, network);
   }
@@ -57,7 +58,7 @@ class ImCollection : public ::testing::Test {
   TImCollector collector{walker};
 
   // Queues the links of one page at `url` and collects them.
-  void Page(const std::string &url, const std::vector<std::pair<std::string, int>> &links) {
+  void Page(const std::string &url, const std::vector<std::pair<std::string, TImNetwork>> &links) {
     walker.CurrentUrl = url;
     collector.ClearPending();
     for (const auto &[link, network] : links) collector.QueueImLink(link, network);
@@ -76,7 +77,7 @@ class ImCollection : public ::testing::Test {
 TEST_F(ImCollection, QueueDecodesExtractsAndSplits) {
   struct Case {
     std::string link;
-    int network;
+    TImNetwork network;
     bool decode;
     std::vector<TPendingIm> pending;
   };
@@ -110,7 +111,7 @@ TEST_F(ImCollection, QueueDecodesExtractsAndSplits) {
 TEST_F(ImCollection, IdentifiersAreCleanedThenRecordedInLowerCase) {
   struct Case {
     std::string link;
-    int network;
+    TImNetwork network;
     bool decode;
     std::string recorded;
   };
@@ -142,7 +143,7 @@ TEST_F(ImCollection, IdentifiersAreCleanedThenRecordedInLowerCase) {
 }
 
 TEST_F(ImCollection, RefusedIdentifiersAreCountedNotRecorded) {
-  const std::vector<std::pair<std::string, int>> refused = {
+  const std::vector<std::pair<std::string, TImNetwork>> refused = {
       {"gtalk:chat?jid=a@b@gmail.com", kImNetworkGtalk},  // two at signs
       {"xmpp:@", kImNetworkXmpp},                        // a bare at sign
       {"msnim:%22%22", kImNetworkMsn},                   // cleaned to nothing
@@ -264,7 +265,7 @@ TEST_F(ImCollection, StopRequestEndsEveryStep) {
 TEST_F(ImCollection, FailedMainThreadCallCountsNothing) {
   class Unreachable : public FakeWalker {
    public:
-    bool ImRecordOnMainThread(const std::string &, const std::string &, int) override { return false; }
+    bool ImRecordOnMainThread(const std::string &, const std::string &, TImNetwork) override { return false; }
   } unreachable;
   TImCollector one(unreachable);
   one.QueueImLink("icq:123456", kImNetworkIcq);
@@ -280,7 +281,7 @@ TEST_F(ImCollection, FailedMainThreadCallCountsNothing) {
 TEST(ImCollectionOfRealPages, MessengerLinksGiveCleanIdentifiers) {
   struct Case {
     std::string anchor;
-    int network;
+    TImNetwork network;
     std::string recorded;  // "" when the identifier is refused
     bool withoutPreClean = true;  // also a messenger link when the page is not pre-cleaned
   };
@@ -320,9 +321,10 @@ TEST(ImCollectionOfRealPages, MessengerLinksGiveCleanIdentifiers) {
       std::string value;
       int queued = 0;
       while (reader.Next(value)) {
-        const int network = NetworkOfLinkKind(ClassifyLink(value));
-        ASSERT_EQ(network, c.network) << c.anchor;
-        collector.QueueImLink(value, network);
+        const std::optional<TImNetwork> network = NetworkOfLinkKind(ClassifyLink(value));
+        ASSERT_TRUE(network.has_value()) << c.anchor;
+        ASSERT_EQ(*network, c.network) << c.anchor;
+        collector.QueueImLink(value, *network);
         ++queued;
       }
       ASSERT_EQ(queued, 1) << c.anchor;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImCollectionHost.h"
 
 namespace skimbolt {
@@ -26,7 +27,7 @@ std::string_view TrimBlanksAndControls(std::string_view text);
 // text cut at the first "?"; with ExtraCar, leading "20" and "22" pairs
 // stripped; with Clean, only "-", ".", "0"-"9", "@", "_" and "a"-"z" kept and
 // leading and trailing dots removed.
-std::string CleanImIdentifier(std::string_view identifier, int network, const TImCollectionSettings &settings);
+std::string CleanImIdentifier(std::string_view identifier, TImNetwork network, const TImCollectionSettings &settings);
 
 // An identifier that can never be recorded: empty, exactly "@", holding "@"
 // two or more times, or holding a control character (codes 0..31 and 127).
