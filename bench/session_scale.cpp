@@ -114,7 +114,7 @@ class TRecordingHost final : public IImCollectionHost {
   void ImAddItemsFound(std::int32_t) override {}
   void ImAddItemsRejected(std::int32_t) override {}
   void ImLogDetail(const std::string &) override {}
-  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) override {
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     return Results.RecordIm(identifier, pageUrl, network);
   }
 };

@@ -12,4 +12,5 @@ cli="$build/src/cli/skimbolt-cli"
 if [ ! -x "$cli" ]; then
   SKIMBOLT_BUILD_DIR="$build" "$root/scripts/build.sh"
 fi
-exec python3 "$here/peer_bench.py" --cli "$cli" "$@"
+# The generated web (about 700 MB at the default size) is kept for the next run.
+exec python3 "$here/peer_bench.py" --cli "$cli" --keep "$build/peer-web" "$@"

@@ -571,3 +571,35 @@ TEST(TextHelpersElapsed, DaysDroppedOrCountedAsHours) {
   EXPECT_EQ(ElapsedMs(now, start), 0);
   EXPECT_GE(ElapsedMs(TElapsedClock::now() - seconds(2)), 2000);
 }
+
+// ---- Letter case --------------------------------------------------------------
+
+TEST(TextHelpersCase, LowerCaseTableFollowsTheCodePage) {
+  for (int u = 0; u < 256; ++u) {
+    int expected = u;
+    if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215)) expected = u + 32;
+    if (u == 138 || u == 140 || u == 142) expected = u + 16;
+    if (u == 159) expected = 255;
+    EXPECT_EQ(static_cast<unsigned char>(AnsiLowerChar(static_cast<char>(u))), expected) << u;
+  }
+}
+
+TEST(TextHelpersCase, WordAtATimeLoweringEqualsCharacterByCharacter) {
+  // Texts of every length around the eight-byte steps, mostly ASCII (the
+  // fast path) with 8-bit bytes sprinkled in, and every byte value.
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 40, '\0');
+    const bool wide = round % 3 == 0;
+    for (char &c : text) c = static_cast<char>(wide ? random() % 256 : (random() % 16 == 0 ? 0x80 + random() % 128 : random() % 128));
+    std::string expected = text;
+    for (char &c : expected) c = AnsiLowerChar(c);
+    ASSERT_EQ(AnsiLowerCase(text), expected) << round;
+  }
+  std::string all;
+  for (int u = 0; u < 256; ++u) all.push_back(static_cast<char>(u));
+  std::string expected = all;
+  for (char &c : expected) c = AnsiLowerChar(c);
+  EXPECT_EQ(AnsiLowerCase(all), expected);
+  EXPECT_EQ(AnsiLowerCase("@AZ[`az{ HELLO, World!"), "@az[`az{ hello, world!");
+}

@@ -1,7 +1,9 @@
 #include "text/EntityDecoding.h"
 
 #include <array>
+#include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -216,20 +218,27 @@ bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unesca
   out.clear();
   if (unescapeQuotes && text.find('\\') != std::string_view::npos) return false;
   const std::size_t n = text.size();
+  const char *const data = text.data();
+  // Next "&" and next "%" at or after the scan position, n when none.
+  auto next = [&](char mark, std::size_t from) {
+    const void *at = from < n ? std::memchr(data + from, mark, n - from) : nullptr;
+    return at ? static_cast<std::size_t>(static_cast<const char *>(at) - data) : n;
+  };
+  std::size_t nextAmp = next('&', 0), nextPercent = next('%', 0);
   std::size_t copied = 0;
-  for (std::size_t p = 0; p < n; ++p) {
-    const char c = text[p];
-    if (c != '&' && c != '%') continue;
+  for (std::size_t p = std::min(nextAmp, nextPercent); p < n; p = std::min(nextAmp, nextPercent)) {
     int code = 0;
     const std::size_t length = EscapeAt(text, p, paddedNumbers, code);
+    const std::size_t resume = length == 0 ? p + 1 : p + length;
+    if (nextAmp < resume) nextAmp = next('&', resume);
+    if (nextPercent < resume) nextPercent = next('%', resume);
     if (length == 0) continue;
     const char decoded = static_cast<char>(code);
     if ((unescapeQuotes && decoded == '\\') || !DecodedCharStaysAlone(text, p, p + length, decoded)) return false;
     if (out.empty()) out.reserve(n);
     out.append(text, copied, p - copied);
     out.push_back(decoded);
-    p += length - 1;
-    copied = p + 1;
+    copied = resume;
   }
   out.append(text, copied, std::string_view::npos);
   return true;

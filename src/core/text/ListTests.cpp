@@ -21,7 +21,8 @@ bool StartsWithAny(std::string_view text, const TStringList &list) {
 
 bool EndsWithAny(std::string_view text, const TStringList &list) {
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    if (entry.empty() || entry.size() > text.size()) return false;
+    if (entry.empty() || entry.size() > text.size() || AnsiLowerChar(entry.back()) != AnsiLowerChar(text.back()))
+      return false;
     // Only the first occurrence counts: it must end at the end of the text.
     // So the text must end with the entry (a short comparison that refuses
     // almost every entry), and no earlier occurrence may exist: one that
