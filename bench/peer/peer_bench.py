@@ -139,10 +139,13 @@ def run_tool(argv, workdir, stdout_path):
 
 
 def tool_command(tool, args, urls, scratch):
-    if tool == "skimbolt":
+    if tool.startswith("skimbolt"):
+        # "skimbolt=PATH" walks with another build of the program (a variant
+        # being compared); plain "skimbolt" with --cli.
+        cli = tool.split("=", 1)[1] if "=" in tool else args.cli
         config = os.path.join(scratch, "config")
         os.makedirs(config, exist_ok=True)
-        argv = [args.cli, "--config", config, "--ims", os.path.join(scratch, "ims.txt")]
+        argv = [cli, "--config", config, "--ims", os.path.join(scratch, "ims.txt")]
         for setting in SKIMBOLT_SETTINGS + args.set:
             argv += ["--set", setting]
         return argv + urls
@@ -182,12 +185,15 @@ def main():
     args.cli = os.path.abspath(args.cli)
     tools = [t for t in args.tools.split(",") if t]
     for tool in tools:
-        if tool != "skimbolt" and shutil.which(tool) is None:
+        if not tool.startswith("skimbolt") and shutil.which(tool) is None:
             raise SystemExit("%s is not installed (bench/peer/deps.sh installs it)" % tool)
     if "skimbolt" in tools and not os.access(args.cli, os.X_OK):
         raise SystemExit("no skimbolt-cli at " + args.cli)
 
-    root = tempfile.mkdtemp(prefix="skimbolt-peer-")
+    # The peers write every page they fetch: in memory (/dev/shm) their
+    # writes and the clean-up between runs do not wait for the disk.
+    memory = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    root = tempfile.mkdtemp(prefix="skimbolt-peer-", dir=memory)
     os.chmod(root, 0o755)
     server = None
     try:
@@ -206,7 +212,7 @@ def main():
         results = {tool: [] for tool in tools}
         for run in range(1, args.runs + 1):
             for tool in tools:
-                scratch = tempfile.mkdtemp(prefix=tool + "-", dir=root)
+                scratch = tempfile.mkdtemp(prefix=tool.split("=")[0] + "-", dir=root)
                 offset = server.log_size()
                 server_cpu = server.cpu_seconds()
                 wall, cpu, rss, code = run_tool(tool_command(tool, args, urls, scratch), scratch,
@@ -215,7 +221,7 @@ def main():
                 pages, requests = server.requests_since(offset)
                 server_cpu = server.cpu_seconds() - server_cpu
                 found = None
-                if tool == "skimbolt":
+                if tool.startswith("skimbolt"):
                     try:
                         with open(os.path.join(scratch, "ims.txt"), "rb") as f:
                             found = sum(1 for line in f if line.strip())
