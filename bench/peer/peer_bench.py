@@ -22,6 +22,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -126,16 +127,32 @@ class Server:
                 self.process.wait()
 
 
-def run_tool(argv, workdir, stdout_path):
-    """Runs one tool; wall seconds, CPU seconds, peak RSS in MB, exit code."""
+def run_tool(argv, workdir, stdout_path, limit):
+    """Runs one tool, stopped after `limit` seconds; wall seconds, CPU seconds,
+    peak RSS in MB, exit code, and whether it ended by itself."""
     with open(stdout_path, "wb") as out, open(stdout_path + ".err", "wb") as err:
         start = time.monotonic()
-        process = subprocess.Popen(argv, cwd=workdir, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
+        process = subprocess.Popen(argv, cwd=workdir, stdout=out, stderr=err, stdin=subprocess.DEVNULL,
+                                   start_new_session=True)
+        stopped = threading.Event()
+
+        def stop():
+            stopped.set()
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+        timer = threading.Timer(limit, stop)
+        timer.start()
+        try:
+            _, status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
         wall = time.monotonic() - start
     process.returncode = os.waitstatus_to_exitcode(status)
     cpu = usage.ru_utime + usage.ru_stime
-    return wall, cpu, usage.ru_maxrss / 1024.0, process.returncode
+    return wall, cpu, usage.ru_maxrss / 1024.0, process.returncode, not stopped.is_set()
 
 
 def tool_command(tool, args, urls, scratch):
@@ -178,6 +195,8 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--port", type=int, default=8431)
     ap.add_argument("--tools", default="skimbolt,wget2,httrack")
+    ap.add_argument("--limit", type=int, default=300,
+                    help="seconds after which a tool is stopped (its rate is then over the pages it got)")
     ap.add_argument("--keep", help="generate the web into this folder and keep it (reused when present)")
     ap.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
                     help="one more skimbolt-cli setting (after the benchmark's own)")
@@ -215,8 +234,8 @@ def main():
                 scratch = tempfile.mkdtemp(prefix=tool.split("=")[0] + "-", dir=root)
                 offset = server.log_size()
                 server_cpu = server.cpu_seconds()
-                wall, cpu, rss, code = run_tool(tool_command(tool, args, urls, scratch), scratch,
-                                                os.path.join(scratch, "stdout"))
+                wall, cpu, rss, code, ended = run_tool(tool_command(tool, args, urls, scratch), scratch,
+                                                       os.path.join(scratch, "stdout"), args.limit)
                 time.sleep(0.2)  # the server finishes writing its log
                 pages, requests = server.requests_since(offset)
                 server_cpu = server.cpu_seconds() - server_cpu
@@ -229,12 +248,13 @@ def main():
                         found = 0
                 row = dict(wall=wall, cpu=cpu, rss=rss, pages=pages, requests=requests, server=server_cpu,
                            rate=pages / wall if wall > 0 else 0.0, cpu_page=1000.0 * cpu / max(pages, 1),
-                           code=code, found=found)
+                           code=code, found=found, ended=ended)
                 results[tool].append(row)
                 print("run %d %-8s pages %6d requests %6d wall %7.2f s  %7.0f pages/s  CPU %6.2f s  "
                       "server CPU %5.2f s  peak %6.1f MB  exit %d%s" %
                       (run, tool, pages, requests, wall, row["rate"], cpu, server_cpu, rss, code,
-                       "" if found is None else "  identifiers %d" % found), flush=True)
+                       ("" if found is None else "  identifiers %d" % found) +
+                      ("" if ended else "  STOPPED after %d s" % args.limit)), flush=True)
                 shutil.rmtree(scratch, ignore_errors=True)
 
         print()
@@ -251,7 +271,8 @@ def main():
                 rate_ratio = summary([r["rate"] / w["rate"] for r, w in zip(rows, ref) if w["rate"] > 0] or [0])
                 cpu_ratio = summary([r["cpu_page"] / w["cpu_page"] for r, w in zip(rows, ref) if w["cpu_page"] > 0]
                                     or [0])
-            cells = [tool, fmt(col("pages"), 0), fmt(col("wall"), 2), fmt(col("rate"), 0), fmt(col("cpu"), 2),
+            name = tool if all(r["ended"] for r in rows) else tool + " (stopped at the time limit)"
+            cells = [name, fmt(col("pages"), 0), fmt(col("wall"), 2), fmt(col("rate"), 0), fmt(col("cpu"), 2),
                      fmt(col("cpu_page"), 3), fmt(col("server"), 2), fmt(col("rss"), 1),
                      fmt(rate_ratio, 2) if ref else "-", fmt(cpu_ratio, 2) if ref else "-"]
             print("| " + " | ".join(cells) + " |")
