@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,22 +12,15 @@
 #include <string_view>
 
 #include "CliRun.h"
-#include "DemoCommand.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
-#include "config/OptionEnvironment.h"
-#include "config/OptionValueText.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"
-#include "crawl/Program.h"
-#include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
-#include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerLauncher.h"
+#include "engine/AnsweringAlerts.h"
+#include "engine/Engine.h"
 #include "export/ImLines.h"
-#include "platform/HeadlessEventLoop.h"
-#include "platform/ProcessInfo.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -58,30 +50,10 @@ std::string WithLineBreaks(std::string_view text) {
   return result;
 }
 
-bool TakeValue(const std::vector<std::string> &arguments, std::size_t &i, std::string_view flag, std::string &value,
-               bool &matched) {
-  const std::string &argument = arguments[i];
-  matched = false;
-  if (argument == flag) {
-    matched = true;
-    if (i + 1 >= arguments.size()) return false;
-    value = arguments[++i];
-    return true;
-  }
-  if (argument.size() > flag.size() && argument.compare(0, flag.size(), flag) == 0 && argument[flag.size()] == '=') {
-    matched = true;
-    value = argument.substr(flag.size() + 1);
-    return true;
-  }
-  return true;
-}
-
-class TCliAlerts final : public ICrawlAlerts {
+// Answers without asking; refused URLs are printed at once.
+class TCliAlerts final : public TAnsweringAlerts {
  public:
   explicit TCliAlerts(std::ostream &err) : err_(err) {}
-  TAlertAnswer AskExecuteAlert(TExecuteAlert, const TAlertTexts &) override { return {kAlertContinue, false}; }
-  void OpenOptionsFor(TExecuteAlert) override {}
-  bool ConfirmStop(const TAlertTexts &) override { return true; }
   void ShowUrlError(const TAlertTexts &texts) override {
     err_ << CliText(kWalkMsgNotice, {WithLineBreaks(texts.Content)}) << '\n';
   }
@@ -138,11 +110,18 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 
 }  // namespace
 
-int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
-  TOptions options;
-  TOptionsSource source;
-  source.HiveFolder = command.ConfigFolder.value_or(std::string());
-  const TOptionsLoadResult loaded = options.Load(source);
+int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) {
+  TStreamLog log(out);
+  TCliAlerts alerts(err);
+  TEngineSetup setup;
+  setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
+  setup.Alerts = &alerts;
+  setup.Log = command.Log ? &log : nullptr;
+  // Threads that are not walkers (the demo web's server...) are not waited
+  // for: the engine counts from the threads there are when it is built.
+  TEngine engine(std::move(setup));
+  TOptions &options = engine.Options();
+  const TOptionsLoadResult &loaded = engine.LoadResult();
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
@@ -173,32 +152,14 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   }
 
-  // Threads that are not walkers (the demo web's server...) are not waited for.
-  const int threadsBefore = ProcessThreadCount();
-  THeadlessEventLoop loop;
-  TImResults ims;
-  TSiteList sites;
-  TSessionStatistics statistics;
-  TStreamLog log(out);
-  TCliAlerts alerts(err);
-  TProgram program;
-  program.Options = &options;
-  program.RuleLists = options.RuleLists();
-  program.Extensions = options.ExtensionCatalogue();
-  program.ImResults = &ims;
-  program.Sites = &sites;
-  program.Statistics = &statistics;
-  program.Dispatcher = &loop;
-  program.Log = command.Log ? &log : nullptr;
-  TCrawlDriver driver(program, alerts);
-  program.SiteAdder = &driver;
-  driver.SetWalkerLauncher(MakeSiteWalkerLauncher(program));
-
   // --log shows every line: the walkers log at the detail level.
   if (command.Log) options.SetParameter("LoggingVerbose", std::int32_t{2});
 
-  const auto capabilities = CreateCapabilities(options);
-  for (const std::string &url : command.Urls) driver.AddSite(true, false, false, -1, 0, *capabilities, url);
+  const TSiteList &sites = engine.Sites();
+  const TImResults &ims = engine.ImResults();
+  TCrawlDriver &driver = engine.Driver();
+  TMainThreadDispatcher &loop = engine.Dispatcher();
+  engine.AddSites(command.Urls, true);
   if (sites.Count() == 0) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
@@ -219,7 +180,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
       stopAnnounced = true;
       if (terminal) err << '\n';
       err << CliText(kWalkMsgStopping) << std::endl;
-      if (driver.SessionRunning()) driver.StopExecute();
+      if (driver.SessionRunning()) engine.Stop();
       return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -231,9 +192,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   });
 
-  if (driver.ExecuteExecute()) {
-    loop.RunUntil([&] { return driver.SessionFinished() && !driver.SessionStopping(); });
-  }
+  if (engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
   if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
@@ -257,124 +216,18 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   out.flush();
   err.flush();
 
-  // Walkers free themselves once they have handed their site back; give
-  // their threads a moment to end before the process tears down.
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (driver.AbandonedWalkers() == 0 && ProcessThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
-    loop.RunUntil([] { return false; }, 20ms);
-  }
+  engine.WaitForWalkerThreads(3s);
   sigaction(SIGINT, &previous, nullptr);
   const int code = ((sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
-  if (driver.AbandonedWalkers() > 0) {
+  if (!engine.CanTearDown()) {
     // Given-up threads may still be inside their fetch: leave without
-    // tearing down what they might touch.
+    // tearing down anything they might touch (the engine's parts, and the
+    // process's own objects at exit).
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(code);
   }
   return code;
-}
-
-bool IsWalkCommandLine(const std::vector<std::string> &arguments) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (argument == "--config" || argument == "--set") {
-      ++i;
-      continue;
-    }
-    if (argument == "--log" || argument == "--lang" || argument.rfind("--lang=", 0) == 0 || argument == "--sites" ||
-        argument.rfind("--sites=", 0) == 0 || argument == "--demo" || argument == "--ims" ||
-        argument.rfind("--ims=", 0) == 0) {
-      return true;
-    }
-    if (!argument.empty() && argument[0] != '-') return true;
-  }
-  return false;
-}
-
-TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments) {
-  TWalkParseResult result;
-  TWalkCommand &command = result.Command;
-  bool onlyUrls = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (onlyUrls || argument.empty() || argument[0] != '-') {
-      command.Urls.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyUrls = true;
-      continue;
-    }
-    if (argument == "--log") {
-      command.Log = true;
-      continue;
-    }
-    if (argument == "--demo") {
-      command.Demo = true;
-      continue;
-    }
-    std::string value;
-    bool matched = false;
-    for (const std::string_view flag : {"--config", "--set", "--lang", "--sites", "--ims"}) {
-      if (!TakeValue(arguments, i, flag, value, matched)) {
-        result.Error = TCliParseError{kCliMsgMissingValue, {std::string(flag)}};
-        return result;
-      }
-      if (!matched) continue;
-      if (flag == "--config") {
-        command.ConfigFolder = value;
-      } else if (flag == "--sites") {
-        command.SitesFile = value;
-      } else if (flag == "--ims") {
-        command.ImsFile = value;
-      } else if (flag == "--lang") {
-        if (value == "en") {
-          command.Language = kEnglish;
-        } else if (value == "fr") {
-          command.Language = kFrench;
-        } else {
-          result.Error = TCliParseError{kWalkMsgBadLanguage, {value}};
-          return result;
-        }
-      } else {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos || equals == 0) {
-          result.Error = TCliParseError{kCliMsgBadAssignment, {value}};
-          return result;
-        }
-        command.Assignments.push_back({value.substr(0, equals), value.substr(equals + 1)});
-      }
-      break;
-    }
-    if (!matched) {
-      result.Error = TCliParseError{kCliMsgUnknownArgument, {argument}};
-      return result;
-    }
-  }
-  return result;
-}
-
-int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
-  SetCurrentLanguage(LanguageFromEnvironment());
-  const TWalkParseResult parsed = ParseWalkCommandLine(arguments);
-  if (parsed.Error) {
-    err << CliText(parsed.Error->MessageId, parsed.Error->Arguments) << '\n';
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Demo) return RunDemo(parsed.Command, out, err);
-  if (parsed.Command.Urls.empty()) {
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Language >= 0) SetCurrentLanguage(parsed.Command.Language);
-  return RunWalk(parsed.Command, out, err);
-}
-
-void PrintWalkUsage(std::ostream &out) {
-  for (int id : {kWalkMsgUsageLine, kWalkMsgUsageUrls, kWalkMsgUsageLang, kWalkMsgUsageLog, kWalkMsgUsageSites, kWalkMsgUsageStop})
-    out << CliText(id) << '\n';
 }
 
 }  // namespace skimbolt::cli

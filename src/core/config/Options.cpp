@@ -2,18 +2,15 @@
 
 #include <stdexcept>
 
+#include "platform/AsciiText.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
+#include "analysis/filetypes/ExtensionManager.h"
 #include "config/StoredLists.h"
 #include "platform/HiveNode.h"
-
-#if __has_include("analysis/ExtensionManager.h")
-#include "analysis/filetypes/ExtensionManager.h"
-#define SKIMBOLT_HAS_EXTENSION_MANAGER 1
-#endif
 
 namespace skimbolt {
 namespace {
@@ -37,10 +34,7 @@ std::string StoredRuleListKey(int number) {
 
 std::string ScanningListKey(std::string_view subKey) { return std::string(kScanningOptionsKey) + std::string(subKey); }
 
-void LowerCaseAscii(std::string &text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
+void LowerCaseAscii(std::string &text) { text = LowerAsciiText(text); }
 
 [[noreturn]] void ThrowKindMismatch(const TOptionParameter &parameter, TOptionKind wanted) {
   throw std::logic_error("option " + parameter.Name + " is of kind " + KindName(parameter.Kind()) + ", not " +
@@ -49,13 +43,7 @@ void LowerCaseAscii(std::string &text) {
 
 }  // namespace
 
-void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const {
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
-  delete manager;
-#else
-  (void)manager;  // never created without the catalogue
-#endif
-}
+void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const { delete manager; }
 
 TOptions::TOptions()
     : recentSessions_(std::make_unique<TMRUList>(nullptr, std::string(kRecentSessionsKey))),
@@ -95,9 +83,7 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   result.PaddedRuleLists = LoadLists();
 
   // The file-type catalogue.
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
   extensions_.reset(TExtensionManager::Create(*hive_, kExtensionManagerKey).release());
-#endif
 
   SetCurrentLanguage(GetInt("Language"));
 
