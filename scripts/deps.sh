@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev
   zlib1g-dev libssl-dev googletest libgtest-dev libcpp-httplib-dev xvfb
-  shared-mime-info media-types
+  shared-mime-info media-types xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
