@@ -32,6 +32,7 @@
 #include "RuleManager.h"
 #include "analysis/rules/ManagedRegEx.h"
 #include "catalog/MessageCatalog.h"
+#include "config/OptionEnvironment.h"
 #include "config/Options.h"
 
 using namespace skimbolt;
@@ -138,7 +139,7 @@ TEST_F(OptionsDialogTest, ApplyStoresTheControlsAndCancelDropsThem) {
 
 TEST_F(OptionsDialogTest, ResetOptionsAsksThenRestoresTheDefaults) {
   options->SetParameter("ThreadsMax", std::int32_t{150});
-  options->SetParameter("AffinityMask", std::int32_t{3});
+  options->SetParameter("AffinityMask", std::int32_t{1});
   dialog->FillFromStore();
   // No: nothing changes.
   TModalScript no;
@@ -149,8 +150,8 @@ TEST_F(OptionsDialogTest, ResetOptionsAsksThenRestoresTheDefaults) {
   dialog->ResetOptions();
   EXPECT_TRUE(no.Done());
   EXPECT_EQ(options->GetInt("ThreadsMax"), 150);
-  // Yes: the defaults (every processor but the first on two processors),
-  // applied, then the information dialog.
+  // Yes: the defaults computed for this two-processor machine, applied,
+  // then the information dialog.
   TModalScript yes;
   yes.Then([](QWidget &d) { Click(d, "TaskButton6"); });
   yes.Then([](QWidget &d) {
@@ -160,7 +161,10 @@ TEST_F(OptionsDialogTest, ResetOptionsAsksThenRestoresTheDefaults) {
   dialog->ResetOptions();
   EXPECT_TRUE(yes.Done());
   EXPECT_EQ(options->GetInt("ThreadsMax"), 25);
-  EXPECT_EQ(options->GetInt("AffinityMask"), 2);
+  TOptionEnvironment environment;
+  environment.Masks = TwoProcessors();
+  EXPECT_EQ(options->GetInt("AffinityMask"), static_cast<std::int32_t>(DefaultWalkerAffinity(environment)));
+  EXPECT_NE(options->GetInt("AffinityMask"), 1);
   EXPECT_EQ(applied, 1);
   auto *cpu1 = dialog->findChild<QCheckBox *>(QStringLiteral("Processor1"));
   auto *cpu2 = dialog->findChild<QCheckBox *>(QStringLiteral("Processor2"));
