@@ -8,6 +8,7 @@
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"
+#include "config/OptionsLoadNotices.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -19,6 +20,10 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
 }
 
 }  // namespace
+
+void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
+  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
+}
 
 std::string CliText(int id, const std::vector<std::string> &arguments) {
   const std::string text = GetCatalogText(id);
@@ -53,6 +58,10 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
     err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
     return false;
   }
+  if (const auto refusal = OptionValueRefusal(parameter->Name, *value)) {
+    err << CliText(kCliMsgNotice, {*refusal}) << '\n';
+    return false;
+  }
   options.SetParameter(parameter->Name, std::move(*value));
   return true;
 }
@@ -73,6 +82,7 @@ int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err)
   const TOptionsLoadResult loaded = options.Load(source);
   TellHiveReport(loaded.HiveLoad, err);
   TellHiveReport(loaded.HiveSave, err);
+  TellLoadNotices(loaded, err);
 
   for (const TCliAssignment &assignment : command.Assignments)
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;

@@ -14,8 +14,11 @@ namespace skimbolt::cli {
 std::string CliText(int id, const std::vector<std::string> &arguments = {});
 
 // Applies one --set to the store in memory; false, with the message written
-// to `err`, for an unknown key or a value of the wrong kind.
+// to `err`, for an unknown key, a value of the wrong kind or out of range.
 bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err);
+
+// Tells the rules and stored values refused by a load of the options.
+void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err);
 
 // Prints the usage text.
 void PrintUsage(std::ostream &out);

@@ -146,6 +146,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
+  TellLoadNotices(loaded, err);
   for (const TCliAssignment &assignment : command.Assignments) {
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }

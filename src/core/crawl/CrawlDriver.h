@@ -5,11 +5,13 @@
 // walkers report back through synchronous calls, which the driver keeps
 // serving while it waits for them.
 //
-// Thread budget. Every tick, the number of threads of the whole process
-// counts against "ThreadsMax" (the main thread, walkers, and any other
-// thread), minus the launch throttle: thread errors inside walks raise the
-// throttle by 10 points per tick, a walker that cannot be created by 1, and
-// it decays by 1 per quiet tick (0..98).
+// Thread budget. Every tick, the running walkers (sites a walker is attached
+// to) count against "ThreadsMax" minus the launch throttle: thread errors
+// inside walks raise the throttle by 10 points per tick, a walker that cannot
+// be created by 1, and it decays by 1 per quiet tick (0..98). The other
+// threads of the process do not count (they are no walkers), and the budget
+// is never below one walker, so a "ThreadsMax" of 1, 0 or less still walks
+// the sites one at a time. The process's thread count feeds the statistics only.
 //
 // Stop. Waiting sites are canceled and every running walker is asked to end
 // (or abandoned when "ThreadsForce" is on: its thread is left to end by
@@ -38,7 +40,7 @@ class TURI;
 
 class TCrawlDriver final : public ISiteAdder {
  public:
-  // Number of threads of the process, or -1 when it cannot be read.
+  // Number of threads of the process (statistics), or -1 when it cannot be read.
   using TThreadCountSource = std::function<int()>;
   // Creates and starts a walker for the item, attached to it (item.Walker
   // set); throws when it cannot be created (the item is then left detached).

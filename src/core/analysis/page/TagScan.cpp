@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <random>
+#include <unordered_map>
 
 #include "platform/AsciiText.h"
 
@@ -22,8 +23,9 @@ constexpr TTagName kNames[] = {
 };
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-// A byte allowed between the tag name and its ">".
-bool IsTagByte(unsigned char c) { return c >= 0x01 && c <= 0x7F && c != '>'; }
+// A byte allowed between the tag name and its ">": any other byte, NUL and
+// the bytes of accented letters (0x80 and above) included.
+bool IsTagByte(unsigned char c) { return c != '>'; }
 
 bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
   if (text.size() - at < name.size()) return false;
@@ -91,25 +93,67 @@ bool OpensTagOfKind(std::string_view text, TTagKind kind) {
   return false;
 }
 
+// Polynomial hash of a byte string modulo the prime 2^61 - 1, with a base
+// drawn once per process: equal texts hash alike wherever they stand, and a
+// page cannot be written to make many tails collide.
+class TTailHash {
+ public:
+  static constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+  static std::uint64_t Base() {
+    static const std::uint64_t base = [] {
+      std::random_device device;
+      const std::uint64_t drawn = (std::uint64_t{device()} << 32) ^ device();
+      return drawn % (kPrime - 1000) + 256;
+    }();
+    return base;
+  }
+
+  static std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    const std::uint64_t low = static_cast<std::uint64_t>(product & kPrime);
+    const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
+    std::uint64_t sum = low + high;
+    if (sum >= kPrime) sum -= kPrime;
+    return sum;
+  }
+
+  // Hash of text[i..] for every i, from the end: h(i) = text[i] + B * h(i + 1).
+  static void Suffixes(std::string_view text, std::vector<std::uint64_t> &out) {
+    out.assign(text.size() + 1, 0);
+    const std::uint64_t base = Base();
+    for (std::size_t i = text.size(); i-- > 0;) {
+      std::uint64_t h = MulMod(out[i + 1], base) + static_cast<unsigned char>(text[i]) + 1;
+      if (h >= kPrime) h -= kPrime;
+      out[i] = h;
+    }
+  }
+};
+
 // The distinct tags of one kind. A tag holds a single ">", its last byte, so a
 // tag contained in another is one of its tails; every tail of a kept tag that
-// opens a tag of the same kind is remembered, and a new tag is dropped when it
-// is one of them.
+// opens a tag of the same kind is remembered (by its hash, computed for all
+// tails of a tag in one pass), and a new tag is dropped when it is one of
+// them. The cost is linear in the length of the tags.
 class TKeptTags {
  public:
   TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
 
   void Offer(std::string_view tag) {
-    if (tails_.count(tag)) return;
+    TTailHash::Suffixes(tag, hashes_);
+    const auto [first, last] = tails_.equal_range(hashes_[0]);
+    for (auto it = first; it != last; ++it)
+      if (it->second == tag) return;
     out_.push_back(tag);
     for (std::size_t i = 0; i < tag.size(); ++i)
-      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.insert(tag.substr(i));
+      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.emplace(hashes_[i], tag.substr(i));
   }
 
  private:
   std::vector<std::string_view> &out_;
   TTagKind kind_;
-  std::unordered_set<std::string_view> tails_;
+  std::unordered_multimap<std::uint64_t, std::string_view> tails_;
+  std::vector<std::uint64_t> hashes_;
 };
 
 }  // namespace
