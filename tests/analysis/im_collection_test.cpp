@@ -34,7 +34,7 @@ class FakeWalker : public IImCollectionHost {
   void ImAddItemsFound(std::int32_t count) override { ItemsFound += count; }
   void ImAddItemsRejected(std::int32_t count) override { ItemsRejected += count; }
   void ImLogDetail(const std::string &line) override { Log.push_back(line); }
-  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) override {
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     ++RecordCalls;
     return Results.RecordIm(identifier, pageUrl, network);
   }
@@ -54,7 +54,7 @@ class ImCollection : public ::testing::Test {
   TImCollector collector{walker};
 
   // Queues the links of one page at `url` and collects them.
-  void Page(const std::string &url, const std::vector<std::pair<std::string, int>> &links) {
+  void Page(const std::string &url, const std::vector<std::pair<std::string, TImNetwork>> &links) {
     walker.CurrentUrl = url;
     collector.ClearPending();
     for (const auto &[link, network] : links) collector.QueueImLink(link, network);
@@ -73,7 +73,7 @@ class ImCollection : public ::testing::Test {
 TEST_F(ImCollection, QueueDecodesExtractsAndSplits) {
   struct Case {
     std::string link;
-    int network;
+    TImNetwork network;
     bool decode;
     std::vector<TPendingIm> pending;
   };
@@ -107,7 +107,7 @@ TEST_F(ImCollection, QueueDecodesExtractsAndSplits) {
 TEST_F(ImCollection, IdentifiersAreCleanedThenRecordedInLowerCase) {
   struct Case {
     std::string link;
-    int network;
+    TImNetwork network;
     bool decode;
     std::string recorded;
   };
@@ -139,7 +139,7 @@ TEST_F(ImCollection, IdentifiersAreCleanedThenRecordedInLowerCase) {
 }
 
 TEST_F(ImCollection, RefusedIdentifiersAreCountedNotRecorded) {
-  const std::vector<std::pair<std::string, int>> refused = {
+  const std::vector<std::pair<std::string, TImNetwork>> refused = {
       {"gtalk:chat?jid=a@b@gmail.com", kImNetworkGtalk},  // two at signs
       {"xmpp:@", kImNetworkXmpp},                        // a bare at sign
       {"msnim:%22%22", kImNetworkMsn},                   // cleaned to nothing
@@ -261,7 +261,7 @@ TEST_F(ImCollection, StopRequestEndsEveryStep) {
 TEST_F(ImCollection, FailedMainThreadCallCountsNothing) {
   class Unreachable : public FakeWalker {
    public:
-    bool ImRecordOnMainThread(const std::string &, const std::string &, int) override { return false; }
+    bool ImRecordOnMainThread(const std::string &, const std::string &, TImNetwork) override { return false; }
   } unreachable;
   TImCollector one(unreachable);
   one.QueueImLink("icq:123456", kImNetworkIcq);

@@ -80,7 +80,7 @@ TEST(CleanImIdentifier, EmailLikeNetworksOnly) {
   none.Clean = false;
   struct Case {
     std::string id;
-    int network;
+    TImNetwork network;
     const TImCollectionSettings *settings;
     std::string cleaned;
   };
@@ -106,7 +106,7 @@ TEST(CleanImIdentifier, EmailLikeNetworksOnly) {
       {"ab\xB5" "cd", kImNetworkXmpp, &all, "ab\xB5" "cd"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(CleanImIdentifier(c.id, c.network, *c.settings), c.cleaned) << c.id << " network " << c.network;
+    EXPECT_EQ(CleanImIdentifier(c.id, c.network, *c.settings), c.cleaned) << c.id << " network " << ImNetworkCode(c.network);
 }
 
 TEST(IsRefusedImIdentifier, EmptyBareAtOrTwoAts) {

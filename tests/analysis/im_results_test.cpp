@@ -28,7 +28,7 @@ TEST(ImResults, OneRowPerIdentifierAndNetworkIgnoringCase) {
   struct Finding {
     std::string id;
     std::string page;
-    int network;
+    TImNetwork network;
     bool isNew;
   };
   const Finding findings[] = {
@@ -44,7 +44,7 @@ TEST(ImResults, OneRowPerIdentifierAndNetworkIgnoringCase) {
   ASSERT_EQ(results.Count(), 3u);
   struct Row {
     std::string id;
-    int network;
+    TImNetwork network;
     std::string sources;
   };
   const Row rows[] = {{"joe@live.com", kImNetworkMsn, "p1|p2|p2"},
@@ -117,9 +117,9 @@ TEST(ImResults, ManyIdentifiersStayIndexed) {
   // Each identifier's row is found by the index whatever the number of rows.
   TImResults results;
   const int count = 20000;
-  for (int i = 0; i < count; ++i) ASSERT_TRUE(results.RecordIm("id" + std::to_string(i), "p", i % kImNetworkCount));
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(results.RecordIm("id" + std::to_string(i), "p", static_cast<TImNetwork>(i % kImNetworkCount)));
   for (int i = 0; i < count; i += 997) {
-    EXPECT_EQ(results.Find("ID" + std::to_string(i), i % kImNetworkCount), i);
-    EXPECT_EQ(results.Find("id" + std::to_string(i), (i + 1) % kImNetworkCount), -1);
+    EXPECT_EQ(results.Find("ID" + std::to_string(i), static_cast<TImNetwork>(i % kImNetworkCount)), i);
+    EXPECT_EQ(results.Find("id" + std::to_string(i), static_cast<TImNetwork>((i + 1) % kImNetworkCount)), -1);
   }
 }

@@ -9,7 +9,7 @@ using namespace skimbolt;
 TEST(LinkClassifier, ClassifyLinkByBeginning) {
   struct Case {
     std::string text;
-    int kind;
+    TLinkKind kind;
   };
   const Case cases[] = {
       {"", kLinkPage},
@@ -52,25 +52,28 @@ TEST(LinkClassifier, ClassifyLinkByBeginning) {
       {"https://mystatus.skype.com/smallicon/echo123", kLinkSecurePage},
       {"http://MyStatus.skype.com/smallicon/echo123", kLinkPage},
   };
-  for (const Case &c : cases) EXPECT_EQ(ClassifyLink(c.text), c.kind) << c.text;
+  for (const Case &c : cases) EXPECT_EQ(LinkKindCode(ClassifyLink(c.text)), LinkKindCode(c.kind)) << c.text;
 }
 
 TEST(LinkClassifier, NetworkOfEveryKind) {
   struct Case {
     int kind;
-    int network;
+    int network;  // -1: none
   };
   const Case cases[] = {
-      {kLinkPage, -1},          {kLinkSecurePage, -1},        {kLinkMsnim, kImNetworkMsn},
-      {kLinkXmpp, kImNetworkXmpp}, {kLinkAim, kImNetworkAim},  {kLinkSkype, kImNetworkSkype},
-      {kLinkGg, kImNetworkGg},  {kLinkYmsgr, kImNetworkYahoo}, {kLinkIcq, kImNetworkIcq},
-      {kLinkGtalk, kImNetworkGtalk}, {kLinkSkypeStatusRoot, -1}, {kLinkYahooPages, kImNetworkYahoo},
-      {kLinkIcqWebSite, kImNetworkIcq}, {kLinkIcqWebPager, kImNetworkIcq},
-      {kLinkWindowsLiveUsers, kImNetworkMsn}, {kLinkAolPresence, kImNetworkAim},
-      {kLinkSkypeStatusImage, kImNetworkSkype}, {kLinkYahooPresence, kImNetworkYahoo},
+      {LinkKindCode(kLinkPage), -1},          {LinkKindCode(kLinkSecurePage), -1},        {LinkKindCode(kLinkMsnim), ImNetworkCode(kImNetworkMsn)},
+      {LinkKindCode(kLinkXmpp), ImNetworkCode(kImNetworkXmpp)}, {LinkKindCode(kLinkAim), ImNetworkCode(kImNetworkAim)},  {LinkKindCode(kLinkSkype), ImNetworkCode(kImNetworkSkype)},
+      {LinkKindCode(kLinkGg), ImNetworkCode(kImNetworkGg)},  {LinkKindCode(kLinkYmsgr), ImNetworkCode(kImNetworkYahoo)}, {LinkKindCode(kLinkIcq), ImNetworkCode(kImNetworkIcq)},
+      {LinkKindCode(kLinkGtalk), ImNetworkCode(kImNetworkGtalk)}, {LinkKindCode(kLinkSkypeStatusRoot), -1}, {LinkKindCode(kLinkYahooPages), ImNetworkCode(kImNetworkYahoo)},
+      {LinkKindCode(kLinkIcqWebSite), ImNetworkCode(kImNetworkIcq)}, {LinkKindCode(kLinkIcqWebPager), ImNetworkCode(kImNetworkIcq)},
+      {LinkKindCode(kLinkWindowsLiveUsers), ImNetworkCode(kImNetworkMsn)}, {LinkKindCode(kLinkAolPresence), ImNetworkCode(kImNetworkAim)},
+      {LinkKindCode(kLinkSkypeStatusImage), ImNetworkCode(kImNetworkSkype)}, {LinkKindCode(kLinkYahooPresence), ImNetworkCode(kImNetworkYahoo)},
       {0, -1}, {12, -1}, {308, -1},
   };
-  for (const Case &c : cases) EXPECT_EQ(NetworkOfLinkKind(c.kind), c.network) << c.kind;
+  for (const Case &c : cases) {
+    const auto network = NetworkOfLinkKind(static_cast<TLinkKind>(c.kind));
+    EXPECT_EQ(network ? ImNetworkCode(*network) : -1, c.network) << c.kind;
+  }
 }
 
 TEST(LinkClassifier, SchemeIndexComparesLowerCasedSchemeWithColon) {
@@ -123,10 +126,10 @@ TEST(UriSchemeTable, RecordsAndSpares) {
 TEST(ImNetwork, SchemeWords) {
   const char *words[] = {"msnim", "xmpp", "aim", "skype", "gg", "ymsgr", "icq", "gtalk"};
   for (int n = 0; n < kImNetworkCount; ++n) {
-    EXPECT_EQ(ImSchemeWord(n), words[n]);
+    EXPECT_EQ(ImSchemeWord(static_cast<TImNetwork>(n)), words[n]);
     // The scheme word and the messenger link kinds name the same network.
-    EXPECT_EQ(NetworkOfLinkKind(ClassifyLink(std::string(words[n]) + ":x")), n);
+    EXPECT_EQ(NetworkOfLinkKind(ClassifyLink(std::string(words[n]) + ":x")), static_cast<TImNetwork>(n));
   }
-  EXPECT_EQ(ImSchemeWord(-1), "<unknown protocol>");
-  EXPECT_EQ(ImSchemeWord(8), "<unknown protocol>");
+  EXPECT_EQ(ImSchemeWord(static_cast<TImNetwork>(-1)), "<unknown protocol>");
+  EXPECT_EQ(ImSchemeWord(static_cast<TImNetwork>(8)), "<unknown protocol>");
 }

@@ -269,8 +269,8 @@ TEST(DemoWebBundle, EveryPageIsThereAndNoLinkLeavesLoopback) {
       EXPECT_NE(manifest.FindSite((*it)[1].str()), nullptr) << (*it)[0].str();
     for (std::sregex_iterator it(body.begin(), body.end(), absolute), end; it != end; ++it) {
       const std::string link = (*it)[1].str();
-      const int kind = ClassifyLink(link);
-      EXPECT_TRUE(kind > kLinkSecurePage && kind != kLinkSkypeStatusRoot) << link << " would be walked";
+      const TLinkKind kind = ClassifyLink(link);
+      EXPECT_TRUE(LinkKindCode(kind) > LinkKindCode(kLinkSecurePage) && kind != kLinkSkypeStatusRoot) << link << " would be walked";
     }
   }
 

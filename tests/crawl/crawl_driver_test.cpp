@@ -371,7 +371,7 @@ TEST_F(CrawlDriverTest, LaunchHandsTheProxyOptions) {
 
 TEST_F(CrawlDriverTest, WalkEndingByItselfStopsWithoutAskingAndReports) {
   AddSites(2);
-  ims_.RecordIm("someone", "http://s0.example/", 3);
+  ims_.RecordIm("someone", "http://s0.example/", kImNetworkSkype);
   ASSERT_TRUE(driver_->ExecuteExecute());
   driver_->ThreadManagerTimer();
   ASSERT_EQ(walkers_.size(), 2u);

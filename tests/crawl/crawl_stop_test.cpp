@@ -106,7 +106,7 @@ TEST_P(CrawlStopTest, StopWithTwentyFiveWalkersOnSlowSites) {
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     const TSiteItem &item = sites.Item(i);
     EXPECT_FALSE(IsActiveState(item.State)) << i;
-    EXPECT_EQ(item.State, ssCanceled) << i << " " << SiteStateText(item.State);
+    EXPECT_EQ(item.State, ssCanceled) << i << " " << SiteStateDisplayText(item.State);
     EXPECT_EQ(item.Walker, nullptr);
   }
   EXPECT_TRUE(driver.SessionAborted());

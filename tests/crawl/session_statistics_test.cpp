@@ -18,7 +18,8 @@ TEST(Stat, ValueAndText) {
   };
   const Case cases[] = {{"12", 12}, {"-3", -3}, {"+4", 4}, {"12.50%", 0}, {"5%", 0}, {"", 0}, {"abc", 0}, {"99999999999", 0}};
   for (const auto &c : cases) {
-    TStat stat(7, 0);
+    TStat stat;
+    stat.SetValue(7);
     stat.SetText(c.text);
     EXPECT_EQ(stat.Value(), c.value) << c.text;
     EXPECT_EQ(stat.Text(), c.text);

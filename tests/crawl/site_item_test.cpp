@@ -69,7 +69,7 @@ TEST(SiteItem, NeverWalkedSiteRow) {
   EXPECT_EQ(row.Caption, "http://a.example/");
   const std::vector<std::string> expected = {"0", "?", "0 / ?", "?", "-", "-", "-", "-", "queued"};
   EXPECT_EQ(std::vector<std::string>(row.SubItems.begin(), row.SubItems.end()), expected);
-  EXPECT_EQ(row.ImageIndex, ssQueued);
+  EXPECT_EQ(row.ImageIndex, SiteStateCode(ssQueued));
   EXPECT_EQ(row.Data, &item);
   EXPECT_EQ(item.ListItem, &row);
 }
@@ -82,14 +82,14 @@ TEST(SiteItem, ProgressTextByState) {
     const char *scanned;
   };
   const Case cases[] = {
-      {ssWalking, "walking", "http://a.example/p"},
-      {ssPaused, "paused", "-"},
-      {ssNoResponse, "inaccessible : no response (detail)", "-"},
-      {ssHeaderInaccessible, "inaccessible header", "-"},
-      {ssRootMediaRefused, "refused : option(s) on root media", "-"},
-      {ssThreadError, "recycling", "-"},
-      {ssRecycling, "recycling", "-"},
-      {ssUnknown, "unknown", "-"},
+      {SiteStateCode(ssWalking), "walking", "http://a.example/p"},
+      {SiteStateCode(ssPaused), "paused", "-"},
+      {SiteStateCode(ssNoResponse), "inaccessible : no response (detail)", "-"},
+      {SiteStateCode(ssHeaderInaccessible), "inaccessible header", "-"},
+      {SiteStateCode(ssRootMediaRefused), "refused : option(s) on root media", "-"},
+      {SiteStateCode(ssThreadError), "recycling", "-"},
+      {SiteStateCode(ssRecycling), "recycling", "-"},
+      {SiteStateCode(ssUnknown), "unknown", "-"},
       {16, "unknown", "-"},
       {255, "unknown", "-"},
   };
@@ -125,7 +125,7 @@ TEST(SiteItem, RequeuedSiteKeepsOldFiguresOnItsRowAndClearsTheItem) {
   EXPECT_EQ(row.SubItems[2], "9 / 12");
   EXPECT_EQ(row.SubItems[4], "5ms");
   EXPECT_EQ(row.SubItems[8], "queued");
-  EXPECT_EQ(row.ImageIndex, ssQueued);
+  EXPECT_EQ(row.ImageIndex, SiteStateCode(ssQueued));
   EXPECT_TRUE(item.StatusDetail.empty());
   EXPECT_EQ(item.MinResponseTime, -1);
   EXPECT_EQ(item.AvgResponseTime, -1);

@@ -84,7 +84,7 @@ class SiteWalkerTest : public ::testing::Test {
   }
 
   std::unique_ptr<TSiteWalker> MakeWalker(TSiteItem &item, std::uint8_t verbosity = 2) {
-    return std::make_unique<TSiteWalker>(program, item, true, true, verbosity, false, TSiteWalkerProxyOptions{});
+    return std::make_unique<TSiteWalker>(program, item, true, true, verbosity, TSiteWalkerProxyOptions{});
   }
 
   // Walks the item to its end.

@@ -44,11 +44,11 @@ TEST(ImLines, UnescapeKeepsUnknownAndTrailingBackslashes) {
 
 TEST(ImLines, OneLinePerRowInOrderOfAddition) {
   TImResults results;
-  results.RecordIm("Zed@Example.com", "http://127.0.0.2/b", 0);
-  results.RecordIm("odd\tname", "http://127.0.0.2/a\\x", 3);
-  results.RecordIm("zed@example.com", "http://127.0.0.2/c", 0);
-  results.RecordIm("zed@example.com", "http://127.0.0.2/c", 7);
-  results.RecordIm("x", "http://127.0.0.2/d", 9);
+  results.RecordIm("Zed@Example.com", "http://127.0.0.2/b", kImNetworkMsn);
+  results.RecordIm("odd\tname", "http://127.0.0.2/a\\x", kImNetworkSkype);
+  results.RecordIm("zed@example.com", "http://127.0.0.2/c", kImNetworkMsn);
+  results.RecordIm("zed@example.com", "http://127.0.0.2/c", kImNetworkGtalk);
+  results.RecordIm("x", "http://127.0.0.2/d", static_cast<TImNetwork>(9));
 
   std::ostringstream out;
   WriteImLines(results, out);

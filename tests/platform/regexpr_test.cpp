@@ -309,11 +309,11 @@ TEST(RegexReplace, WithAndWithoutSubstitution) {
       {"(?i)A", "aAa", "$0$0", true, "aaAAaa"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(TRegExpr::ReplaceRegExpr(c.pattern, c.input, c.replacement, c.substitute), c.expected)
+    EXPECT_EQ(TRegExpr(c.pattern).Replace(c.input, c.replacement, c.substitute), c.expected)
         << c.pattern << " / " << c.replacement;
   }
-  EXPECT_TRUE(TRegExpr::ExecRegExpr("(?i)B", "abc"));
-  EXPECT_FALSE(TRegExpr::ExecRegExpr("B", "abc"));
+  EXPECT_TRUE(TRegExpr("(?i)B").Exec("abc"));
+  EXPECT_FALSE(TRegExpr("B").Exec("abc"));
 }
 
 TEST(RegexThreads, ObjectsOnSeveralThreadsMatchIndependently) {

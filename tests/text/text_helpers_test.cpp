@@ -342,7 +342,7 @@ std::string ReferenceDecodeEscapes(std::string text, bool quotes) {
   for (int i = 1; i <= 255; ++i) {
     const std::string c = Chr(i);
     text = NaiveLoop(text, EntityName(i), c);
-    text = TRegExpr::ReplaceRegExpr("(?i)" + PercentEscape(i), text, c, false);
+    text = TRegExpr("(?i)" + PercentEscape(i)).Replace(text, c, false);
     text = NaiveLoop(text, NumericReference(i, 1), c);
     if (i < 10) text = NaiveLoop(text, NumericReference(i, 2), c);
     if (i < 100) text = NaiveLoop(text, NumericReference(i, 3), c);

@@ -5,6 +5,11 @@
 
 #include "config/OptionKeys.h"
 
+// The update descriptor address of this build (set by the build).
+#ifndef SKIMBOLT_UPDATE_URL
+#define SKIMBOLT_UPDATE_URL ""
+#endif
+
 namespace skimbolt {
 namespace {
 
@@ -63,6 +68,8 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Bool(P, "AutoUpdate", true),
       Int(P, "AutoUpdateRT", 10),
       Str(P, "Version", "first launch"),
+      Str(P, "UpdateDescriptorURL", SKIMBOLT_UPDATE_URL),
+      Int(P, "UpdateMaxSizeMB", 512),
       Bool(P, "ProxyUse", false),
       Bool(P, "ProxyBasicAuthentication", false),
       Str(P, "ProxyPassword", ""),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "crawl/SiteList.h"
 
@@ -11,19 +12,27 @@ namespace skimbolt {
 
 namespace {
 
-// State code -> statistic of its group (0: none).
-int GroupOfState(TSiteState state) {
+// The statistic that counts the sites of a state, if any.
+std::optional<TStatistic> GroupOfState(TSiteState state) {
   switch (state) {
-    case 0: return 2;
-    case 1: case 6: return 3;
-    case 2: case 11: return 4;
-    case 3: case 12: return 5;
-    case 7: return 7;
-    case 8: return 8;
-    case 9: return 9;
-    case 4: case 5: case 10: return 6;
-    default: return 0;
+    case TSiteState::Queued: return TStatistic::QueuedSites;
+    case TSiteState::Walking:
+    case TSiteState::Paused: return TStatistic::WalkingSites;
+    case TSiteState::Terminated:
+    case TSiteState::Redirected: return TStatistic::TerminatedSites;
+    case TSiteState::NoResponse:
+    case TSiteState::HeaderInaccessible: return TStatistic::InaccessibleSites;
+    case TSiteState::Canceled: return TStatistic::CanceledSites;
+    case TSiteState::TimedOut: return TStatistic::AbortedSites;
+    case TSiteState::Forbidden: return TStatistic::ForbiddenSites;
+    case TSiteState::BlackListed:
+    case TSiteState::WalkerRules:
+    case TSiteState::RootMediaRefused: return TStatistic::RefusedSites;
+    case TSiteState::ThreadError:
+    case TSiteState::Recycling:
+    case TSiteState::Unknown: break;
   }
+  return std::nullopt;
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {
@@ -66,38 +75,44 @@ void TSessionStatistics::ResetStatistics() {
 }
 
 void TSessionStatistics::RecomputeStatistics(const TSiteList &sites, const TStatisticsInputs &inputs) {
-  std::array<std::int64_t, kCount + 1> sum{};
-  sum[1] = static_cast<std::int64_t>(sites.Count());
+  std::array<std::int64_t, kCount + 1> sums{};
+  const auto sum = [&sums](TStatistic statistic) -> std::int64_t & {
+    return sums[static_cast<std::size_t>(statistic)];
+  };
+  using S = TStatistic;
+  sum(S::Sites) = static_cast<std::int64_t>(sites.Count());
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     const TSiteItem &item = sites.Item(i);
-    if (const int group = GroupOfState(item.State)) ++sum[static_cast<std::size_t>(group)];
-    if (item.PagesAdded > 0) sum[10] += item.PagesAdded;
-    sum[12] += item.PagesScanned;
-    sum[13] += item.PagesRejected;
-    sum[14] += item.ItemPagesRejected;
-    sum[17] += item.ItemsRejected;
+    if (const auto group = GroupOfState(item.State)) ++sum(*group);
+    if (item.PagesAdded > 0) sum(S::Pages) += item.PagesAdded;
+    sum(S::ScannedPages) += item.PagesScanned;
+    sum(S::RejectedLinks) += item.PagesRejected;
+    sum(S::RejectedImPages) += item.ItemPagesRejected;
+    sum(S::ImsRejected) += item.ItemsRejected;
   }
-  sum[11] = sum[10] - sum[12];
-  sum[16] = static_cast<std::int64_t>(inputs.CollectedIms);
-  sum[15] = sum[16] + sum[17];
-  for (int n = 1; n <= 17; ++n) (*this)[n].SetValue(ClampToInt32(sum[static_cast<std::size_t>(n)]));
+  sum(S::QueuedPages) = sum(S::Pages) - sum(S::ScannedPages);
+  sum(S::ImsCollected) = static_cast<std::int64_t>(inputs.CollectedIms);
+  sum(S::ImsTotal) = sum(S::ImsCollected) + sum(S::ImsRejected);
+  for (int n = static_cast<int>(S::Sites); n <= static_cast<int>(S::ImsRejected); ++n)
+    (*this)[n].SetValue(ClampToInt32(sums[static_cast<std::size_t>(n)]));
 
   // Whole seconds of the elapsed time, days included: a walk of more than a
   // day keeps meaningful rates.
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(inputs.Elapsed).count();
   const double hours = static_cast<double>(seconds) / 3600.0;
   if (hours > 0) {
-    (*this)[18].SetValue(PerHour((*this)[4].Value(), hours));
-    (*this)[19].SetValue(PerHour((*this)[12].Value(), hours));
-    (*this)[20].SetValue(PerHour((*this)[16].Value(), hours));
+    (*this)[S::SitesPerHour].SetValue(PerHour((*this)[S::TerminatedSites].Value(), hours));
+    (*this)[S::PagesPerHour].SetValue(PerHour((*this)[S::ScannedPages].Value(), hours));
+    (*this)[S::ImsPerHour].SetValue(PerHour((*this)[S::ImsCollected].Value(), hours));
   }
 
-  (*this)[21].SetText(SelectivityText(sum[4], sum[4] + sum[9] + sum[6]));
-  (*this)[22].SetText(SelectivityText(sum[12], sum[12] + sum[13]));
-  (*this)[23].SetText(SelectivityText(sum[16], sum[15]));
+  (*this)[S::SiteSelectivity].SetText(SelectivityText(
+      sum(S::TerminatedSites), sum(S::TerminatedSites) + sum(S::ForbiddenSites) + sum(S::RefusedSites)));
+  (*this)[S::PageSelectivity].SetText(SelectivityText(sum(S::ScannedPages), sum(S::ScannedPages) + sum(S::RejectedLinks)));
+  (*this)[S::ImSelectivity].SetText(SelectivityText(sum(S::ImsCollected), sum(S::ImsTotal)));
 
-  (*this)[24].SetValue(inputs.ProcessThreads);
-  (*this)[25].SetText(std::to_string(inputs.LaunchThrottle) + "%");
+  (*this)[S::Threads].SetValue(inputs.ProcessThreads);
+  (*this)[S::LaunchThrottle].SetText(std::to_string(inputs.LaunchThrottle) + "%");
 }
 
 }  // namespace skimbolt

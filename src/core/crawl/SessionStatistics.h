@@ -30,6 +30,36 @@ struct TStatisticsInputs {
   int LaunchThrottle = 0;                  // percent
 };
 
+// The statistics by number, in display order.
+enum class TStatistic : int {
+  Sites = 1,
+  QueuedSites = 2,
+  WalkingSites = 3,
+  TerminatedSites = 4,
+  InaccessibleSites = 5,
+  RefusedSites = 6,
+  CanceledSites = 7,
+  AbortedSites = 8,
+  ForbiddenSites = 9,
+  Pages = 10,
+  QueuedPages = 11,
+  ScannedPages = 12,
+  RejectedLinks = 13,
+  RejectedImPages = 14,
+  ImsTotal = 15,
+  ImsCollected = 16,
+  ImsRejected = 17,
+  SitesPerHour = 18,
+  PagesPerHour = 19,
+  ImsPerHour = 20,
+  SiteSelectivity = 21,
+  PageSelectivity = 22,
+  ImSelectivity = 23,
+  Threads = 24,
+  LaunchThrottle = 25,
+  Memory = 26,
+};
+
 // Text of a selectivity whose denominator is zero: nothing was measured.
 inline constexpr std::string_view kNoSelectivityText = "-";
 
@@ -40,6 +70,8 @@ class TSessionStatistics {
   // Statistic 1..26 (std::out_of_range otherwise).
   TStat &operator[](int number) { return stats_.at(static_cast<std::size_t>(number - 1)); }
   const TStat &operator[](int number) const { return stats_.at(static_cast<std::size_t>(number - 1)); }
+  TStat &operator[](TStatistic statistic) { return (*this)[static_cast<int>(statistic)]; }
+  const TStat &operator[](TStatistic statistic) const { return (*this)[static_cast<int>(statistic)]; }
 
   // Every statistic to 0.
   void ResetStatistics();

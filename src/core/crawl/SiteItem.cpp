@@ -44,7 +44,7 @@ void TSiteItem::RewriteRow(std::string_view scannedPage, bool withDetail) {
   auto texts = RowTexts(scannedPage, withDetail);
   ListItem->Caption = std::move(texts.Caption);
   ListItem->SubItems = std::move(texts.SubItems);
-  ListItem->ImageIndex = State;
+  ListItem->ImageIndex = SiteStateCode(State);
   ListItem->Changed();
 }
 

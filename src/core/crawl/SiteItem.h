@@ -13,6 +13,7 @@
 #include "crawl/SiteRow.h"
 #include "crawl/SiteState.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/WalkCounters.h"
 
 namespace skimbolt {
 
@@ -26,7 +27,7 @@ struct TSiteRowTexts {
   std::array<std::string, kSiteRowSubItems> SubItems;
 };
 
-class TSiteItem {
+class TSiteItem : public TWalkCounters {
  public:
   TSiteItem();
   ~TSiteItem();
@@ -41,16 +42,6 @@ class TSiteItem {
   std::string PageURL;
   TSiteState State = ssQueued;
   std::string StatusDetail;
-  std::int32_t MinResponseTime = 0;
-  std::int32_t MaxResponseTime = 0;
-  std::int32_t AvgResponseTime = 0;
-  std::int32_t LinksFound = 0;
-  std::int32_t PagesAdded = 0;
-  std::int32_t PagesScanned = 0;
-  std::int32_t ItemsFound = 0;
-  std::int32_t PagesRejected = 0;
-  std::int32_t ItemPagesRejected = 0;
-  std::int32_t ItemsRejected = 0;
   ISiteWalkerControl *Walker = nullptr;  // set while a walker runs the site
   TSiteRow *ListItem = nullptr;          // the row showing the item, if any
   std::int32_t StackFactor = 2;

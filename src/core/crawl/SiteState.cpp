@@ -9,6 +9,6 @@ bool IsActiveState(TSiteState state) noexcept {
          state == ssRecycling;
 }
 
-std::string SiteStateDisplayText(TSiteState state) { return SiteStateText(state); }
+std::string SiteStateDisplayText(TSiteState state) { return SiteStateText(SiteStateCode(state)); }
 
 }  // namespace skimbolt

@@ -58,27 +58,16 @@ std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
 
 }  // namespace
 
-struct TSiteWalker::TReport {
+struct TSiteWalker::TReport : TWalkCounters {
   TSiteState State = ssWalking;
   std::string StatusDetail;
   std::string CurrentURL;
-  std::int32_t SitesAdded = 0;
-  std::int32_t PagesAdded = 0;
-  std::int32_t PagesScanned = 0;
-  std::int32_t ItemsFound = 0;
-  std::int32_t MinResponseTime = 0;
-  std::int32_t MaxResponseTime = 0;
-  std::int32_t AvgResponseTime = 0;
-  std::int32_t PagesRejected = 0;
-  std::int32_t ItemPagesRejected = 0;
-  std::int32_t ItemsRejected = 0;
 };
 
 // ---- Creation -----------------------------------------------------------------
 
 TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
-                         std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
-                         IRandomSource *random)
+                         std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions, IRandomSource *random)
     : TWorkerThread(CallsOf(program)),
       program_(program),
       item_(&item),
@@ -87,7 +76,6 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
       baseCapabilities_(CloneCapabilities(*item.Capabilities)),
       proxyOptions_(proxyOptions),
       collector_(static_cast<IImCollectionHost &>(*this)),
-      booster_(booster),
       mayAddSites_(mayAddSites),
       mayAddPages_(mayAddPages),
       verbosity_(verbosity),
@@ -105,10 +93,9 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
 TSiteWalker::~TSiteWalker() { StopAndWait(); }
 
 TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
-                                 std::uint8_t verbosity, bool booster, const TSiteWalkerProxyOptions &proxyOptions,
+                                 std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions,
                                  std::uint32_t affinityMask) {
-  auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, booster,
-                                              proxyOptions);
+  auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, proxyOptions);
   walker->SetFreeOnTerminate(true);
   walker->SetIdlePriority(true);
   walker->SetAffinityMask(affinityMask);
@@ -616,8 +603,8 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
   TAttributeValueReader reader(keyword, text);
   std::string value;
   while (reader.Next(value)) {
-    const int kind = ClassifyLink(value);
-    if (kind <= minKind) return;
+    const TLinkKind kind = ClassifyLink(value);
+    if (LinkKindCode(kind) <= minKind) return;
     if (kind == kLinkPage || kind == kLinkSecurePage) {
       const TURI resolved = TURI::CreateResolved(value, true, CurrentBase(), rules ? rules->RedirectFinder.RE : kNone,
                                                  rules ? rules->RedirectCleaner.RE : kNone);
@@ -633,10 +620,10 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
       continue;
     }
     if (kind == kLinkSkypeStatusRoot) continue;
-    const int network = NetworkOfLinkKind(kind);
-    if (network < 0) continue;
+    const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+    if (!network) continue;
     if (collectAllowed_)
-      collector_.QueueImLink(value, network);
+      collector_.QueueImLink(value, *network);
     else
       ++itemsRejected_;
   }
@@ -649,7 +636,7 @@ TSiteWalker::TReport TSiteWalker::MakeReport() const {
   report.State = state_;
   report.StatusDetail = statusDetail_;
   report.CurrentURL = currentURL_;
-  report.SitesAdded = sitesAdded_;
+  report.LinksFound = sitesAdded_;
   report.PagesScanned = pagesScanned_;
   report.ItemsFound = itemsFound_;
   report.MinResponseTime = minResponseTime_;
@@ -667,16 +654,7 @@ void TSiteWalker::ApplyReport(const TReport &report) {
   TSiteItem &item = *item_;
   item.State = report.State;
   item.StatusDetail = report.StatusDetail;
-  item.LinksFound = report.SitesAdded;
-  item.PagesAdded = report.PagesAdded;
-  item.PagesScanned = report.PagesScanned;
-  item.ItemsFound = report.ItemsFound;
-  item.MinResponseTime = report.MinResponseTime;
-  item.MaxResponseTime = report.MaxResponseTime;
-  item.AvgResponseTime = report.AvgResponseTime;
-  item.PagesRejected = report.PagesRejected;
-  item.ItemPagesRejected = report.ItemPagesRejected;
-  item.ItemsRejected = report.ItemsRejected;
+  static_cast<TWalkCounters &>(item) = report;
   item.RewriteRow(report.State == ssWalking ? report.CurrentURL : std::string("-"));
 }
 
@@ -750,7 +728,7 @@ TImCollectionSettings TSiteWalker::ImSettings() const { return MakeImCollectionS
 const TManagedRegEx &TSiteWalker::ImInclusionList() const { return program_.RuleLists->IMInclusion; }
 const TManagedRegEx &TSiteWalker::ImExclusionList() const { return program_.RuleLists->IMExclusion; }
 
-bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) {
+bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) {
   if (!program_.ImResults) return false;
   bool added = false;
   TImResults *results = program_.ImResults;

@@ -12,7 +12,7 @@ TCrawlDriver::TWalkerLauncher MakeSiteWalkerLauncher(const TProgram &program) {
     const TOptions &options = *program.Options;
     const auto verbosity = static_cast<std::uint8_t>(std::clamp(options.GetInt("LoggingVerbose"), 0, 2));
     const auto affinity = static_cast<std::uint32_t>(options.GetInt("AffinityMask"));
-    return TSiteWalker::Launch(program, item, true, true, verbosity, options.GetBool("ThreadsBooster"), proxy,
+    return TSiteWalker::Launch(program, item, true, true, verbosity, proxy,
                                affinity);
   };
 }

@@ -4,8 +4,6 @@
 
 namespace skimbolt {
 
-TStat::TStat(std::int32_t value, std::uint8_t unitKind) : unitKind_(unitKind) { SetValue(value); }
-
 void TStat::SetValue(std::int32_t value) {
   value_ = value;
   text_ = std::to_string(value);
@@ -21,8 +19,6 @@ void TStat::SetText(std::string_view text) {
   value_ = (result.ec == std::errc() && result.ptr == end) ? parsed : 0;
 }
 
-std::string TStat::DisplayText() const { return text_ + " " + std::string(UnitLabel(unitKind_)); }
-
-std::string_view UnitLabel(std::uint8_t) { return {}; }
+std::string TStat::DisplayText() const { return text_ + " "; }
 
 }  // namespace skimbolt

@@ -146,11 +146,13 @@ struct THttpClient::Impl {
     return bytes;
   }
 
-  static int OnProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
+  static int OnProgress(void *user, curl_off_t expected, curl_off_t downloaded, curl_off_t, curl_off_t) {
     auto *t = static_cast<Transfer *>(user);
     if (downloaded != t->lastDownloaded) {
       t->lastDownloaded = downloaded;
       t->lastActivity = SteadyClock::now();
+      if (const auto &report = t->client->Settings().OnProgress)
+        report(static_cast<std::uint64_t>(downloaded), expected > 0 ? static_cast<std::int64_t>(expected) : -1);
     }
     return t->client->IsAborted() ? 1 : 0;
   }

@@ -195,6 +195,10 @@ struct THttpClientSettings {
   std::uint64_t MaxBodyBytes = 0;
   THttpRedirectHandler OnRedirect;       // none: every redirection is followed
   THttpCookieHandler OnCookie;           // none: cookies are stored silently
+  // Called on the requesting thread whenever more of a body has arrived, with
+  // the bytes received so far and the length announced (-1 when unknown). It
+  // may call Abort() to end the request.
+  std::function<void(std::uint64_t received, std::int64_t expected)> OnProgress;
 };
 
 struct THttpResponse {

@@ -326,15 +326,4 @@ std::string TRegExpr::Replace(std::string_view input, std::string_view replaceme
   return result;
 }
 
-bool TRegExpr::ExecRegExpr(std::string_view expression, std::string_view input) {
-  TRegExpr re(expression);
-  return re.Exec(input);
-}
-
-std::string TRegExpr::ReplaceRegExpr(std::string_view expression, std::string_view input,
-                                     std::string_view replacement, bool substitute) {
-  TRegExpr re(expression);
-  return re.Replace(input, replacement, substitute);
-}
-
 }  // namespace skimbolt

@@ -80,11 +80,6 @@ class TRegExpr {
   // sub-matches, and "\$" and "\\" stand for "$" and "\".
   std::string Replace(std::string_view input, std::string_view replacement, bool substitute);
 
-  // One-shot helpers.
-  static bool ExecRegExpr(std::string_view expression, std::string_view input);
-  static std::string ReplaceRegExpr(std::string_view expression, std::string_view input,
-                                    std::string_view replacement, bool substitute);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

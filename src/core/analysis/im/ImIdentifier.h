@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImCollectionHost.h"
 
 namespace skimbolt {
@@ -18,7 +19,7 @@ std::string ExtractImIdentifier(std::string_view link);
 // text cut at the first "?"; with ExtraCar, leading "20" and "22" pairs
 // stripped; with Clean, only "-", ".", "0"-"9", "@", "_" and "a"-"z" kept and
 // leading and trailing dots removed.
-std::string CleanImIdentifier(std::string_view identifier, int network, const TImCollectionSettings &settings);
+std::string CleanImIdentifier(std::string_view identifier, TImNetwork network, const TImCollectionSettings &settings);
 
 // An identifier that can never be recorded: empty, exactly "@", or holding
 // "@" two or more times.

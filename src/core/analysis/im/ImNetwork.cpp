@@ -4,11 +4,12 @@
 
 namespace skimbolt {
 
-std::string ImSchemeWord(int network) {
+std::string ImSchemeWord(TImNetwork network) {
+  const int code = ImNetworkCode(network);
   static constexpr std::array<const char *, kImNetworkCount> kWords = {"msnim", "xmpp",  "aim", "skype",
                                                                        "gg",    "ymsgr", "icq", "gtalk"};
-  if (network < 0 || network >= kImNetworkCount) return "<unknown protocol>";
-  return kWords[static_cast<std::size_t>(network)];
+  if (code < 0 || code >= kImNetworkCount) return "<unknown protocol>";
+  return kWords[static_cast<std::size_t>(code)];
 }
 
 }  // namespace skimbolt

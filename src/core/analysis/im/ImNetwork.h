@@ -7,18 +7,32 @@
 
 namespace skimbolt {
 
-constexpr int kImNetworkMsn = 0;     // "msnim"
-constexpr int kImNetworkXmpp = 1;    // "xmpp"
-constexpr int kImNetworkAim = 2;     // "aim"
-constexpr int kImNetworkSkype = 3;   // "skype"
-constexpr int kImNetworkGg = 4;      // "gg"
-constexpr int kImNetworkYahoo = 5;   // "ymsgr"
-constexpr int kImNetworkIcq = 6;     // "icq"
-constexpr int kImNetworkGtalk = 7;   // "gtalk"
-constexpr int kImNetworkCount = 8;
+enum class TImNetwork : int {
+  Msn = 0,    // "msnim"
+  Xmpp = 1,   // "xmpp"
+  Aim = 2,    // "aim"
+  Skype = 3,  // "skype"
+  Gg = 4,     // "gg"
+  Yahoo = 5,  // "ymsgr"
+  Icq = 6,    // "icq"
+  Gtalk = 7,  // "gtalk"
+};
+
+inline constexpr TImNetwork kImNetworkMsn = TImNetwork::Msn;
+inline constexpr TImNetwork kImNetworkXmpp = TImNetwork::Xmpp;
+inline constexpr TImNetwork kImNetworkAim = TImNetwork::Aim;
+inline constexpr TImNetwork kImNetworkSkype = TImNetwork::Skype;
+inline constexpr TImNetwork kImNetworkGg = TImNetwork::Gg;
+inline constexpr TImNetwork kImNetworkYahoo = TImNetwork::Yahoo;
+inline constexpr TImNetwork kImNetworkIcq = TImNetwork::Icq;
+inline constexpr TImNetwork kImNetworkGtalk = TImNetwork::Gtalk;
+inline constexpr int kImNetworkCount = 8;
+
+// The network's number: stored with each identifier, its row image.
+constexpr int ImNetworkCode(TImNetwork network) noexcept { return static_cast<int>(network); }
 
 // The scheme word naming the network ("msnim", "xmpp", ...); any other number
 // gives "<unknown protocol>".
-std::string ImSchemeWord(int network);
+std::string ImSchemeWord(TImNetwork network);
 
 }  // namespace skimbolt

@@ -6,7 +6,7 @@
 namespace skimbolt {
 
 bool RecordImFromWorker(TMainThreadCallQueue &calls, TImResults &results, const std::string &identifier,
-                        const std::string &pageUrl, int network, const TCancelFlag &cancel) {
+                        const std::string &pageUrl, TImNetwork network, const TCancelFlag &cancel) {
   auto isNew = std::make_shared<std::atomic<bool>>(false);
   const bool ran = calls.CallSync(
       [&results, isNew, identifier, pageUrl, network] {

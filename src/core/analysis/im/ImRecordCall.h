@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "platform/MainThreadCallQueue.h"
 
@@ -16,6 +17,6 @@ namespace skimbolt {
 // that the main thread could still be reading. Must not be called while
 // holding a lock the main thread may need.
 bool RecordImFromWorker(TMainThreadCallQueue &calls, TImResults &results, const std::string &identifier,
-                        const std::string &pageUrl, int network, const TCancelFlag &cancel = {});
+                        const std::string &pageUrl, TImNetwork network, const TCancelFlag &cancel = {});
 
 }  // namespace skimbolt

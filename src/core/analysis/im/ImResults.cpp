@@ -11,21 +11,21 @@ namespace {
 
 }  // namespace
 
-std::string TImResults::IndexKey(std::string_view lowered, int network) {
+std::string TImResults::IndexKey(std::string_view lowered, TImNetwork network) {
   // The network first, as a fixed-width prefix, so no identifier byte can
   // make two different pairs collide.
-  std::string key = std::to_string(network);
+  std::string key = std::to_string(ImNetworkCode(network));
   key.push_back('\0');
   key.append(lowered);
   return key;
 }
 
-std::ptrdiff_t TImResults::Find(std::string_view identifier, int network) const {
+std::ptrdiff_t TImResults::Find(std::string_view identifier, TImNetwork network) const {
   const auto it = index_.find(IndexKey(LowerAsciiText(identifier), network));
   return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
-bool TImResults::RecordIm(std::string_view identifier, std::string_view pageUrl, int network) {
+bool TImResults::RecordIm(std::string_view identifier, std::string_view pageUrl, TImNetwork network) {
   std::string lowered = LowerAsciiText(identifier);
   auto [it, inserted] = index_.try_emplace(IndexKey(lowered, network), rows_.size());
   if (inserted) {

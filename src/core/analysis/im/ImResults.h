@@ -10,11 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/im/ImNetwork.h"
+
 namespace skimbolt {
 
 struct TImRow {
   std::string Identifier;  // ASCII letters lowered
-  int Network = 0;         // 0..7
+  TImNetwork Network = TImNetwork::Msn;
   std::string Sources;     // page URLs in order of finding, joined by "|"
   // Findings whose page could not be appended because the sources text had
   // reached TImResults::kMaxSourcesLength.
@@ -45,13 +47,13 @@ class TImResults {
   // True when a new row was added; false when the identifier (compared
   // ignoring ASCII case) was already known on that network, in which case the
   // page URL is appended to its sources, also when the page repeats.
-  bool RecordIm(std::string_view identifier, std::string_view pageUrl, int network);
+  bool RecordIm(std::string_view identifier, std::string_view pageUrl, TImNetwork network);
 
   std::size_t Count() const noexcept { return rows_.size(); }
   // Rows in order of addition; rows are never moved or re-sorted.
   const TImRow &Row(std::size_t index) const { return rows_.at(index); }
   // Index of the row of this identifier and network, or -1.
-  std::ptrdiff_t Find(std::string_view identifier, int network) const;
+  std::ptrdiff_t Find(std::string_view identifier, TImNetwork network) const;
 
   // Removes every row (a new session).
   void Clear();
@@ -61,7 +63,7 @@ class TImResults {
   void RemoveObserver(IImResultsObserver *observer);
 
  private:
-  static std::string IndexKey(std::string_view lowered, int network);
+  static std::string IndexKey(std::string_view lowered, TImNetwork network);
   // A copy, so an observer may add or remove observers while being told.
   std::vector<IImResultsObserver *> Observers() const { return observers_; }
 

@@ -12,7 +12,7 @@ bool Begins(std::string_view text, std::string_view prefix) { return text.substr
 
 struct TPrefixKind {
   std::string_view Prefix;
-  int Kind;
+  TLinkKind Kind;
 };
 
 // Tested in this order; the first prefix that begins the text decides.
@@ -35,10 +35,9 @@ constexpr TPrefixKind kAfterSkypeImages[] = {
     {"https://", kLinkSecurePage},
 };
 
-
 }  // namespace
 
-int ClassifyLink(std::string_view text) {
+TLinkKind ClassifyLink(std::string_view text) {
   if (Begins(text, presence::kYahooPresenceImage)) return kLinkYahooPresence;
   for (std::string_view image : presence::kSkypeStatusImages)
     if (Begins(text, image)) return kLinkSkypeStatusImage;
@@ -47,14 +46,28 @@ int ClassifyLink(std::string_view text) {
   return kLinkPage;
 }
 
-int NetworkOfLinkKind(int kind) {
-  if (kind >= kLinkMsnim && kind <= kLinkGtalk) return kind - 4;
-  if (kind == kLinkYahooPages || kind == kLinkIcqWebSite) return kind - 104;
-  if (kind == kLinkIcqWebPager) return kImNetworkIcq;
-  if (kind == kLinkWindowsLiveUsers || kind == kLinkAolPresence || kind == kLinkSkypeStatusImage ||
-      kind == kLinkYahooPresence)
-    return kind - 304;
-  return -1;
+std::optional<TImNetwork> NetworkOfLinkKind(TLinkKind kind) {
+  switch (kind) {
+    case TLinkKind::Msnim:
+    case TLinkKind::WindowsLiveUsers: return TImNetwork::Msn;
+    case TLinkKind::Xmpp: return TImNetwork::Xmpp;
+    case TLinkKind::Aim:
+    case TLinkKind::AolPresence: return TImNetwork::Aim;
+    case TLinkKind::Skype:
+    case TLinkKind::SkypeStatusImage: return TImNetwork::Skype;
+    case TLinkKind::Gg: return TImNetwork::Gg;
+    case TLinkKind::Ymsgr:
+    case TLinkKind::YahooPages:
+    case TLinkKind::YahooPresence: return TImNetwork::Yahoo;
+    case TLinkKind::Icq:
+    case TLinkKind::IcqWebSite:
+    case TLinkKind::IcqWebPager: return TImNetwork::Icq;
+    case TLinkKind::Gtalk: return TImNetwork::Gtalk;
+    case TLinkKind::Page:
+    case TLinkKind::SecurePage:
+    case TLinkKind::SkypeStatusRoot: break;
+  }
+  return std::nullopt;
 }
 
 int SchemeIndex(std::string_view link) {

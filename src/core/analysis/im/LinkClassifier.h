@@ -3,6 +3,7 @@
 // page links, messenger links and links to the presence services, and the
 // index of a link's URI scheme.
 
+#include <optional>
 #include <string_view>
 
 #include "analysis/im/ImNetwork.h"
@@ -10,33 +11,57 @@
 
 namespace skimbolt {
 
-// Link kinds answered by ClassifyLink.
-constexpr int kLinkPage = 2;             // anything not listed below
-constexpr int kLinkSecurePage = 3;       // "https://"
-constexpr int kLinkMsnim = 4;            // "msnim:"
-constexpr int kLinkXmpp = 5;             // "xmpp:"
-constexpr int kLinkAim = 6;              // "aim:"
-constexpr int kLinkSkype = 7;            // "skype:"
-constexpr int kLinkGg = 8;               // "gg:"
-constexpr int kLinkYmsgr = 9;            // "ymsgr:"
-constexpr int kLinkIcq = 10;             // "icq:"
-constexpr int kLinkGtalk = 11;           // "gtalk:"
-constexpr int kLinkSkypeStatusRoot = 107; // status service, no image path: ignored
-constexpr int kLinkYahooPages = 109;     // account configuration page or web messenger
-constexpr int kLinkIcqWebSite = 110;
-constexpr int kLinkIcqWebPager = 210;
-constexpr int kLinkWindowsLiveUsers = 304;
-constexpr int kLinkAolPresence = 306;
-constexpr int kLinkSkypeStatusImage = 307;
-constexpr int kLinkYahooPresence = 309;
+// Link kinds answered by ClassifyLink. Page kinds come first: a caller that
+// takes only messenger links asks for kinds above kLinkSecurePage.
+enum class TLinkKind : int {
+  Page = 2,  // anything not listed below
+  SecurePage = 3,  // "https://"
+  Msnim = 4,  // "msnim:"
+  Xmpp = 5,  // "xmpp:"
+  Aim = 6,  // "aim:"
+  Skype = 7,  // "skype:"
+  Gg = 8,  // "gg:"
+  Ymsgr = 9,  // "ymsgr:"
+  Icq = 10,  // "icq:"
+  Gtalk = 11,  // "gtalk:"
+  SkypeStatusRoot = 107,  // status service, no image path: ignored
+  YahooPages = 109,  // account configuration page or web messenger
+  IcqWebSite = 110,
+  IcqWebPager = 210,
+  WindowsLiveUsers = 304,
+  AolPresence = 306,
+  SkypeStatusImage = 307,
+  YahooPresence = 309,
+};
+
+inline constexpr TLinkKind kLinkPage = TLinkKind::Page;
+inline constexpr TLinkKind kLinkSecurePage = TLinkKind::SecurePage;
+inline constexpr TLinkKind kLinkMsnim = TLinkKind::Msnim;
+inline constexpr TLinkKind kLinkXmpp = TLinkKind::Xmpp;
+inline constexpr TLinkKind kLinkAim = TLinkKind::Aim;
+inline constexpr TLinkKind kLinkSkype = TLinkKind::Skype;
+inline constexpr TLinkKind kLinkGg = TLinkKind::Gg;
+inline constexpr TLinkKind kLinkYmsgr = TLinkKind::Ymsgr;
+inline constexpr TLinkKind kLinkIcq = TLinkKind::Icq;
+inline constexpr TLinkKind kLinkGtalk = TLinkKind::Gtalk;
+inline constexpr TLinkKind kLinkSkypeStatusRoot = TLinkKind::SkypeStatusRoot;
+inline constexpr TLinkKind kLinkYahooPages = TLinkKind::YahooPages;
+inline constexpr TLinkKind kLinkIcqWebSite = TLinkKind::IcqWebSite;
+inline constexpr TLinkKind kLinkIcqWebPager = TLinkKind::IcqWebPager;
+inline constexpr TLinkKind kLinkWindowsLiveUsers = TLinkKind::WindowsLiveUsers;
+inline constexpr TLinkKind kLinkAolPresence = TLinkKind::AolPresence;
+inline constexpr TLinkKind kLinkSkypeStatusImage = TLinkKind::SkypeStatusImage;
+inline constexpr TLinkKind kLinkYahooPresence = TLinkKind::YahooPresence;
+
+constexpr int LinkKindCode(TLinkKind kind) noexcept { return static_cast<int>(kind); }
 
 // Kind of a link text, from its beginning, compared with exact case (a scheme
 // written in capitals is a page link).
-int ClassifyLink(std::string_view text);
+TLinkKind ClassifyLink(std::string_view text);
 
-// Network (0..7) of a messenger or presence kind; -1 for page links, for
+// Network of a messenger or presence kind; none for page links, for
 // kLinkSkypeStatusRoot and for any other code.
-int NetworkOfLinkKind(int kind);
+std::optional<TImNetwork> NetworkOfLinkKind(TLinkKind kind);
 
 // Index (1..34) of the first record of the scheme table whose scheme followed
 // by ":" begins the lower-cased link; 0 when none does.

@@ -1,0 +1,180 @@
+#include "update/UpdateManager.h"
+
+#include <cerrno>
+
+#include "config/Options.h"
+#include "platform/DetachedProcess.h"
+#include "platform/MainThreadDispatcher.h"
+#include "text/ShellWords.h"
+#include "update/UpdateThreads.h"
+
+namespace skimbolt {
+
+namespace {
+
+// Catalog ids of the checker's own notices (data/catalog/update.txt).
+constexpr int kTextNoDigest = 8800;
+constexpr int kTextDigestMismatch = 8801;
+constexpr int kTextBadParameters = 8802;
+constexpr int kTextCannotStart = 8803;
+constexpr int kTextDownloadOnly = 8804;
+
+}  // namespace
+
+TUpdateManager::TUpdateManager(TOptions &options, TRuleLists &rules, TMainThreadDispatcher &dispatcher,
+                               IUpdateUi &ui, std::string installFolder)
+    : options_(options), rules_(rules), dispatcher_(dispatcher), ui_(ui), installFolder_(std::move(installFolder)) {}
+
+TUpdateManager::~TUpdateManager() {
+  if (thread_) {
+    thread_->Terminate();
+    thread_->WaitFor();
+  }
+}
+
+std::shared_ptr<TUpdateStepState> TUpdateManager::Begin(std::unique_ptr<TUpdateThread> thread,
+                                                        const std::shared_ptr<TUpdateStepState> &state) {
+  Finish();
+  // The progress starts at 0, so no dialog sees the end of an earlier run.
+  state->Progress = 0;
+  thread_ = std::move(thread);
+  thread_->Start();
+  return state;
+}
+
+void TUpdateManager::Finish() {
+  if (!thread_) return;
+  thread_->Terminate();
+  thread_->WaitFor();
+  thread_.reset();
+}
+
+void TUpdateManager::RunStartupChecks() {
+  const std::string stored = options_.GetString("Version");
+  const std::string current = CurrentVersionText();
+  options_.SetParameter("Version", current);
+  if (stored != current) {
+    RunPostUpdateSetup();
+  } else if (options_.GetBool("AutoUpdate")) {
+    CheckForUpdates(false);
+  }
+}
+
+void TUpdateManager::CheckForUpdates(bool interactive) {
+  ui_.SetCommandsEnabled(false);
+  const TUpdateSettings settings = UpdateSettingsFrom(options_, installFolder_);
+  auto state = std::make_shared<TUpdateStepState>();
+  Begin(std::make_unique<TUpdateChecker>(dispatcher_, state, settings), state);
+  const auto progress = [state] { return state->Progress; };
+  if (interactive) {
+    if (!ui_.RunProgress(TUpdateDialog::Verify, progress, true, {})) {
+      Finish();
+      ui_.SetCommandsEnabled(true);
+      return;
+    }
+  } else {
+    ui_.WaitInStatusBar(progress);
+  }
+  Finish();
+  if (state->Error) {
+    ui_.ShowMessage(TUpdateDialog::Error, 601, {});
+    ui_.SetCommandsEnabled(true);
+    return;
+  }
+  if (!state->Found) {
+    if (interactive) ui_.ShowMessage(TUpdateDialog::NoUpdate, 0, {});
+    ui_.SetCommandsEnabled(true);
+    return;
+  }
+  found_ = state->Found;
+  const bool installAllowed = !found_->Sha256.empty();
+  const int choice = ui_.AskDownload(*found_, installAllowed, installAllowed ? 0 : kTextNoDigest);
+  if (choice != kUpdateChoiceDownloadOnly && (choice != kUpdateChoiceInstall || !installAllowed)) {
+    ui_.SetCommandsEnabled(true);
+    return;
+  }
+  const bool ok = Download(*found_, choice);
+  ui_.SetCommandsEnabled(true);
+  if (ok && choice == kUpdateChoiceInstall) {
+    restartRequested_ = true;
+    ui_.CloseMainWindow();
+  }
+}
+
+bool TUpdateManager::Download(const TUpdateRelease &release, int choice) {
+  const TUpdateSettings settings = UpdateSettingsFrom(options_, installFolder_);
+  const std::string suffix(choice == kUpdateChoiceInstall ? kInstallerSuffix : kInstallerSuffixNoRestart);
+  auto state = std::make_shared<TUpdateStepState>();
+  Begin(std::make_unique<TUpdateDownloader>(dispatcher_, state, settings, release, suffix), state);
+  const bool completed = ui_.RunProgress(TUpdateDialog::Download, [state] { return state->Progress; }, true, {});
+  Finish();
+  if (!completed) return false;
+  if (state->DigestMismatch) {
+    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextDigestMismatch, {});
+    return false;
+  }
+  if (state->DownloadFailed) {
+    ui_.ShowMessage(TUpdateDialog::Error, 602, {});
+    return false;
+  }
+  installerPath_ = state->InstallerPath;
+  verified_ = state->Verified;
+  if (!verified_) {
+    // Kept for the user to look at; never started.
+    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextDownloadOnly, {installerPath_});
+    return false;
+  }
+  downloaded_ = true;
+  return true;
+}
+
+bool TUpdateManager::QueryClose() {
+  if (!downloaded_ || !restartRequested_) return true;
+  auto state = std::make_shared<TUpdateStepState>();
+  state->RemainingSeconds = UpdateSettingsFrom(options_, installFolder_).RestartSeconds;
+  Begin(std::make_unique<TUpdateWaiter>(dispatcher_, state, state->RemainingSeconds), state);
+  const bool completed = ui_.RunProgress(
+      TUpdateDialog::Wait, [state] { return state->Progress; }, true, [state] { return state->RemainingSeconds; });
+  Finish();
+  if (!completed) {
+    ui_.ShowMessage(TUpdateDialog::Aborted, 0, {});
+    downloaded_ = false;
+    restartRequested_ = false;
+    return false;
+  }
+  if (!StartInstaller()) ui_.ShowMessage(TUpdateDialog::NotStarted, kTextCannotStart, {installerPath_});
+  downloaded_ = false;
+  return true;
+}
+
+void TUpdateManager::InstallAtExit() {
+  if (!downloaded_ || restartRequested_) return;
+  StartInstaller();
+  downloaded_ = false;
+}
+
+bool TUpdateManager::StartInstaller() {
+  lastStartError_ = 0;
+  if (!verified_ || !found_ || installerPath_.empty()) return false;
+  const auto arguments = SplitShellWords(found_->Parameters);
+  if (!arguments) {
+    lastStartError_ = EINVAL;
+    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextBadParameters, {found_->Parameters});
+    return false;
+  }
+  lastStartError_ = StartDetachedProcess(installerPath_, *arguments);
+  return lastStartError_ == 0;
+}
+
+void TUpdateManager::RunPostUpdateSetup() {
+  ui_.SetCommandsEnabled(false);
+  auto state = std::make_shared<TUpdateStepState>();
+  Begin(std::make_unique<TUpdateUpdater>(dispatcher_, state, rules_), state);
+  ui_.RunProgress(TUpdateDialog::Setup, [state] { return state->Progress; }, false, {});
+  Finish();
+  ui_.ShowMessage(TUpdateDialog::Success, 0, {CurrentVersionText()});
+  ui_.ShowVersionHistory();
+  ui_.SetCommandsEnabled(true);
+}
+
+}  // namespace skimbolt

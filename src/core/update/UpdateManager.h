@@ -1,0 +1,83 @@
+#pragma once
+// The update checker of the desktop program: the interactive and silent
+// checks, the download, the restart countdown and the install at exit, and
+// the first start of a new version. It runs the update threads one at a time
+// and shows its dialogs through IUpdateUi. Main thread only; it owns the
+// thread it runs and waits for it before starting another.
+//
+// Nothing downloaded is ever started unless its SHA-256 digest is the one the
+// descriptor announced; an installer is started with its parameters split
+// into separate arguments, detached from the program, never through a shell.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "update/UpdateDescriptor.h"
+#include "update/UpdateDialogs.h"
+#include "update/UpdateSettings.h"
+
+namespace skimbolt {
+
+class TMainThreadDispatcher;
+class TOptions;
+class TRuleLists;
+class TUpdateThread;
+struct TUpdateStepState;
+
+class TUpdateManager {
+ public:
+  // `installFolder` overrides the folder installers are written to.
+  TUpdateManager(TOptions &options, TRuleLists &rules, TMainThreadDispatcher &dispatcher, IUpdateUi &ui,
+                 std::string installFolder = {});
+  ~TUpdateManager();
+  TUpdateManager(const TUpdateManager &) = delete;
+  TUpdateManager &operator=(const TUpdateManager &) = delete;
+
+  // The version bookkeeping of the start-up checks: stores the current
+  // version text in "Version"; a different stored text (a first start, or
+  // the first start after an update) runs the first-start step, an equal one
+  // runs the silent check when "AutoUpdate" is on.
+  void RunStartupChecks();
+  // The "Update" command (interactive) or the start-up check (silent).
+  void CheckForUpdates(bool interactive);
+  // The first start of a new version: setup progress, rule-list migration,
+  // welcome dialog and version history.
+  void RunPostUpdateSetup();
+
+  // The close query: with a download waiting for a restart, the countdown
+  // runs and the installer starts at its end (true); cancelling it refuses
+  // the close (false) and forgets the download. True at once otherwise.
+  bool QueryClose();
+  // After a normal close: a download waiting for the exit is installed.
+  void InstallAtExit();
+
+  bool Downloaded() const noexcept { return downloaded_; }
+  bool RestartRequested() const noexcept { return restartRequested_; }
+  const std::optional<TUpdateRelease> &FoundRelease() const noexcept { return found_; }
+  const std::string &InstallerPathOfDownload() const noexcept { return installerPath_; }
+  // The system error of the last installer start (0: started or none tried).
+  int LastStartError() const noexcept { return lastStartError_; }
+
+ private:
+  std::shared_ptr<TUpdateStepState> Begin(std::unique_ptr<TUpdateThread> thread,
+                                          const std::shared_ptr<TUpdateStepState> &state);
+  void Finish();
+  bool Download(const TUpdateRelease &release, int choice);
+  bool StartInstaller();
+
+  TOptions &options_;
+  TRuleLists &rules_;
+  TMainThreadDispatcher &dispatcher_;
+  IUpdateUi &ui_;
+  const std::string installFolder_;
+  std::unique_ptr<TUpdateThread> thread_;
+  std::optional<TUpdateRelease> found_;
+  std::string installerPath_;
+  bool downloaded_ = false;
+  bool verified_ = false;
+  bool restartRequested_ = false;
+  int lastStartError_ = 0;
+};
+
+}  // namespace skimbolt
