@@ -3,6 +3,7 @@
 // switches the options that change the passes (CDATA decoding, XML, frames).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,16 +63,16 @@ class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
     TAttributeValueReader reader(keyword, text);
     std::string value;
     while (reader.Next(value)) {
-      const int kind = ClassifyLink(value);
-      if (kind <= minKind) return;
+      const TLinkKind kind = ClassifyLink(value);
+      if (LinkKindCode(kind) <= minKind) return;
       if (kind == kLinkPage || kind == kLinkSecurePage) {
         const TURI resolved =
             TURI::CreateResolved(value, true, base_, rules_.RedirectFinder.RE, rules_.RedirectCleaner.RE);
         (void)resolved.GetFullURL();
         continue;
       }
-      const int network = NetworkOfLinkKind(kind);
-      if (network >= 0 && collectAllowed_) collector_.QueueImLink(value, network);
+      const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+      if (network && collectAllowed_) collector_.QueueImLink(value, *network);
     }
   }
 
@@ -83,7 +84,7 @@ class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
   void ImAddItemsFound(std::int32_t) override {}
   void ImAddItemsRejected(std::int32_t) override {}
   void ImLogDetail(const std::string &) override {}
-  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, int network) override {
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     return results_.RecordIm(identifier, pageUrl, network);
   }
 

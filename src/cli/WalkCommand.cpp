@@ -39,6 +39,9 @@ using namespace std::chrono_literals;
 
 volatile std::sig_atomic_t gInterrupts = 0;
 
+// Catalog text of the addresses left out because their site is known.
+constexpr int kMsgSiteKnown = 8733;
+
 extern "C" void OnInterrupt(int) {
   gInterrupts = gInterrupts + 1;
   if (gInterrupts >= 2) _exit(kExitInterrupted);
@@ -199,7 +202,19 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   if (command.Log) options.SetParameter("LoggingVerbose", std::int32_t{2});
 
   const auto capabilities = CreateCapabilities(options);
-  for (const std::string &url : command.Urls) driver.AddSite(true, false, false, -1, 0, *capabilities, url);
+  // The session walks one start address per site: the others are told, not
+  // dropped without a word.
+  std::size_t knownSites = 0;
+  std::string firstKnown;
+  for (const std::string &url : command.Urls) {
+    if (driver.AddSite(true, false, false, -1, 0, *capabilities, url)) continue;
+    if (driver.LastRefusal() != TAddSiteRefusal::SiteKnown) continue;
+    if (knownSites++ == 0) firstKnown = url;
+  }
+  if (knownSites > 0) {
+    err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgSiteKnown), {knownSites, firstKnown})})
+        << '\n';
+  }
   if (sites.Count() == 0) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;

@@ -26,7 +26,17 @@ using loopback::LoopbackRequest;
 using loopback::LoopbackStream;
 using loopback::Millis;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKIMBOLT_HOSTILE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SKIMBOLT_HOSTILE_ASAN)
+// AddressSanitizer's shadow memory and quarantine come on top of the walk's own.
+constexpr long kPeakRssLimitKb = 3 * 400 * 1024;
+#else
 constexpr long kPeakRssLimitKb = 400 * 1024;
+#endif
 constexpr auto kWalkLimit = std::chrono::seconds(150);
 
 // The good page of every hostile site, and the identifier it carries.
@@ -335,6 +345,27 @@ TEST_F(HostileWalk, TwoThousandNewCookiesPerPageStopAtTheCookieLimit) {
     });
   }
   ExpectSoundEnd(Walk({site.Url("/")}), "new cookie(s) refused: the cookie limit (300 for a site, 100000 in all)");
+}
+
+// ---- Many addresses at once ---------------------------------------------------
+
+TEST_F(HostileWalk, TenThousandAddressesOnTwentyHostsTellWhatWasLeftOut) {
+  std::vector<std::unique_ptr<THostileServer>> hosts;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 20; ++i) {
+    hosts.push_back(std::make_unique<THostileServer>("127.0.0." + std::to_string(60 + i)));
+    hosts.back()->Html("/p0.html", kGoodPage);
+  }
+  for (int page = 0; page < 500; ++page)
+    for (const auto &host : hosts) urls.push_back(host->Url("/p" + std::to_string(page) + ".html"));
+  const THostileRun run = Walk(urls);
+  ExpectSoundEnd(run, kGoodIdentifier);
+  EXPECT_NE(run.Err.find("9980 address(es) not added: their site is already in the session, which walks one start "
+                         "address per site (the first of them: " +
+                         hosts[0]->Url("/p1.html") + ")."),
+            std::string::npos)
+      << run.Err;
+  for (const auto &host : hosts) EXPECT_EQ(host->Gets(), 1);
 }
 
 // ---- Options ------------------------------------------------------------------

@@ -38,6 +38,16 @@ class TSiteItem;
 class TSiteWalkerProxyOptions;
 class TURI;
 
+// Why an address was not added as a site.
+enum class TAddSiteRefusal {
+  None = 0,
+  Extension = 1,  // the document's extension is refused by the settings
+  Scheme = 2,     // neither http nor https
+  NoTls = 3,      // https while secure sites are off
+  Invalid = 4,    // not a valid site address (no host, no dot in the host...)
+  SiteKnown = 5,  // the session has that site already (one start address per site)
+};
+
 class TCrawlDriver final : public ISiteAdder {
  public:
   // Number of threads of the process (statistics), or -1 when it cannot be read.
@@ -65,6 +75,10 @@ class TCrawlDriver final : public ISiteAdder {
 
   bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                const TSiteWalkerCapabilities &capabilities, std::string_view url) override;
+  // Why the last AddSite added nothing (None when it added the site or
+  // handed the page to the site's walker), so that a caller adding many
+  // addresses can tell the user what was dropped.
+  TAddSiteRefusal LastRefusal() const noexcept { return lastRefusal_; }
 
   // Command Execute: the warnings, then the walk starts. True when started.
   bool ExecuteExecute();
@@ -132,6 +146,7 @@ class TCrawlDriver final : public ISiteAdder {
   TMainThreadDispatcher::TTimerId timer_ = 0;
   bool inTick_ = false;
   std::size_t abandoned_ = 0;
+  TAddSiteRefusal lastRefusal_ = TAddSiteRefusal::None;
 };
 
 }  // namespace skimbolt

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 #include <random>
-#include <unordered_map>
 
 #include "platform/AsciiText.h"
 
@@ -123,11 +122,60 @@ class TTailHash {
     out.assign(text.size() + 1, 0);
     const std::uint64_t base = Base();
     for (std::size_t i = text.size(); i-- > 0;) {
+      // Bytes count from 1, so that no hash of a non-empty text is 0.
       std::uint64_t h = MulMod(out[i + 1], base) + static_cast<unsigned char>(text[i]) + 1;
       if (h >= kPrime) h -= kPrime;
       out[i] = h;
     }
   }
+};
+
+// Tails remembered by their hash: an open-addressing table (one flat array,
+// no allocation per entry) holding one tail per hash.
+class TTailTable {
+ public:
+  // The tail of that hash, or an empty view.
+  std::string_view Find(std::uint64_t hash) const {
+    if (slots_.empty()) return {};
+    for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].Hash == 0) return {};
+      if (slots_[i].Hash == hash) return slots_[i].Tail;
+    }
+  }
+
+  // Adds the tail unless its hash is there already (equal tails of different
+  // tags need one entry; two different tails of one hash, a chance of about
+  // 2^-61, would only let a repeated tag through once more).
+  void Add(std::uint64_t hash, std::string_view tail) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].Hash == hash) return;
+      if (slots_[i].Hash == 0) {
+        slots_[i] = {hash, tail};
+        ++count_;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct TEntry {
+    std::uint64_t Hash = 0;  // hashes are never 0 (see TTailHash)
+    std::string_view Tail;
+  };
+
+  std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
+
+  void Grow() {
+    std::vector<TEntry> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    count_ = 0;
+    for (const TEntry &entry : old)
+      if (entry.Hash != 0) Add(entry.Hash, entry.Tail);
+  }
+
+  std::vector<TEntry> slots_;
+  std::size_t count_ = 0;
 };
 
 // The distinct tags of one kind. A tag holds a single ">", its last byte, so a
@@ -141,18 +189,16 @@ class TKeptTags {
 
   void Offer(std::string_view tag) {
     TTailHash::Suffixes(tag, hashes_);
-    const auto [first, last] = tails_.equal_range(hashes_[0]);
-    for (auto it = first; it != last; ++it)
-      if (it->second == tag) return;
+    if (tails_.Find(hashes_[0]) == tag) return;
     out_.push_back(tag);
     for (std::size_t i = 0; i < tag.size(); ++i)
-      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.emplace(hashes_[i], tag.substr(i));
+      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.Add(hashes_[i], tag.substr(i));
   }
 
  private:
   std::vector<std::string_view> &out_;
   TTagKind kind_;
-  std::unordered_multimap<std::uint64_t, std::string_view> tails_;
+  TTailTable tails_;
   std::vector<std::uint64_t> hashes_;
 };
 
