@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "CheckedOutput.h"
 #include "CliRun.h"
 #include "DemoCommand.h"
 #include "analysis/im/ImResults.h"
@@ -42,9 +43,12 @@ volatile std::sig_atomic_t gInterrupts = 0;
 // Catalog text of the addresses left out because their site is known.
 constexpr int kMsgSiteKnown = 8733;
 
+// The first Ctrl-C stops the walk; the second leaves at once with the results
+// gathered so far (written by the main thread at its next tick); a third one
+// leaves without them.
 extern "C" void OnInterrupt(int) {
   gInterrupts = gInterrupts + 1;
-  if (gInterrupts >= 2) _exit(kExitInterrupted);
+  if (gInterrupts >= 3) _exit(kExitInterrupted);
 }
 
 // Task-dialog texts mark line breaks with a backslash and "n".
@@ -230,7 +234,42 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   const bool terminal = isatty(STDERR_FILENO) == 1;
   auto lastPlain = std::chrono::steady_clock::now();
   bool stopAnnounced = false;
+  // Every result is written and checked: a failed write is told with the
+  // system's words and the run ends non-zero.
+  const auto writeResults = [&]() -> bool {
+    bool ok = true;
+    if (command.ImsFile) {
+      if (imsFile) {
+        WriteImLines(ims, *imsFile);
+        ok = FinishFile(*imsFile, *command.ImsFile, err) && ok;
+      } else {
+        WriteImLines(ims, out);
+      }
+    }
+    out << alerts.endText << '\n';
+    if (command.SitesFile) {
+      if (sitesFile) {
+        WriteSiteRows(sites, *sitesFile);
+        ok = FinishFile(*sitesFile, *command.SitesFile, err) && ok;
+      } else {
+        WriteSiteRows(sites, out);
+      }
+    }
+    ok = FinishOutput(out, std::string(), err) && ok;
+    err.flush();
+    return ok;
+  };
+
   const auto watch = loop.StartTimer(100ms, [&] {
+    if (gInterrupts >= 2) {
+      // Second Ctrl-C: what was gathered is written, then the program leaves
+      // without waiting for the walkers.
+      if (terminal) err << '\n';
+      writeResults();
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(kExitInterrupted);
+    }
     if (gInterrupts > 0 && !stopAnnounced) {
       stopAnnounced = true;
       if (terminal) err << '\n';
@@ -253,25 +292,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
   loop.StopTimer(watch);
   if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
-  if (command.ImsFile) {
-    if (imsFile) {
-      WriteImLines(ims, *imsFile);
-      imsFile->flush();
-    } else {
-      WriteImLines(ims, out);
-    }
-  }
-  out << alerts.endText << '\n';
-  if (command.SitesFile) {
-    if (sitesFile) {
-      WriteSiteRows(sites, *sitesFile);
-      sitesFile->flush();
-    } else {
-      WriteSiteRows(sites, out);
-    }
-  }
-  out.flush();
-  err.flush();
+  const bool written = writeResults();
 
   // Walkers free themselves once they have handed their site back; give
   // their threads a moment to end before the process tears down.
@@ -280,7 +301,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     loop.RunUntil([] { return false; }, 20ms);
   }
   sigaction(SIGINT, &previous, nullptr);
-  const int code = ((sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
+  const int code = written ? kExitOk : kExitOutputFailed;
   if (driver.AbandonedWalkers() > 0) {
     // Given-up threads may still be inside their fetch: leave without
     // tearing down what they might touch.

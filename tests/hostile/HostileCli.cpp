@@ -26,7 +26,8 @@ std::string ReadAndRemove(const std::string &path) {
 
 }  // namespace
 
-THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seconds limit) {
+THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seconds limit,
+                    const TRunOptions &options) {
   std::string outPath = (std::filesystem::temp_directory_path() / "skimbolt-hostile-out-XXXXXX").string();
   std::string errPath = (std::filesystem::temp_directory_path() / "skimbolt-hostile-err-XXXXXX").string();
   const int outFd = mkstemp(outPath.data());
@@ -42,7 +43,8 @@ THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seco
 
   const pid_t child = fork();
   if (child == 0) {
-    dup2(outFd, STDOUT_FILENO);
+    const int stdoutFd = options.StdoutPath.empty() ? outFd : open(options.StdoutPath.c_str(), O_WRONLY);
+    dup2(stdoutFd < 0 ? outFd : stdoutFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
@@ -52,6 +54,8 @@ THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seco
   }
   close(outFd);
   close(errFd);
+  std::thread watcher;
+  if (child > 0 && options.WhileRunning) watcher = std::thread(options.WhileRunning, child);
   int status = 0;
   rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -71,6 +75,7 @@ THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seco
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+  if (watcher.joinable()) watcher.join();
   if (ended && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
   run.PeakRssKb = usage.ru_maxrss;
   run.Out = ReadAndRemove(outPath);

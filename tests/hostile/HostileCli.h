@@ -2,7 +2,10 @@
 // Runs skimbolt-cli as a child process for one hostile walk: its outputs, its
 // exit, and its peak memory (the child's own resource usage).
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,18 @@ struct THostileRun {
   std::string Err;
 };
 
+struct TRunOptions {
+  // Standard output of the child: this file (opened for writing) instead of
+  // a temporary one; Out stays empty then.
+  std::string StdoutPath;
+  // Runs on a thread of its own while the child runs, with its process id.
+  std::function<void(pid_t)> WhileRunning;
+};
+
 // Runs the program built as SKIMBOLT_CLI_PATH with `arguments` (locale
 // variables removed, empty standard input). A child still running after
 // `limit` is killed.
-THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seconds limit);
+THostileRun RunWalk(const std::vector<std::string> &arguments, std::chrono::seconds limit,
+                    const TRunOptions &options = {});
 
 }  // namespace skimbolt::hostile

@@ -3,8 +3,11 @@
 // keep the identifiers of the site's good pages, and name in its log the
 // limit or the failure that stopped the bad page.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +369,67 @@ TEST_F(HostileWalk, TenThousandAddressesOnTwentyHostsTellWhatWasLeftOut) {
             std::string::npos)
       << run.Err;
   for (const auto &host : hosts) EXPECT_EQ(host->Gets(), 1);
+}
+
+// ---- Results that cannot be written -------------------------------------------
+
+TEST_F(HostileWalk, ResultsOnAFullDiskAreToldAndTheExitIsNotZero) {
+  THostileServer site;
+  site.Html("/", kGoodPage);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string stdoutPath;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--ims", "/dev/full"}, "", "skimbolt-cli: cannot write \"/dev/full\": No space left on device"},
+      {{"--sites", "/dev/full"}, "", "skimbolt-cli: cannot write \"/dev/full\": No space left on device"},
+      {{"--ims", "-"}, "/dev/full", "skimbolt-cli: cannot write the standard output: No space left on device"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message + " " + c.arguments[0]);
+    std::vector<std::string> arguments = {"--config", folder_, "--lang", "en", "--set", "AgentSpeedFactor=0"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(site.Url("/"));
+    TRunOptions options;
+    options.StdoutPath = c.stdoutPath;
+    const THostileRun run = RunWalk(arguments, kWalkLimit, options);
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+  }
+}
+
+TEST_F(HostileWalk, SecondInterruptWritesTheResultsGatheredSoFar) {
+  THostileServer site;
+  std::atomic<bool> goodServed{false};
+  site.Html("/", "<a href=\"/good.html\">good</a> <a href=\"/slow\">slow</a>");
+  site.On("/good.html", [&goodServed](const LoopbackRequest &request, LoopbackStream &stream) {
+    if (request.method == "GET") goodServed = true;
+    return THostileServer::SendPage(request, stream, kGoodPage);
+  });
+  site.On("/slow", [&site](const LoopbackRequest &request, LoopbackStream &stream) {
+    if (!stream.WriteAll(HeadOf("Content-Length: 100000\r\n"))) return false;
+    if (request.method == "HEAD") return true;
+    while (stream.WriteAll("a") && site.Sleep(Millis(1000))) {
+    }
+    return false;
+  });
+  TRunOptions options;
+  options.WhileRunning = [&goodServed](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!goodServed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(1s);  // the page's identifier is recorded
+    kill(child, SIGINT);
+    kill(child, SIGINT);
+  };
+  const THostileRun run = RunWalk({"--config", folder_, "--lang", "en", "--ims", "-", "--set", "AgentSpeedFactor=0",
+                                   "--set", "AgentAdaptativeUse=false", "--set", "AgentMaxRequestTime=600",
+                                   site.Url("/")},
+                                  kWalkLimit, options);
+  EXPECT_FALSE(run.TimedOut);
+  EXPECT_EQ(run.ExitCode, 130) << run.Err;
+  EXPECT_NE(run.Out.find(std::string(kGoodIdentifier) + "\tskype\t"), std::string::npos) << run.Out << run.Err;
 }
 
 // ---- Options ------------------------------------------------------------------
