@@ -1,0 +1,77 @@
+#pragma once
+// What the export wizard shows and answers, without the widgets: the report
+// and format lists with their images and groups, the page rules, double-click
+// and the two indices it answers. It exports nothing itself. Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace skimbolt {
+
+enum class TWizardPage : int { Report = 0, Format = 1 };
+
+struct TWizardRow {
+  int TextId = 0;     // catalog text (report rows); 0 when `Text` is the text
+  std::string Text;   // a template's display name
+  int Image = 0;      // also the row's group
+};
+
+// The state of the wizard's buttons and header after the page rules.
+struct TWizardButtons {
+  bool PreviousVisible = false;  // Previous and Next: only with both pages
+  bool NextVisible = false;
+  bool Previous = false;
+  bool Next = false;
+  bool Finish = false;
+  int FinishCaptionId = 1;       // 8 "Terminate" with both pages, else 1 "OK"
+  int TitleId = 800;             // 801 with the report page, else 800
+  int HeaderTitleId = 802;       // 802 report, 804 format
+  int HeaderDescriptionId = 803; // 803 report, 805 format
+  int ListLabelId = 807;         // 807 report, 806 format
+};
+
+struct TWizardTemplate {
+  std::string DisplayName;  // in the interface language
+  bool BuiltIn = true;
+};
+
+class TExportWizardModel {
+ public:
+  TExportWizardModel(bool useReportPage, bool useFormatPage, const std::vector<TWizardTemplate> &templates);
+
+  const std::vector<TWizardRow> &ReportRows() const { return reports_; }
+  const std::vector<TWizardRow> &FormatRows() const { return formats_; }
+  // Group captions (catalog ids) of each list, by image index.
+  static std::vector<int> ReportGroupIds() { return {819, 820, 821}; }
+  static std::vector<int> FormatGroupIds() { return {822, 823}; }
+
+  TWizardPage Page() const { return page_; }
+  void SelectReport(int row);  // -1: none
+  void SelectTemplate(int row);
+  int SelectedReport() const { return report_; }
+  int SelectedTemplate() const { return template_; }
+
+  TWizardButtons Buttons() const;
+  bool Next();
+  bool Previous();
+  // A double-click on the current page's list: true when the wizard finished.
+  bool DoubleClick();
+  // The finishing button: true (the wizard ends with OK) when it is enabled.
+  bool Finish();
+
+  bool Finished() const { return finished_; }
+  int ReportIndex() const { return finished_ ? report_ : -1; }
+  int TemplateIndex() const { return finished_ ? template_ : -1; }
+
+ private:
+  const bool useReport_;
+  const bool useFormat_;
+  std::vector<TWizardRow> reports_;
+  std::vector<TWizardRow> formats_;
+  TWizardPage page_;
+  int report_ = -1;
+  int template_ = -1;
+  bool finished_ = false;
+};
+
+}  // namespace skimbolt
