@@ -301,7 +301,9 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     loop.RunUntil([] { return false; }, 20ms);
   }
   sigaction(SIGINT, &previous, nullptr);
-  const int code = written ? kExitOk : kExitOutputFailed;
+  // Two Ctrl-C end the run as interrupted, even when the stop that the first
+  // one asked for ended the walk before the second was seen.
+  const int code = !written ? kExitOutputFailed : gInterrupts >= 2 ? kExitInterrupted : kExitOk;
   if (driver.AbandonedWalkers() > 0) {
     // Given-up threads may still be inside their fetch: leave without
     // tearing down what they might touch.

@@ -400,31 +400,33 @@ TEST_F(HostileWalk, ResultsOnAFullDiskAreToldAndTheExitIsNotZero) {
   }
 }
 
+// The first Ctrl-C asks the walk to stop while its walker is deep in the
+// analysis of a large page (seconds of link reading, which no stop cuts
+// short); the second one must write the identifiers gathered so far before
+// the program leaves.
 TEST_F(HostileWalk, SecondInterruptWritesTheResultsGatheredSoFar) {
   THostileServer site;
-  std::atomic<bool> goodServed{false};
-  site.Html("/", "<a href=\"/good.html\">good</a> <a href=\"/slow\">slow</a>");
-  site.On("/good.html", [&goodServed](const LoopbackRequest &request, LoopbackStream &stream) {
-    if (request.method == "GET") goodServed = true;
-    return THostileServer::SendPage(request, stream, kGoodPage);
-  });
-  site.On("/slow", [&site](const LoopbackRequest &request, LoopbackStream &stream) {
-    if (!stream.WriteAll(HeadOf("Content-Length: 100000\r\n"))) return false;
-    if (request.method == "HEAD") return true;
-    while (stream.WriteAll("a") && site.Sleep(Millis(1000))) {
-    }
-    return false;
+  std::atomic<bool> bigSent{false};
+  site.Html("/", "<a href=\"/good.html\">good</a> <a href=\"/big.html\">big</a>");
+  site.Html("/good.html", kGoodPage);
+  std::string big;
+  for (int i = 0; i < 800000; ++i) big += "<a href=\"/same.html?q=1\">s</a>";
+  site.On("/big.html", [&bigSent, &big](const LoopbackRequest &request, LoopbackStream &stream) {
+    const bool sent = THostileServer::SendPage(request, stream, big);
+    if (request.method == "GET") bigSent = true;
+    return sent;
   });
   TRunOptions options;
-  options.WhileRunning = [&goodServed](pid_t child) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!goodServed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(1s);  // the page's identifier is recorded
+  options.WhileRunning = [&bigSent](pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!bigSent && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
     kill(child, SIGINT);
+    std::this_thread::sleep_for(300ms);
     kill(child, SIGINT);
   };
   const THostileRun run = RunWalk({"--config", folder_, "--lang", "en", "--ims", "-", "--set", "AgentSpeedFactor=0",
-                                   "--set", "AgentAdaptativeUse=false", "--set", "AgentMaxRequestTime=600",
+                                   "--set", "AgentAdaptativeUse=false", "--set", "ScannerMaxSize=32768",
                                    site.Url("/")},
                                   kWalkLimit, options);
   EXPECT_FALSE(run.TimedOut);
