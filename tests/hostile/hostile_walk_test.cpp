@@ -99,6 +99,8 @@ class HostileWalk : public ::testing::Test {
 
   // The walk ended by itself, within the memory bound, and kept the good page.
   static void ExpectSoundEnd(const THostileRun &run, const std::string &cause) {
+    // The figure goes to the test report (--gtest_output=xml).
+    RecordProperty("PeakRssKb", static_cast<int>(run.PeakRssKb));
     EXPECT_FALSE(run.TimedOut) << "the walk did not end";
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_LT(run.PeakRssKb, kPeakRssLimitKb);
