@@ -1,6 +1,7 @@
 #pragma once
-// One walk with the real engine, set up the way the command-line program sets
-// it up: options store, rule lists, identifier results, site list, crawl
+// One walk with the real engine, built by the engine assembly
+// (engine/Engine.h) as the command-line program builds it, with its settings
+// in memory: options store, rule lists, identifier results, site list, crawl
 // driver with the launcher of real site walkers, headless event loop; the
 // start URLs are added with the global walking options, Execute runs, and the
 // loop runs until the session has ended. No log sink (the program's default

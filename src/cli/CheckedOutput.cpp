@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "CliOptions.h"
-#include "CliRun.h"
+#include "CliArguments.h"
+#include "CliText.h"
 #include "catalog/MessageCatalog.h"
 
 namespace skimbolt::cli {

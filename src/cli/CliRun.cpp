@@ -1,9 +1,10 @@
 #include "CliRun.h"
-#include "WalkCommand.h"
 
 #include <ostream>
 
+#include "CommandTable.h"
 #include "DemoCommand.h"
+#include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
@@ -22,27 +23,8 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
 }  // namespace
 
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
-  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
-}
-
-std::string CliText(int id, const std::vector<std::string> &arguments) {
-  const std::string text = GetCatalogText(id);
-  switch (arguments.size()) {
-    case 0: return FormatCatalog(text, {});
-    case 1: return FormatCatalog(text, {arguments[0]});
-    default: return FormatCatalog(text, {arguments[0], arguments[1]});
-  }
-}
-
-void PrintUsage(std::ostream &out) {
-  out << CliText(kCliMsgUsage) << '\n'
-      << CliText(kCliMsgUsageConfig, {TSettingsHive::DefaultFolder()}) << '\n'
-      << CliText(kCliMsgUsagePrint) << '\n'
-      << CliText(kCliMsgUsageSet) << '\n'
-      << CliText(kCliMsgUsageHelp) << '\n'
-      << CliText(kCliMsgUsageValues) << '\n';
-  PrintWalkUsage(out);
-  PrintDemoUsage(out);
+  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '
+';
 }
 
 // Applies one --set; false (with the message written) when it is refused.
@@ -66,28 +48,23 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
   return true;
 }
 
-
-int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err) {
-  if (command.Help) {
-    PrintUsage(out);
-    return kExitOk;
-  }
-  if (!command.HasAction()) {
+int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream &err) {
+  if (!arguments.PrintOptions && arguments.Assignments.empty()) {
     err << CliText(kCliMsgNothingToDo) << '\n';
     return kExitUsage;
   }
   TOptions options;
   TOptionsSource source;
-  source.HiveFolder = command.ConfigFolder.value_or(std::string());
+  source.HiveFolder = arguments.ConfigFolder.value_or(std::string());
   const TOptionsLoadResult loaded = options.Load(source);
   TellHiveReport(loaded.HiveLoad, err);
   TellHiveReport(loaded.HiveSave, err);
   TellLoadNotices(loaded, err);
 
-  for (const TCliAssignment &assignment : command.Assignments)
+  for (const TCliAssignment &assignment : arguments.Assignments)
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
 
-  if (command.PrintOptions) {
+  if (arguments.PrintOptions) {
     for (const auto &parameter : options.Parameters()) out << parameter->Name << '=' << OptionValueText(parameter->Value) << '\n';
   }
   out.flush();
@@ -96,12 +73,31 @@ int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err)
 
 int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
   SetCurrentLanguage(LanguageFromEnvironment());
-  const TCliParseResult parsed = ParseCommandLine(arguments);
+  const TCliParseResult parsed = ParseCliArguments(arguments);
+  const TCliArguments &command = parsed.Arguments;
+  if (command.Language >= 0) SetCurrentLanguage(command.Language);
+  if (command.Help) {
+    PrintHelp(out);
+    return kExitOk;
+  }
+  const TCliCommandRow &row = CliCommandRow(command.Command);
   if (parsed.Error) {
     err << CliText(parsed.Error->MessageId, parsed.Error->Arguments) << '\n';
+    if (row.ErrorUsageId != 0) err << CliText(row.ErrorUsageId) << '\n';
     return kExitUsage;
   }
-  return RunCommand(parsed.Command, out, err);
+  switch (command.Command) {
+    case TCliCommand::Demo: return RunDemo(command, out, err);
+    case TCliCommand::Walk:
+      // Sites come from URLs, session files or site lists; --no-walk may
+      // save or export an empty session.
+      if (command.Urls.empty() && command.Sessions.empty() && command.Imports.empty() && !command.NoWalk) {
+        err << CliText(row.ErrorUsageId) << '\n';
+        return kExitUsage;
+      }
+      return RunWalk(command, out, err);
+    default: return RunSettings(command, out, err);
+  }
 }
 
 }  // namespace skimbolt::cli

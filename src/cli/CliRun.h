@@ -1,17 +1,18 @@
 #pragma once
-// Runs a parsed command of skimbolt-cli against the options store.
+// skimbolt-cli as a whole: the arguments go through the command table
+// (CommandTable.h), then the chosen command runs. The settings command
+// (--print-options, or --set alone) runs here; the walk and the demo have
+// their own files (WalkCommand.h, DemoCommand.h).
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
+#include "CliArguments.h"
+#include "CliText.h"
 #include "config/Options.h"
 
 namespace skimbolt::cli {
-
-// The catalog text `id` in the current language with its %s filled in.
-std::string CliText(int id, const std::vector<std::string> &arguments = {});
 
 // Applies one --set to the store in memory; false, with the message written
 // to `err`, for an unknown key, a value of the wrong kind or out of range.
@@ -20,16 +21,15 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
 // Tells the rules and stored values refused by a load of the options.
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err);
 
-// Prints the usage text.
-void PrintUsage(std::ostream &out);
+// The settings command: loads the options store from the settings folder
+// (which writes the settings file, as every start does), applies the --set
+// assignments in memory only and prints the options when asked. Messages go
+// to `err`. Returns the exit code; nothing asked is bad usage.
+int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream &err);
 
-// Loads the options store from the command's settings folder (which writes the
-// settings file, as every start does), applies the --set assignments in memory
-// only and prints what was asked. Messages go to `err`. Returns the exit code.
-int RunCommand(const TCliCommand &command, std::ostream &out, std::ostream &err);
-
-// The whole program: parse, then run. Parse errors are told in the language
-// of the user's locale; later messages in the language of the settings.
+// The whole program: parse, then run. Parse errors and the help are told in
+// the language of --lang, else of the user's locale; later messages in the
+// language of the settings (or of --lang).
 int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
 
 }  // namespace skimbolt::cli

@@ -9,6 +9,7 @@
 
 #include "CliRun.h"
 #include "DemoWeb.h"
+#include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
 
 namespace skimbolt::cli {
@@ -48,11 +49,7 @@ std::vector<TCliAssignment> DemoAssignments() {
           {"AgentHandleXML", "true"}};
 }
 
-void PrintDemoUsage(std::ostream &out) {
-  out << CliText(kDemoMsgUsageLine) << '\n' << CliText(kDemoMsgUsageDemo) << '\n' << CliText(kDemoMsgUsageIms) << '\n' << CliText(kDemoMsgUsageImsFormat) << '\n';
-}
-
-int RunDemo(TWalkCommand command, std::ostream &out, std::ostream &err) {
+int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
   if (command.Language >= 0) SetCurrentLanguage(command.Language);
   if (!command.Urls.empty()) {
     err << CliText(kDemoMsgNoUrl, {command.Urls.front()}) << '\n';

@@ -1,5 +1,5 @@
 #pragma once
-// skimbolt-cli --demo [--config DIR] [--lang en|fr] [--set KEY=VALUE]...
+// skimbolt-cli --demo [--config DIR] [--lang en|fr] [--set KEY=VALUE]... [--ims FILE]
 //
 // Serves the bundled demo web (DemoWeb.h) on its loopback addresses, walks it
 // from its start page with the walking command, and prints the identifiers
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "WalkCommand.h"
+#include "CliArguments.h"
 
 namespace skimbolt::cli {
 
@@ -34,10 +34,7 @@ inline constexpr int kExitDemoFailed = 1;
 // The option values a demo run sets before the user's --set assignments.
 std::vector<TCliAssignment> DemoAssignments();
 
-// The --help lines of --demo and --ims.
-void PrintDemoUsage(std::ostream &out);
-
 // Runs a parsed command with Demo set; returns the exit code.
-int RunDemo(TWalkCommand command, std::ostream &out, std::ostream &err);
+int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err);
 
 }  // namespace skimbolt::cli

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/EmbeddedData.h"
+#include "platform/WorkerThread.h"
 
 namespace skimbolt::cli {
 
@@ -186,6 +187,20 @@ struct TDemoWeb::TConnection {
   std::chrono::steady_clock::time_point Deadline;
 };
 
+// The poll loop on a worker thread of its own. It serves sockets only and
+// never calls the main thread, so it is given no call queue.
+class TDemoWeb::TServeThread final : public TWorkerThread {
+ public:
+  explicit TServeThread(TDemoWeb &web) : TWorkerThread(std::shared_ptr<TMainThreadCallQueue>()), web_(web) {}
+  ~TServeThread() override { StopAndWait(); }
+
+ protected:
+  void Execute() override { web_.Loop(); }
+
+ private:
+  TDemoWeb &web_;
+};
+
 TDemoWeb::TDemoWeb(TDemoManifest manifest, TFileSource files) : manifest_(std::move(manifest)) {
   IgnoreSigPipe();
   for (const TDemoPage &page : manifest_.Pages) {
@@ -229,7 +244,14 @@ TDemoWeb::TDemoWeb(TDemoManifest manifest, TFileSource files) : manifest_(std::m
     wakeFd_ = -1;
     throw;
   }
-  thread_ = std::thread([this] { Loop(); });
+  thread_ = std::make_unique<TServeThread>(*this);
+  try {
+    thread_->Start();
+  } catch (...) {
+    thread_.reset();
+    Stop();
+    throw;
+  }
 }
 
 TDemoWeb::~TDemoWeb() { Stop(); }
@@ -249,7 +271,10 @@ void TDemoWeb::Wake() {
 
 void TDemoWeb::Stop() {
   if (!stopping_.exchange(true)) Wake();
-  if (thread_.joinable()) thread_.join();
+  if (thread_) {
+    thread_->WaitFor();
+    thread_.reset();
+  }
   for (auto &connection : connections_) close(connection->Fd);
   connections_.clear();
   for (auto &listener : listeners_) close(listener->Fd);

@@ -5,8 +5,9 @@
 //
 // The server is deliberately tiny: HTTP/1.1 GET and HEAD, one request per
 // connection (every answer closes it), fixed bodies from the bundled data,
-// status, Content-Type, Content-Length and Location. One thread runs a poll
-// loop over every listening socket and connection; Stop wakes it and joins it.
+// status, Content-Type, Content-Length and Location. One worker thread (the
+// platform's TWorkerThread; it never calls the main thread) runs a poll loop
+// over every listening socket and connection; Stop wakes it and waits for it.
 // It binds only to addresses inside 127.0.0.0/8.
 
 #include <atomic>
@@ -17,7 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace skimbolt::cli {
@@ -84,7 +84,7 @@ class TDemoWeb {
   // The demo web bundled with the program (data/demo/).
   static std::unique_ptr<TDemoWeb> StartBundled();
 
-  // Stops accepting, closes every connection and joins the thread. Idempotent.
+  // Stops accepting, closes every connection and waits for the thread. Idempotent.
   void Stop();
 
   const TDemoManifest &Manifest() const noexcept { return manifest_; }
@@ -104,6 +104,7 @@ class TDemoWeb {
  private:
   struct TListener;
   struct TConnection;
+  class TServeThread;
 
   std::string Expand(std::string_view text) const;
   void Loop();
@@ -116,7 +117,7 @@ class TDemoWeb {
   int wakeFd_ = -1;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> requests_{0};
-  std::thread thread_;
+  std::unique_ptr<TServeThread> thread_;
 };
 
 // Puts an answer on the wire: status line, headers (Content-Type, Content-Length,

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,23 +13,24 @@
 
 #include "CheckedOutput.h"
 #include "CliRun.h"
-#include "DemoCommand.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
-#include "config/OptionEnvironment.h"
-#include "config/OptionValueText.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"
-#include "crawl/Program.h"
-#include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
-#include "crawl/SiteWalkerLauncher.h"
+#include "engine/AnsweringAlerts.h"
+#include "engine/Engine.h"
+#include "export/HTFSpec.h"
 #include "export/ImLines.h"
-#include "platform/HeadlessEventLoop.h"
-#include "platform/ProcessInfo.h"
+#include "export/ResultExports.h"
 #include "platform/SettingsHive.h"
+#include "session/Clipboard.h"
+#include "session/MemoryClipboard.h"
+#include "session/ScriptedSessionDialogs.h"
+#include "session/SessionDialogs.h"
+#include "session/SessionOperations.h"
 
 namespace skimbolt::cli {
 
@@ -65,30 +65,10 @@ std::string WithLineBreaks(std::string_view text) {
   return result;
 }
 
-bool TakeValue(const std::vector<std::string> &arguments, std::size_t &i, std::string_view flag, std::string &value,
-               bool &matched) {
-  const std::string &argument = arguments[i];
-  matched = false;
-  if (argument == flag) {
-    matched = true;
-    if (i + 1 >= arguments.size()) return false;
-    value = arguments[++i];
-    return true;
-  }
-  if (argument.size() > flag.size() && argument.compare(0, flag.size(), flag) == 0 && argument[flag.size()] == '=') {
-    matched = true;
-    value = argument.substr(flag.size() + 1);
-    return true;
-  }
-  return true;
-}
-
-class TCliAlerts final : public ICrawlAlerts {
+// Answers without asking; refused URLs are printed at once.
+class TCliAlerts final : public TAnsweringAlerts {
  public:
   explicit TCliAlerts(std::ostream &err) : err_(err) {}
-  TAlertAnswer AskExecuteAlert(TExecuteAlert, const TAlertTexts &) override { return {kAlertContinue, false}; }
-  void OpenOptionsFor(TExecuteAlert) override {}
-  bool ConfirmStop(const TAlertTexts &) override { return true; }
   void ShowUrlError(const TAlertTexts &texts) override {
     err_ << CliText(kWalkMsgNotice, {WithLineBreaks(texts.Content)}) << '\n';
   }
@@ -134,6 +114,42 @@ std::string ProgressLine(const TSiteList &sites, const TImResults &ims, const TC
                        {walking, queued, done, pages, ims.Count(), ElapsedClock(driver.Elapsed())});
 }
 
+// An error dialog's instruction and content on one line.
+std::string OneLine(const std::string &instruction, const std::string &content) {
+  std::string text = WithLineBreaks(instruction + " " + content);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string line;
+  for (const char c : text) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
+}
+
+// The session commands answer without asking: the settings questions take
+// the first choice (sites and settings) when their mode asks, the site
+// dialog of an import keeps the global options; notices are printed.
+class TCliSessionDialogs final : public TScriptedSessionDialogs {
+ public:
+  explicit TCliSessionDialogs(std::ostream &err) : err_(err) {}
+  bool ShowNotice(const TAlertTexts &texts) override {
+    err_ << CliText(kWalkMsgNotice, {OneLine(texts.Instruction, texts.Content)}) << '\n';
+    return false;
+  }
+
+ private:
+  std::ostream &err_;
+};
+
+// The catalog's words of the last error dialog.
+std::string LastError(const TScriptedSessionDialogs &dialogs) {
+  if (dialogs.Errors.empty()) return {};
+  return OneLine(dialogs.Errors.back().Instruction, dialogs.Errors.back().Content);
+}
+
 void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     const TSiteRow &row = sites.Row(i);
@@ -145,11 +161,22 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 
 }  // namespace
 
-int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
-  TOptions options;
-  TOptionsSource source;
-  source.HiveFolder = command.ConfigFolder.value_or(std::string());
-  const TOptionsLoadResult loaded = options.Load(source);
+int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) {
+  TStreamLog log(out);
+  TCliAlerts alerts(err);
+  // The export templates: the built-in ones and the user's, read from the
+  // settings hive while the engine loads it.
+  THTFSpecList templates;
+  TEngineSetup setup;
+  setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
+  setup.OptionsLoadSteps = {&templates};
+  setup.Alerts = &alerts;
+  setup.Log = command.Log ? &log : nullptr;
+  // Threads that are not walkers (the demo web's server...) are not waited
+  // for: the engine counts from the threads there are when it is built.
+  TEngine engine(std::move(setup));
+  TOptions &options = engine.Options();
+  const TOptionsLoadResult &loaded = engine.LoadResult();
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
@@ -161,6 +188,28 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     SetCurrentLanguage(command.Language);
   } else if (options.FindParameter("Language")) {
     SetCurrentLanguage(options.GetInt("Language"));
+  }
+
+  // The session: session files, then site lists, then the URLs. A file that
+  // cannot be loaded stops everything before any output file is touched.
+  TCliSessionDialogs dialogs(err);
+  TMemoryClipboard clipboard;
+  TSessionOperations session(engine.Program(), dialogs, clipboard);
+  session.SetOnReset([&engine] { engine.Driver().ResetSession(); });
+  for (std::size_t i = 0; i < command.Sessions.size(); ++i) {
+    const std::string &path = command.Sessions[i];
+    const bool opened = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
+    if (!opened) {
+      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      return kExitUsage;
+    }
+  }
+  for (const std::string &path : command.Imports) {
+    dialogs.Errors.clear();
+    if (!session.ImportSitesFromFile(path) && !dialogs.Errors.empty()) {
+      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      return kExitUsage;
+    }
   }
 
   // The sites file is opened first: a file that cannot be written is bad usage.
@@ -181,33 +230,16 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   }
 
-  // Threads that are not walkers (the demo web's server...) are not waited for.
-  const int threadsBefore = ProcessThreadCount();
-  THeadlessEventLoop loop;
-  TImResults ims;
-  TSiteList sites;
-  TSessionStatistics statistics;
-  TStreamLog log(out);
-  TCliAlerts alerts(err);
-  TProgram program;
-  program.Options = &options;
-  program.RuleLists = options.RuleLists();
-  program.Extensions = options.ExtensionCatalogue();
-  program.ImResults = &ims;
-  program.Sites = &sites;
-  program.Statistics = &statistics;
-  program.Dispatcher = &loop;
-  program.Log = command.Log ? &log : nullptr;
-  TCrawlDriver driver(program, alerts);
-  program.SiteAdder = &driver;
-  driver.SetWalkerLauncher(MakeSiteWalkerLauncher(program));
-
   // --log shows every line: the walkers log at the detail level.
   if (command.Log) options.SetParameter("LoggingVerbose", std::int32_t{2});
 
-  const auto capabilities = CreateCapabilities(options);
+  const TSiteList &sites = engine.Sites();
+  const TImResults &ims = engine.ImResults();
+  TCrawlDriver &driver = engine.Driver();
+  TMainThreadDispatcher &loop = engine.Dispatcher();
   // The session walks one start address per site: the others are told, not
   // dropped without a word.
+  const auto capabilities = CreateCapabilities(options);
   std::size_t knownSites = 0;
   std::string firstKnown;
   for (const std::string &url : command.Urls) {
@@ -219,7 +251,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgSiteKnown), {knownSites, firstKnown})})
         << '\n';
   }
-  if (sites.Count() == 0) {
+  if (sites.Count() == 0 && !command.NoWalk) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
   }
@@ -246,7 +278,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
         WriteImLines(ims, out);
       }
     }
-    out << alerts.endText << '\n';
+    if (!command.NoWalk) out << alerts.endText << '\n';
     if (command.SitesFile) {
       if (sitesFile) {
         WriteSiteRows(sites, *sitesFile);
@@ -274,7 +306,7 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
       stopAnnounced = true;
       if (terminal) err << '\n';
       err << CliText(kWalkMsgStopping) << std::endl;
-      if (driver.SessionRunning()) driver.StopExecute();
+      if (driver.SessionRunning()) engine.Stop();
       return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -286,134 +318,51 @@ int RunWalk(const TWalkCommand &command, std::ostream &out, std::ostream &err) {
     }
   });
 
-  if (driver.ExecuteExecute()) {
-    loop.RunUntil([&] { return driver.SessionFinished() && !driver.SessionStopping(); });
-  }
+  if (!command.NoWalk && engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
-  if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
+  if (terminal && !command.NoWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
   const bool written = writeResults();
-
-  // Walkers free themselves once they have handed their site back; give
-  // their threads a moment to end before the process tears down.
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (driver.AbandonedWalkers() == 0 && ProcessThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline) {
-    loop.RunUntil([] { return false; }, 20ms);
+  // The session file and the export: a file that cannot be written is told
+  // with the file's own error words.
+  bool filesWritten = true;
+  if (command.SaveSession) {
+    dialogs.Errors.clear();
+    if (!session.SaveSessionTo(*command.SaveSession)) {
+      err << CliText(kWalkMsgFileError, {*command.SaveSession, LastError(dialogs)}) << '\n';
+      filesWritten = false;
+    }
   }
+  if (command.ExportFile) {
+    const auto format = command.ExportFormat ? ExportFormatByName(*command.ExportFormat)
+                                             : ExportFormatOfPath(*command.ExportFile);
+    const bool identifiers = command.ExportReport.value_or("ims") == "ims";
+    if (!format ||
+        !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates).Ok) {
+      const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
+      err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
+      filesWritten = false;
+    }
+  }
+  err.flush();
+
+  engine.WaitForWalkerThreads(3s);
   sigaction(SIGINT, &previous, nullptr);
   // Two Ctrl-C end the run as interrupted, even when the stop that the first
   // one asked for ended the walk before the second was seen.
-  const int code = !written ? kExitOutputFailed : gInterrupts >= 2 ? kExitInterrupted : kExitOk;
-  if (driver.AbandonedWalkers() > 0) {
+  const int code = !written        ? kExitOutputFailed
+                   : !filesWritten ? kExitUsage
+                   : gInterrupts >= 2 ? kExitInterrupted
+                                      : kExitOk;
+  if (!engine.CanTearDown()) {
     // Given-up threads may still be inside their fetch: leave without
-    // tearing down what they might touch.
+    // tearing down anything they might touch (the engine's parts, and the
+    // process's own objects at exit).
     std::cout.flush();
     std::cerr.flush();
     std::_Exit(code);
   }
   return code;
-}
-
-bool IsWalkCommandLine(const std::vector<std::string> &arguments) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (argument == "--config" || argument == "--set") {
-      ++i;
-      continue;
-    }
-    if (argument == "--log" || argument == "--lang" || argument.rfind("--lang=", 0) == 0 || argument == "--sites" ||
-        argument.rfind("--sites=", 0) == 0 || argument == "--demo" || argument == "--ims" ||
-        argument.rfind("--ims=", 0) == 0) {
-      return true;
-    }
-    if (!argument.empty() && argument[0] != '-') return true;
-  }
-  return false;
-}
-
-TWalkParseResult ParseWalkCommandLine(const std::vector<std::string> &arguments) {
-  TWalkParseResult result;
-  TWalkCommand &command = result.Command;
-  bool onlyUrls = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (onlyUrls || argument.empty() || argument[0] != '-') {
-      command.Urls.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyUrls = true;
-      continue;
-    }
-    if (argument == "--log") {
-      command.Log = true;
-      continue;
-    }
-    if (argument == "--demo") {
-      command.Demo = true;
-      continue;
-    }
-    std::string value;
-    bool matched = false;
-    for (const std::string_view flag : {"--config", "--set", "--lang", "--sites", "--ims"}) {
-      if (!TakeValue(arguments, i, flag, value, matched)) {
-        result.Error = TCliParseError{kCliMsgMissingValue, {std::string(flag)}};
-        return result;
-      }
-      if (!matched) continue;
-      if (flag == "--config") {
-        command.ConfigFolder = value;
-      } else if (flag == "--sites") {
-        command.SitesFile = value;
-      } else if (flag == "--ims") {
-        command.ImsFile = value;
-      } else if (flag == "--lang") {
-        if (value == "en") {
-          command.Language = kEnglish;
-        } else if (value == "fr") {
-          command.Language = kFrench;
-        } else {
-          result.Error = TCliParseError{kWalkMsgBadLanguage, {value}};
-          return result;
-        }
-      } else {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos || equals == 0) {
-          result.Error = TCliParseError{kCliMsgBadAssignment, {value}};
-          return result;
-        }
-        command.Assignments.push_back({value.substr(0, equals), value.substr(equals + 1)});
-      }
-      break;
-    }
-    if (!matched) {
-      result.Error = TCliParseError{kCliMsgUnknownArgument, {argument}};
-      return result;
-    }
-  }
-  return result;
-}
-
-int RunWalkCli(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
-  SetCurrentLanguage(LanguageFromEnvironment());
-  const TWalkParseResult parsed = ParseWalkCommandLine(arguments);
-  if (parsed.Error) {
-    err << CliText(parsed.Error->MessageId, parsed.Error->Arguments) << '\n';
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Demo) return RunDemo(parsed.Command, out, err);
-  if (parsed.Command.Urls.empty()) {
-    err << CliText(kWalkMsgUsage) << '\n';
-    return kExitUsage;
-  }
-  if (parsed.Command.Language >= 0) SetCurrentLanguage(parsed.Command.Language);
-  return RunWalk(parsed.Command, out, err);
-}
-
-void PrintWalkUsage(std::ostream &out) {
-  for (int id : {kWalkMsgUsageLine, kWalkMsgUsageUrls, kWalkMsgUsageLang, kWalkMsgUsageLog, kWalkMsgUsageSites, kWalkMsgUsageStop})
-    out << CliText(id) << '\n';
 }
 
 }  // namespace skimbolt::cli

@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "WalkCommand.h"
 
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const int code = skimbolt::cli::IsWalkCommandLine(arguments)
-                       ? skimbolt::cli::RunWalkCli(arguments, std::cout, std::cerr)
-                       : skimbolt::cli::RunCli(arguments, std::cout, std::cerr);
+  const int code = skimbolt::cli::RunCli(arguments, std::cout, std::cerr);
   std::cout.flush();
   return code;
 }

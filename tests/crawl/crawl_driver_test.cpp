@@ -18,7 +18,7 @@
 #include "crawl/SiteWalkerControl.h"
 #include "crawl/SiteWalkerProxyOptions.h"
 #include "crawl/TURI.h"
-#include "platform/HeadlessEventLoop.h"
+#include "engine/Engine.h"
 
 namespace skimbolt {
 namespace {
@@ -110,31 +110,30 @@ class FakeWalker : public ISiteWalkerControl {
 class CrawlDriverTest : public ::testing::Test {
  protected:
   CrawlDriverTest() {
-    SetCurrentLanguage(kEnglish);
-    options_ = TOptions::CreateDefaults();
     options_->SetParameter("AlertOnAffinity", false);
     options_->SetParameter("AlertOnThreads", false);
-    rules_.Extensions = {".exe", ".zip"};
-    program_.Options = options_.get();
-    program_.RuleLists = &rules_;
-    program_.ImResults = &ims_;
-    program_.Sites = &sites_;
-    program_.Statistics = &stats_;
-    program_.Dispatcher = &loop_;
-    program_.Log = &log_;
-    driver_ = std::make_unique<TCrawlDriver>(program_, alerts_);
-    program_.SiteAdder = driver_.get();
-    driver_->SetThreadCountSource([this] { return baseThreads_ + LiveWalkers(); });
-    driver_->SetWalkerLauncher([this](TSiteItem &item, const TSiteWalkerProxyOptions &proxy) -> ISiteWalkerControl * {
+    engine_->RuleLists().Extensions = {".exe", ".zip"};
+    capabilities_ = CreateCapabilities(*options_);
+  }
+
+  // Settings in memory, stand-in walkers, a thread count that follows them.
+  std::unique_ptr<TEngine> MakeEngine() {
+    SetCurrentLanguage(kEnglish);
+    TEngineSetup setup;
+    setup.Settings = TEngineSettings::Defaults;
+    setup.Alerts = &alerts_;
+    setup.Log = &log_;
+    setup.ThreadCountSource = [this] { return baseThreads_ + LiveWalkers(); };
+    setup.Launcher = [this](TSiteItem &item, const TSiteWalkerProxyOptions &proxy) -> ISiteWalkerControl * {
       if (failLaunches_ > 0) {
         --failLaunches_;
         throw std::runtime_error("no thread");
       }
       lastProxy_ = proxy;
-      walkers_.push_back(std::make_unique<FakeWalker>(item, loop_));
+      walkers_.push_back(std::make_unique<FakeWalker>(item, engine_->Dispatcher()));
       return walkers_.back().get();
-    });
-    capabilities_ = CreateCapabilities(*options_);
+    };
+    return std::make_unique<TEngine>(std::move(setup));
   }
 
   int LiveWalkers() const {
@@ -151,18 +150,17 @@ class CrawlDriverTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(Add("http://s" + std::to_string(i) + ".example/"));
   }
 
-  std::unique_ptr<TOptions> options_;
-  TRuleLists rules_;
-  TImResults ims_;
-  TSiteList sites_;
-  TSessionStatistics stats_;
-  THeadlessEventLoop loop_;
   ListLog log_;
   RecordingAlerts alerts_;
-  TProgram program_;
-  std::unique_ptr<TCrawlDriver> driver_;
-  std::unique_ptr<TSiteWalkerCapabilities> capabilities_;
   std::vector<std::unique_ptr<FakeWalker>> walkers_;
+  std::unique_ptr<TEngine> engine_ = MakeEngine();
+  TOptions *options_ = &engine_->Options();
+  TCrawlDriver *driver_ = &engine_->Driver();
+  TSiteList &sites_ = engine_->Sites();
+  TImResults &ims_ = engine_->ImResults();
+  TSessionStatistics &stats_ = engine_->Statistics();
+  TMainThreadDispatcher &loop_ = engine_->Dispatcher();
+  std::unique_ptr<TSiteWalkerCapabilities> capabilities_;
   int baseThreads_ = 1;
   int failLaunches_ = 0;
   TSiteWalkerProxyOptions lastProxy_;

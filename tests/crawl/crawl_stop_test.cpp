@@ -7,16 +7,12 @@
 #include <string>
 
 #include "LoopbackWeb.h"
-#include "analysis/im/ImResults.h"
-#include "analysis/rules/DefaultRuleLists.h"
-#include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
-#include "crawl/SiteWalkerLauncher.h"
-#include "platform/HeadlessEventLoop.h"
+#include "engine/Engine.h"
 
 namespace skimbolt {
 namespace {
@@ -54,7 +50,12 @@ TEST_P(CrawlStopTest, StopWithTwentyFiveWalkersOnSlowSites) {
     }
   }
 
-  auto options = TOptions::CreateDefaults();
+  AnswerYes alerts;
+  TEngineSetup setup;
+  setup.Settings = TEngineSettings::Defaults;
+  setup.Alerts = &alerts;
+  TEngine engine(std::move(setup));
+  TOptions *options = &engine.Options();
   options->SetParameter("AlertOnAffinity", false);
   options->SetParameter("AlertOnThreads", false);
   options->SetParameter("ThreadsMax", std::int32_t{1000});  // the test web's threads count too
@@ -63,23 +64,9 @@ TEST_P(CrawlStopTest, StopWithTwentyFiveWalkersOnSlowSites) {
   options->SetParameter("AgentSpeedFactor", std::int32_t{0});
   options->SetParameter("AgentAdaptativeUse", false);
   options->SetParameter("LoggingVerbose", std::int32_t{0});
-  TRuleLists rules;
-  BuildDefaultRuleLists(rules);
-  THeadlessEventLoop loop;
-  TImResults ims;
-  TSiteList sites;
-  TSessionStatistics statistics;
-  AnswerYes alerts;
-  TProgram program;
-  program.Options = options.get();
-  program.RuleLists = &rules;
-  program.ImResults = &ims;
-  program.Sites = &sites;
-  program.Statistics = &statistics;
-  program.Dispatcher = &loop;
-  TCrawlDriver driver(program, alerts);
-  program.SiteAdder = &driver;
-  driver.SetWalkerLauncher(MakeSiteWalkerLauncher(program));
+  TMainThreadDispatcher &loop = engine.Dispatcher();
+  const TSiteList &sites = engine.Sites();
+  TCrawlDriver &driver = engine.Driver();
 
   const auto capabilities = CreateCapabilities(*options);
   for (int i = 0; i < kSites; ++i) {

@@ -12,7 +12,6 @@
 
 #include "LoopbackWeb.h"
 #include "analysis/im/ImResults.h"
-#include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
@@ -22,7 +21,7 @@
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteWalker.h"
-#include "platform/HeadlessEventLoop.h"
+#include "engine/Engine.h"
 
 namespace skimbolt {
 namespace {
@@ -58,19 +57,20 @@ class RecordingAdder : public ISiteAdder {
 class SiteWalkerTest : public ::testing::Test {
  protected:
   SiteWalkerTest() {
-    options = TOptions::CreateDefaults();
-    BuildDefaultRuleLists(rules);
     // Quick walks: no pause between pages.
     SetOption("AgentSpeedFactor", 0);
     SetOption("AgentAdaptativeUse", false);
     SetOption("AgentHumanBehaviour", false);
     SetOption("AgentReadTimeOut", 3000);
-    program.Options = options.get();
-    program.RuleLists = &rules;
-    program.ImResults = &results;
-    program.Dispatcher = &loop;
-    program.Log = &log;
-    program.SiteAdder = &adder;
+  }
+
+  // Settings in memory; the sites a walker offers are recorded, not added.
+  std::unique_ptr<TEngine> MakeEngine() {
+    TEngineSetup setup;
+    setup.Settings = TEngineSettings::Defaults;
+    setup.Log = &log;
+    setup.SiteAdder = &adder;
+    return std::make_unique<TEngine>(std::move(setup));
   }
 
   void SetOption(std::string_view key, TOptionValue value) { options->SetParameter(key, std::move(value)); }
@@ -95,13 +95,14 @@ class SiteWalkerTest : public ::testing::Test {
     EXPECT_EQ(item.Walker, nullptr);
   }
 
-  THeadlessEventLoop loop;
-  std::unique_ptr<TOptions> options;
-  TRuleLists rules;
-  TImResults results;
   RecordingLog log;
   RecordingAdder adder;
-  TProgram program;
+  std::unique_ptr<TEngine> engine = MakeEngine();
+  TMainThreadDispatcher &loop = engine->Dispatcher();
+  TOptions *options = &engine->Options();
+  TRuleLists &rules = engine->RuleLists();
+  TImResults &results = engine->ImResults();
+  TProgram &program = engine->Program();
   loopback::LoopbackWeb web;
 };
 

@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/AsciiText.h"
+
 namespace skimbolt {
 
 bool IsFrenchLocaleName(std::string_view locale) {
   if (locale.size() < 2) return false;
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (lower(locale[0]) != 'f' || lower(locale[1]) != 'r') return false;
+  if (LowerAscii(locale[0]) != 'f' || LowerAscii(locale[1]) != 'r') return false;
   if (locale.size() == 2) return true;
   const char next = locale[2];
   return next == '_' || next == '-' || next == '.' || next == '@';

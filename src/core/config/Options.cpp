@@ -2,19 +2,16 @@
 
 #include <stdexcept>
 
+#include "platform/AsciiText.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "config/OptionRanges.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
+#include "analysis/filetypes/ExtensionManager.h"
 #include "config/StoredLists.h"
 #include "platform/HiveNode.h"
-
-#if __has_include("analysis/ExtensionManager.h")
-#include "analysis/filetypes/ExtensionManager.h"
-#define SKIMBOLT_HAS_EXTENSION_MANAGER 1
-#endif
 
 namespace skimbolt {
 namespace {
@@ -38,10 +35,7 @@ std::string StoredRuleListKey(int number) {
 
 std::string ScanningListKey(std::string_view subKey) { return std::string(kScanningOptionsKey) + std::string(subKey); }
 
-void LowerCaseAscii(std::string &text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
+void LowerCaseAscii(std::string &text) { text = LowerAsciiText(text); }
 
 [[noreturn]] void ThrowKindMismatch(const TOptionParameter &parameter, TOptionKind wanted) {
   throw std::logic_error("option " + parameter.Name + " is of kind " + KindName(parameter.Kind()) + ", not " +
@@ -50,13 +44,7 @@ void LowerCaseAscii(std::string &text) {
 
 }  // namespace
 
-void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const {
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
-  delete manager;
-#else
-  (void)manager;  // never created without the catalogue
-#endif
-}
+void TExtensionManagerDeleter::operator()(TExtensionManager *manager) const { delete manager; }
 
 TOptions::TOptions()
     : recentSessions_(std::make_unique<TMRUList>(nullptr, std::string(kRecentSessionsKey))),
@@ -82,8 +70,10 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   recentSessions_->Load();
   recentUrls_ = std::make_unique<TMRHList>(hive_.get(), std::string(kRecentUrlsKey));
   recentUrls_->Load();
-  // HOOK: the hybrid-text-file template list (kHybridTextFileKey) is created
-  // and loaded here, owned by the store, once that list exists.
+  // The lists of the layers above (the hybrid-text-file templates under
+  // kHybridTextFileKey), which the store cannot see: they read their keys now.
+  for (IOptionsLoadStep *step : source.LoadSteps)
+    if (step != nullptr) step->LoadFromHive(*hive_);
 
   // Every setting, read at once; a missing or unreadable value is written
   // with its default.
@@ -104,9 +94,7 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   result.RefusedRules = RefuseInvalidRules(*lists_);
 
   // The file-type catalogue.
-#ifdef SKIMBOLT_HAS_EXTENSION_MANAGER
   extensions_.reset(TExtensionManager::Create(*hive_, kExtensionManagerKey).release());
-#endif
 
   SetCurrentLanguage(GetInt("Language"));
 

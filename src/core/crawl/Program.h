@@ -1,9 +1,9 @@
 #pragma once
-// The program-wide objects, gathered in one place. Walkers, the crawl driver
-// and the command-line program reach them through a TProgram instead of
-// globals, so that a test can build its own set. Nothing here is owned: the
-// program (or the test) owns each object and keeps it alive while any user of
-// the TProgram runs; a null pointer means the object is absent.
+// The program-wide objects, gathered in one place. Walkers and the crawl
+// driver reach them through a TProgram instead of globals. Nothing here is
+// owned: the engine assembly (engine/Engine.h) builds and owns each object
+// and keeps it alive while any user of the TProgram runs; a null pointer
+// means the object is absent.
 
 namespace skimbolt {
 

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
+#include "platform/AsciiText.h"
+
 namespace skimbolt {
 
 namespace {
 
 std::atomic<std::uint64_t> nextNodeId{1};
-
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Removes position `removed` from an index of positions, shifting later ones.
 void DropFromIndex(std::unordered_map<std::string, std::size_t> &index, std::size_t removed) {
@@ -18,18 +18,9 @@ void DropFromIndex(std::unordered_map<std::string, std::size_t> &index, std::siz
 
 }  // namespace
 
-std::string HiveFoldName(std::string_view name) {
-  std::string folded(name);
-  for (char &c : folded) c = FoldChar(c);
-  return folded;
-}
+std::string HiveFoldName(std::string_view name) { return LowerAsciiText(name); }
 
-bool HiveNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-  return true;
-}
+bool HiveNamesEqual(std::string_view a, std::string_view b) { return EqualsNoCaseAscii(a, b); }
 
 std::vector<std::string> SplitHivePath(std::string_view path) {
   std::vector<std::string> segments;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/AsciiText.h"
+
 namespace skimbolt {
 
 bool IsModifierLetter(char letter) noexcept {
-  switch (std::tolower(static_cast<unsigned char>(letter))) {
+  switch (LowerAscii(letter)) {
     case 'i': case 'r': case 's': case 'g': case 'm': case 'x': return true;
     default: return false;
   }
 }
 
 bool ApplyModifier(TRegExprModifiers &m, char letter, bool on) noexcept {
-  switch (std::tolower(static_cast<unsigned char>(letter))) {
+  switch (LowerAscii(letter)) {
     case 'i': m.caseless = on; return true;
     case 'r': m.russian = on; return true;
     case 's': m.dotAll = on; return true;
@@ -201,7 +203,7 @@ class TTranslator {
     std::vector<std::size_t> onSrc, offSrc;
     bool on = true;
     for (std::size_t k = i + 2; k < j; ++k) {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(e_[k])));
+      const char c = LowerAscii(e_[k]);
       if (c == '-') {
         on = false;
         continue;

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Screenshots of the desktop program walking the bundled demo web, made under
+# a virtual X display: English and French, the blue, silver and black colour
+# schemes, during and after the walk. Writes docs/screenshots/*.png.
+#
+# Needs xvfb-run, xdotool and ImageMagick's import (scripts/deps.sh installs
+# them). Usage: scripts/screenshots.sh [BUILD_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-${SKIMBOLT_BUILD_DIR:-$root/build}}"
+program="$build/src/gui/skimbolt"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+[ -x "$program" ] || { echo "build the program first: $program" >&2; exit 1; }
+
+if [ -z "${SKIMBOLT_SCREENSHOT_DISPLAY:-}" ]; then
+  # Re-run this script inside a virtual display of 1400x900.
+  exec env SKIMBOLT_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$build"
+fi
+
+# One run: NAME LANG SCHEME SPEED DURING(yes/no) [stats: after the walk, show
+# the statistics page and the Settings tab of the ribbon]
+shoot() {
+  local name="$1" lang="$2" scheme="$3" speed="$4" during="$5" extra="${6:-}"
+  local log
+  log="$(mktemp)"
+  "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" >"$log" 2>&1 &
+  local pid=$!
+  local wid=""
+  for _ in $(seq 1 300); do
+    wid="$(xdotool search --onlyvisible --name '^Skimbolt' 2>/dev/null | tail -1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "no window for $name" >&2; cat "$log" >&2; kill "$pid"; return 1; }
+  sleep 1.5  # the splash has gone, the window is painted
+  xdotool windowmove "$wid" 0 0 windowsize "$wid" 1400 900
+  xdotool windowfocus --sync "$wid"
+  sleep 0.5
+  xdotool key ctrl+e
+  if [ "$during" = yes ]; then
+    sleep 2
+    import -window root "$out/$name-walking.png"
+  fi
+  # The walk ends by itself: the end-of-walk report comes up.
+  sleep 12
+  import -window root "$out/$name-report.png"
+  xdotool key Return
+  sleep 1
+  import -window root "$out/$name-after.png"
+  if [ "$extra" = stats ]; then
+    # The window is 1400x900 at 0,0: the first tab of the right pager and the
+    # ribbon's second tab sit at these points in both languages.
+    xdotool mousemove 1040 141 click 1
+    sleep 0.3
+    xdotool mousemove 225 16 click 1
+    sleep 0.8
+    import -window root "$out/$name-statistics.png"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -f "$log"
+}
+
+shoot en-blue en 0 4 yes
+shoot fr-blue fr 0 4 yes
+shoot en-silver en 1 0 no stats
+shoot en-black en 2 4 yes
+shoot fr-black fr 2 0 no stats
+echo "screenshots in $out"

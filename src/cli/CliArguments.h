@@ -1,0 +1,87 @@
+#pragma once
+// What the command line of skimbolt-cli says, once parsed by the command
+// table (CommandTable.h): the command to run and every value the arguments
+// set. Plain data; the runner's catalog ids and exit codes live here too.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skimbolt::cli {
+
+// Catalog ids of the runner's texts (data/catalog/cli.txt).
+inline constexpr int kCliMsgUsage = 8100;           // "Usage:", first line of the help
+inline constexpr int kCliMsgUsageConfig = 8101;     // %s: the default settings folder
+inline constexpr int kCliMsgUsagePrint = 8102;
+inline constexpr int kCliMsgUsageSet = 8103;
+inline constexpr int kCliMsgUsageHelp = 8104;
+inline constexpr int kCliMsgUsageValues = 8105;
+inline constexpr int kCliMsgUsageSettingsLine = 8106;
+inline constexpr int kCliMsgUsageHelpLine = 8107;
+inline constexpr int kCliMsgUsageArguments = 8108;
+inline constexpr int kCliMsgUnknownArgument = 8110;  // %s: the argument
+inline constexpr int kCliMsgMissingValue = 8111;     // %s: the flag
+inline constexpr int kCliMsgBadAssignment = 8112;    // %s: the text after --set
+inline constexpr int kCliMsgUnknownOption = 8113;    // %s: the key
+inline constexpr int kCliMsgBadBoolean = 8114;       // %s %s: key, value
+inline constexpr int kCliMsgBadInteger = 8115;       // %s %s: key, value
+inline constexpr int kCliMsgNothingToDo = 8116;
+inline constexpr int kCliMsgNotice = 8117;           // %s: a message of another part (settings file...)
+inline constexpr int kCliMsgConflict = 8118;         // %s %s: an argument, the one that chose the command
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;  // bad command line, unknown option, wrong value
+
+// The runner's commands, as bits of a set (TCliCommands).
+enum class TCliCommand : std::uint8_t {
+  None = 0,
+  Walk = 1,      // walk the URLs given (the main command)
+  Demo = 2,      // --demo: serve the bundled demo web and walk it
+  Settings = 4,  // --print-options, or --set assignments checked against the store
+  Help = 8,      // --help, with whatever else is given
+};
+using TCliCommands = std::uint8_t;
+constexpr TCliCommands operator|(TCliCommand a, TCliCommand b) {
+  return static_cast<TCliCommands>(static_cast<TCliCommands>(a) | static_cast<TCliCommands>(b));
+}
+constexpr TCliCommands operator|(TCliCommands a, TCliCommand b) {
+  return static_cast<TCliCommands>(a | static_cast<TCliCommands>(b));
+}
+constexpr bool Has(TCliCommands set, TCliCommand command) {
+  return (set & static_cast<TCliCommands>(command)) != 0;
+}
+
+struct TCliAssignment {
+  std::string Key;
+  std::string Value;
+};
+
+struct TCliParseError {
+  int MessageId = 0;
+  std::vector<std::string> Arguments;  // the message's %s, in order
+};
+
+struct TCliArguments {
+  TCliCommand Command = TCliCommand::Settings;
+  bool Help = false;                        // --help, -h
+  std::optional<std::string> ConfigFolder;  // --config; the hive's default folder when unset
+  std::vector<TCliAssignment> Assignments;  // --set, in command-line order
+  int Language = -1;                        // --lang; -1: the settings' (or the locale's) language
+  bool Log = false;                         // --log
+  std::optional<std::string> SitesFile;     // --sites ("-": standard output)
+  std::optional<std::string> ImsFile;       // --ims ("-": standard output)
+  bool Demo = false;                        // --demo
+  bool PrintOptions = false;                // --print-options
+  std::vector<std::string> Urls;            // the URLs, in order
+  std::vector<std::string> Sessions;        // --session, in order (the later ones added)
+  std::optional<std::string> SaveSession;   // --save-session
+  bool NoWalk = false;                      // --no-walk
+  std::vector<std::string> Imports;         // --import, in order
+  std::optional<std::string> ExportFile;    // --export
+  std::optional<std::string> ExportReport;  // --report: "ims" or "sites"
+  std::optional<std::string> ExportFormat;  // --format; unset: from the export file's extension
+};
+
+}  // namespace skimbolt::cli

@@ -1,0 +1,90 @@
+#include "GuiCrawlAlerts.h"
+
+#include "GuiText.h"
+#include "TaskDialog.h"
+#include "config/Options.h"
+#include "config/RecentUrls.h"
+
+namespace skimbolt::gui {
+
+namespace {
+
+// Catalog ids of the three command links of the Execute warnings.
+constexpr int kModifyLinkId = 5064;
+constexpr int kContinueLinkId = 5065;
+constexpr int kAbortLinkId = 5066;
+// The "not available yet" notice.
+constexpr int kNotAvailableInstructionId = 8701;
+constexpr int kNotAvailableContentId = 8700;
+
+void SetTexts(TTaskDialog &dialog, const TAlertTexts &texts) {
+  dialog.SetTitle(DialogText(texts.Title));
+  dialog.SetInstruction(DialogText(texts.Instruction));
+  dialog.SetContent(DialogText(texts.Content));
+}
+
+}  // namespace
+
+TGuiCrawlAlerts::TGuiCrawlAlerts(QWidget *parent, TOptions &options) : parent_(parent), options_(options) {}
+
+TAlertAnswer TGuiCrawlAlerts::AskExecuteAlert(TExecuteAlert, const TAlertTexts &texts) {
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("ProcWarningDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Warning);
+  dialog.SetButtons({});
+  for (int id : {kModifyLinkId, kContinueLinkId, kAbortLinkId}) dialog.AddCommandLink(DialogText(id));
+  dialog.SetVerificationText(DialogText(texts.CheckBox));
+  TAlertAnswer answer;
+  const int result = dialog.Execute();
+  answer.Choice = result >= kAlertModify && result <= kAlertAbort ? result : kAlertAbort;
+  answer.Checked = dialog.VerificationChecked();
+  return answer;
+}
+
+void TGuiCrawlAlerts::OpenOptionsFor(TExecuteAlert) { ShowNotAvailable(parent_, Caption(3020)); }
+
+bool TGuiCrawlAlerts::ConfirmStop(const TAlertTexts &texts) {
+  if (closing_) return true;
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("StopConfirmDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Question);
+  dialog.SetButtons({kTaskYes, kTaskNo});
+  return dialog.Execute() == kTaskYes;
+}
+
+void TGuiCrawlAlerts::ShowUrlError(const TAlertTexts &texts) {
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("URLErrorDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Error);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+}
+
+void TGuiCrawlAlerts::ShowEndOfSession(const TAlertTexts &texts) {
+  lastEnd_ = DialogText(texts.Content);
+  if (closing_) return;
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("EndTaskDialog"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Information);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+}
+
+void TGuiCrawlAlerts::RememberUrl(const std::string &url) { options_.RecentUrls().Add(url); }
+
+void ShowNotAvailable(QWidget *parent, const QString &commandCaption) {
+  TTaskDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("NotAvailableDlg"));
+  dialog.SetTitle(AccessibleText(commandCaption));
+  dialog.SetInstruction(DialogText(kNotAvailableInstructionId));
+  dialog.SetContent(DialogText(kNotAvailableContentId));
+  dialog.SetIcon(TTaskIcon::Information);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+}
+
+}  // namespace skimbolt::gui

@@ -1,0 +1,56 @@
+#include "GuiEngine.h"
+
+#include "QtMainThreadDispatcher.h"
+#include "engine/Engine.h"
+
+namespace skimbolt::gui {
+
+TGuiEngine::TGuiEngine(const std::string &configFolder) {
+  TEngineSetup setup;
+  setup.Settings = TEngineSettings::Folder;
+  setup.SettingsFolder = configFolder;
+  auto dispatcher = std::make_unique<TQtMainThreadDispatcher>();
+  dispatcher_ = dispatcher.get();
+  setup.Dispatcher = std::move(dispatcher);
+  setup.Alerts = &alerts_;
+  setup.Log = &log_;
+  engine_ = std::make_unique<TEngine>(std::move(setup));
+}
+
+TGuiEngine::~TGuiEngine() {
+  alerts_.target = nullptr;
+  log_.target = nullptr;
+  engine_.reset();
+}
+
+TOptions &TGuiEngine::Options() { return engine_->Options(); }
+TSiteList &TGuiEngine::Sites() { return engine_->Sites(); }
+TImResults &TGuiEngine::Ims() { return engine_->ImResults(); }
+TSessionStatistics &TGuiEngine::Statistics() { return engine_->Statistics(); }
+TQtMainThreadDispatcher &TGuiEngine::Dispatcher() { return *dispatcher_; }
+TCrawlDriver &TGuiEngine::Driver() { return engine_->Driver(); }
+TProgram &TGuiEngine::Program() { return engine_->Program(); }
+const TOptionsLoadResult &TGuiEngine::LoadResult() const { return engine_->LoadResult(); }
+
+THiveReport TGuiEngine::Save() { return engine_->Options().SaveOptions(true); }
+
+TAlertAnswer TGuiEngine::TAlertsForwarder::AskExecuteAlert(TExecuteAlert alert, const TAlertTexts &texts) {
+  return target ? target->AskExecuteAlert(alert, texts) : TAlertAnswer{};
+}
+void TGuiEngine::TAlertsForwarder::OpenOptionsFor(TExecuteAlert alert) {
+  if (target) target->OpenOptionsFor(alert);
+}
+bool TGuiEngine::TAlertsForwarder::ConfirmStop(const TAlertTexts &texts) {
+  return target ? target->ConfirmStop(texts) : false;
+}
+void TGuiEngine::TAlertsForwarder::ShowUrlError(const TAlertTexts &texts) {
+  if (target) target->ShowUrlError(texts);
+}
+void TGuiEngine::TAlertsForwarder::ShowEndOfSession(const TAlertTexts &texts) {
+  if (target) target->ShowEndOfSession(texts);
+}
+void TGuiEngine::TAlertsForwarder::RememberUrl(const std::string &url) {
+  if (target) target->RememberUrl(url);
+}
+
+}  // namespace skimbolt::gui

@@ -1,0 +1,32 @@
+#pragma once
+// Catalog texts as Qt strings. Captions of buttons, actions and menus keep
+// the catalog's "&&" (Qt shows one "&"); plain labels, titles and dialog
+// texts turn it into "&"; task-dialog texts turn the two characters "\n"
+// into line breaks. Main thread (the catalog's current language).
+
+#include <QString>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "catalog/CatalogFormat.h"
+
+namespace skimbolt::gui {
+
+QString ToQ(std::string_view text);
+std::string FromQ(const QString &text);
+
+// For widgets that read "&" as a mnemonic marker (buttons, actions, menus).
+QString Caption(int id);
+// For widgets that show text as is (labels, titles, list cells, tool tips).
+QString Label(int id);
+QString Label(int id, std::initializer_list<CatalogArg> args);
+// A task-dialog text: "\n" marks become line breaks, "&&" becomes "&".
+QString DialogText(std::string_view catalogText);
+QString DialogText(int id);
+QString DialogText(int id, std::initializer_list<CatalogArg> args);
+// A caption without its mnemonic markers, for accessible names.
+QString AccessibleText(const QString &caption);
+
+}  // namespace skimbolt::gui

@@ -1,0 +1,178 @@
+#pragma once
+// The main window: ribbon, application menu and quick-access toolbar, the
+// site view (four styles), the right pager with the IM view and the
+// statistics, the log box, the splitters and the status bar; every command
+// of the action table with its enabling rule; the refresh cadence while a
+// walk runs; the language and colour-scheme appliers; closing. Main thread.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "ActionTable.h"
+#include "GuiCrawlAlerts.h"
+
+class QAction;
+class QActionGroup;
+class QItemSelectionModel;
+class QLabel;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+
+namespace skimbolt::gui {
+
+class TGuiEngine;
+class TImListModel;
+class TLogBox;
+class TPickerCombo;
+class TRibbon;
+class TRibbonGroup;
+class TSiteTableModel;
+
+enum class TSiteViewStyle : int { Icon = 0, SmallIcon = 1, List = 2, Report = 3 };
+
+class TMainWindow final : public QMainWindow {
+  Q_OBJECT
+ public:
+  TMainWindow(TGuiEngine &engine, bool tlsAvailable);
+  ~TMainWindow() override;
+
+  QAction *Action(TAction action) const { return actions_[static_cast<std::size_t>(action)]; }
+  TActionContext ActionContext() const;
+
+  void ApplyInterfaceTexts();
+  void ApplyLookAndFeel();
+  void ApplyViewOptions();
+  void RefreshAll();
+  void UpdateActionStates();
+  void UpdateStatusBar();
+  void ResetStatusBar();
+  bool ConfirmCloseSession();
+  // Switches the interface language (0 English, 1 French) and relabels.
+  void SetLanguage(int language);
+  void SetSiteViewStyle(TSiteViewStyle style);
+  TSiteViewStyle SiteViewStyle() const { return viewStyle_; }
+  // Session file shown in the caption (empty: none).
+  void SetSessionFileName(const QString &path);
+  // The start-up checks run once, 500 ms after the first show.
+  void SetStartupChecks(bool enabled) { startupPending_ = enabled; }
+  // Adds a site without dialog (the demo session, a command-line URL).
+  bool AddSiteQuietly(const QString &url);
+
+  TGuiCrawlAlerts &Alerts() { return alerts_; }
+  TLogBox *LogBox() const { return logBox_; }
+  QTreeView *SiteReportView() const { return siteReport_; }
+  QTreeView *ImView() const { return imView_; }
+  QTreeWidget *StatView() const { return statView_; }
+  QLabel *StateField() const { return sbState_; }
+  QLabel *FoundField() const { return sbFound_; }
+  TRibbon *Ribbon() const { return ribbon_; }
+  int RefreshInterval() const { return refreshInterval_; }
+
+  // Commands.
+  void StartNewSession();
+  void AddSiteCommand();
+  void EditSiteCommand();
+  void DeleteSiteCommand();
+  void ExecuteCommand();
+  void StopCommand();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  void BuildActions();
+  void BuildRibbon();
+  void BuildViews();
+  void BuildStatusBar();
+  void RunAction(TAction action);
+  void RefreshIfDue();
+  void RebuildStatistics();
+  void RefreshStatisticsView();
+  void RebuildRecentSessions();
+  void UpdateCaption();
+  void RunStartupChecks();
+  void OpenMakerPage(int pageId, const char *component);
+  void SetRefreshInterval(int milliseconds);
+  void ShowAbout();
+  void ShowWhatsNew();
+  std::vector<int> SelectedRows() const;
+  void ReapplySiteViewStyle();
+
+  TGuiEngine &engine_;
+  TGuiCrawlAlerts alerts_;
+  bool tlsAvailable_;
+  std::array<QAction *, kActionCount> actions_{};
+  QActionGroup *refreshGroup_ = nullptr;
+  QActionGroup *styleGroup_ = nullptr;
+
+  TRibbon *ribbon_ = nullptr;
+  int homeTab_ = 0, settingsTab_ = 0, toolsTab_ = 0;
+  struct TGroupText {
+    TRibbonGroup *group;
+    int captionId;
+  };
+  std::vector<TGroupText> groups_;
+  std::vector<std::pair<QLabel *, int>> ribbonLabels_;
+  std::vector<std::pair<QToolButton *, int>> dropDowns_;
+  struct TPicker {
+    TPickerCombo *combo;
+    const char *option;
+    std::array<int, 3> entries;
+    int labelId;  // the label before it, its accessible name
+  };
+  std::vector<TPicker> pickers_;
+  std::vector<std::pair<QMenu *, int>> menus_;
+  std::vector<std::pair<QAction *, int>> menuTitles_;
+  QToolButton *exportSitesButton_ = nullptr, *exportImsButton_ = nullptr, *importButton_ = nullptr;
+
+  TSiteTableModel *siteModel_ = nullptr;
+  TImListModel *imModel_ = nullptr;
+  QStackedWidget *siteStack_ = nullptr;
+  QTreeView *siteReport_ = nullptr;
+  QListView *siteIcons_ = nullptr;
+  QItemSelectionModel *siteSelection_ = nullptr;
+  QTabWidget *rightPager_ = nullptr;
+  QTreeView *imView_ = nullptr;
+  QTreeWidget *mailView_ = nullptr;
+  QTreeWidget *urlView_ = nullptr;
+  QTreeWidget *statView_ = nullptr;
+  TLogBox *logBox_ = nullptr;
+  QSplitter *splitter1_ = nullptr;
+  QSplitter *splitter2_ = nullptr;
+  QMenu *sitePopup_ = nullptr;
+
+  QLabel *sbTime_ = nullptr;
+  QLabel *sbFound_ = nullptr;
+  QLabel *sbState_ = nullptr;
+  QLabel *sbTimeIcon_ = nullptr, *sbFoundIcon_ = nullptr, *sbStateIcon_ = nullptr;
+  QProgressBar *progress_ = nullptr;
+  QToolButton *refreshButton_ = nullptr;
+  QMenu *refreshMenu_ = nullptr;
+  QAction *refreshTitle_ = nullptr;
+  std::vector<QToolButton *> statusButtons_;
+
+  TSiteViewStyle viewStyle_ = TSiteViewStyle::Report;
+  int refreshInterval_ = 300;
+  std::chrono::steady_clock::time_point lastRefresh_{};
+  QTimer *refreshTimer_ = nullptr;
+  bool startupPending_ = false;
+  bool shownOnce_ = false;
+  bool sessionJustReset_ = true;
+  bool closing_ = false;
+  bool wasActive_ = false;
+  QString sessionFile_;
+};
+
+}  // namespace skimbolt::gui

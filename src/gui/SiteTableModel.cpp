@@ -1,0 +1,88 @@
+#include "SiteTableModel.h"
+
+#include "GuiText.h"
+#include "Icons.h"
+
+namespace skimbolt::gui {
+
+namespace {
+
+constexpr int kHeaderIds[TSiteTableModel::kColumns] = {3052, 3053, 3054, 3055, 3056, 3057, 3058, 3059, 3142, 3060};
+constexpr int kWidths[TSiteTableModel::kColumns] = {250, 40, 60, 100, 60, 60, 60, 60, 150, 0};
+
+}  // namespace
+
+TSiteTableModel::TSiteTableModel(TSiteList &sites, QObject *parent) : QAbstractTableModel(parent), sites_(sites) {
+  sites_.SetObserver(this);
+}
+
+TSiteTableModel::~TSiteTableModel() { sites_.SetObserver(nullptr); }
+
+int TSiteTableModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(sites_.Count());
+}
+
+int TSiteTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant TSiteTableModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const TSiteRow &row = sites_.Row(static_cast<std::size_t>(index.row()));
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+      if (index.column() == 0) {
+        if (tiles_ && role == Qt::DisplayRole) return ToQ(row.Caption) + QLatin1Char('\n') + ToQ(row.SubItems.back());
+        return ToQ(row.Caption);
+      }
+      return ToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]);
+    case Qt::DecorationRole:
+      if (index.column() == 0) return SiteStateIcon(row.ImageIndex);
+      return {};
+    case Qt::TextAlignmentRole:
+      if (index.column() >= 1 && index.column() <= 7) return int(Qt::AlignRight | Qt::AlignVCenter);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant TSiteTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return Label(kHeaderIds[section]);
+  return {};
+}
+
+void TSiteTableModel::SetTiles(bool tiles) {
+  if (tiles == tiles_) return;
+  tiles_ = tiles;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+void TSiteTableModel::ApplyTexts() { emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1); }
+
+int TSiteTableModel::ColumnWidth(int column) { return column >= 0 && column < kColumns ? kWidths[column] : 0; }
+
+void TSiteTableModel::SiteRowAdded(std::size_t index, const TSiteRow &row) {
+  beginInsertRows({}, static_cast<int>(index), static_cast<int>(index));
+  endInsertRows();
+  if (row.Selected) emit RowAddedSelected(static_cast<int>(index));
+}
+
+void TSiteTableModel::SiteRowChanged(const TSiteRow &row) {
+  const std::ptrdiff_t index = sites_.IndexOf(row.Data);
+  if (index < 0) return;
+  emit dataChanged(this->index(static_cast<int>(index), 0), this->index(static_cast<int>(index), kColumns - 1));
+}
+
+void TSiteTableModel::SiteRowRemoved(std::size_t index) {
+  beginRemoveRows({}, static_cast<int>(index), static_cast<int>(index));
+  endRemoveRows();
+}
+
+void TSiteTableModel::SiteRowsCleared() {
+  beginResetModel();
+  endResetModel();
+}
+
+}  // namespace skimbolt::gui

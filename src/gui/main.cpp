@@ -1,0 +1,220 @@
+// skimbolt: the desktop program.
+//
+//   skimbolt [--config DIR] [--lang en|fr] [--demo] [--set KEY=VALUE]... [FILE.vorx]
+//
+// --set changes an option for this run, after the settings are read (and
+// after the demo's own settings), as skimbolt-cli --set does; options are
+// saved at exit as usual.
+// --demo serves the bundled demo web on its loopback addresses (as
+// skimbolt-cli --demo does, with its walking settings and a temporary
+// settings folder unless --config is given) and opens it as the session,
+// ready for Ctrl+E.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "CliRun.h"
+#include "DemoCommand.h"
+#include "DemoWeb.h"
+#include "GuiCrawlAlerts.h"
+#include "GuiEngine.h"
+#include "GuiText.h"
+#include "Icons.h"
+#include "MainWindow.h"
+#include "QtMainThreadDispatcher.h"
+#include "SplashScreen.h"
+#include "catalog/MessageCatalog.h"
+#include "engine/Engine.h"
+#include "config/Options.h"
+#include "platform/TlsSupport.h"
+
+using namespace skimbolt;
+using namespace skimbolt::gui;
+
+namespace {
+
+struct TArguments {
+  std::string ConfigFolder;
+  int Language = -1;
+  bool Demo = false;
+  std::string SessionFile;
+  bool Help = false;
+  std::vector<cli::TCliAssignment> Assignments;
+  std::string Unknown;
+};
+
+TArguments ParseArguments(const QStringList &arguments) {
+  TArguments result;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString &a = arguments[i];
+    auto value = [&](const QString &flag) -> std::optional<QString> {
+      if (a == flag && i + 1 < arguments.size()) return arguments[++i];
+      if (a.startsWith(flag + QLatin1Char('='))) return a.mid(flag.size() + 1);
+      return std::nullopt;
+    };
+    if (auto v = value(QStringLiteral("--config"))) {
+      result.ConfigFolder = FromQ(*v);
+    } else if (auto l = value(QStringLiteral("--lang"))) {
+      if (*l == QStringLiteral("en")) result.Language = kEnglish;
+      else if (*l == QStringLiteral("fr")) result.Language = kFrench;
+      else result.Unknown = FromQ(a + QLatin1Char(' ') + *l);
+    } else if (auto set = value(QStringLiteral("--set"))) {
+      const qsizetype equals = set->indexOf(QLatin1Char('='));
+      if (equals <= 0) result.Unknown = FromQ(a);
+      else result.Assignments.push_back({FromQ(set->left(equals)), FromQ(set->mid(equals + 1))});
+    } else if (a == QStringLiteral("--demo")) {
+      result.Demo = true;
+    } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+      result.Help = true;
+    } else if (!a.startsWith(QStringLiteral("--")) && result.SessionFile.empty()) {
+      result.SessionFile = FromQ(a);
+    } else if (result.Unknown.empty()) {
+      result.Unknown = FromQ(a);
+    }
+  }
+  return result;
+}
+
+// The screen size that catalog texts show, read on the main thread and
+// handed to any thread through atomics.
+std::atomic<int> gScreenWidth{kDefaultScreenSize.width};
+std::atomic<int> gScreenHeight{kDefaultScreenSize.height};
+
+ScreenSize CurrentScreenSize() { return {gScreenWidth.load(), gScreenHeight.load()}; }
+
+void TrackScreenSize() {
+  auto update = [] {
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+      gScreenWidth = screen->geometry().width();
+      gScreenHeight = screen->geometry().height();
+    }
+  };
+  update();
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    QObject::connect(screen, &QScreen::geometryChanged, update);
+  SetScreenSizeProvider(&CurrentScreenSize);
+}
+
+// A pause of the splash: the window keeps painting.
+void Pause(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QThread::msleep(10);
+  }
+}
+
+// A new empty settings folder for a demo run, removed at exit.
+struct TDemoSettings {
+  std::string path;
+  TDemoSettings() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "skimbolt-demo-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~TDemoSettings() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  UseQtEventDispatcher();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(ToQ(ProductName));
+  QApplication::setDesktopFileName(QStringLiteral("skimbolt"));
+  QApplication::setWindowIcon(ApplicationIcon());
+  QApplication::setStyle(QStringLiteral("Fusion"));
+
+  TrackScreenSize();
+  const TArguments arguments = ParseArguments(QApplication::arguments());
+  if (arguments.Help || !arguments.Unknown.empty()) {
+    if (arguments.Language >= 0) SetCurrentLanguage(arguments.Language);
+    if (!arguments.Unknown.empty()) std::cerr << FromQ(Label(8702, {arguments.Unknown})) << '\n';
+    std::cerr << FromQ(Label(8704)) << '\n';
+    return arguments.Help ? 0 : 2;
+  }
+
+  std::unique_ptr<TDemoSettings> demoSettings;
+  std::string configFolder = arguments.ConfigFolder;
+  if (arguments.Demo && configFolder.empty()) {
+    demoSettings = std::make_unique<TDemoSettings>();
+    configFolder = demoSettings->path;
+  }
+
+  // Options first: they choose the language of everything that follows.
+  auto engine = std::make_unique<TGuiEngine>(configFolder);
+  TOptions &options = engine->Options();
+  if (arguments.Demo)
+    for (const auto &assignment : cli::DemoAssignments()) cli::ApplyAssignment(options, assignment, std::cerr);
+  for (const auto &assignment : arguments.Assignments)
+    if (!cli::ApplyAssignment(options, assignment, std::cerr)) return 2;
+  if (arguments.Language >= 0) {
+    SetCurrentLanguage(arguments.Language);
+    options.SetParameter("Language", std::int32_t{arguments.Language});
+  } else {
+    SetCurrentLanguage(options.GetInt("Language"));
+  }
+
+  TSplashScreen splash;
+  splash.show();
+  splash.SetProgressLine(Label(50));
+  Pause(350);
+  splash.SetProgressLine(Label(52));
+  Pause(200);
+  splash.SetProgressLine(Label(55));
+  bool tls = false;
+  for (int attempt = 0; attempt < 3 && !tls; ++attempt) tls = LoadTlsSupport();
+  Pause(200);
+  splash.SetProgressLine(Label(53));
+  Pause(200);
+  splash.SetProgressLine(Label(56, {"WhatsNewBox"}));
+  Pause(100);
+  splash.SetProgressLine(Label(56, {"RegExForm"}));
+  Pause(75);
+  splash.SetProgressLine(Label(54));
+
+  std::unique_ptr<cli::TDemoWeb> demoWeb;
+  auto window = std::make_unique<TMainWindow>(*engine, tls);
+  window->SetStartupChecks(!arguments.Demo);
+  if (arguments.Demo) {
+    try {
+      demoWeb = cli::TDemoWeb::StartBundled();
+      window->AddSiteQuietly(ToQ(demoWeb->StartUrl()));
+    } catch (const std::exception &error) {
+      std::cerr << FromQ(Label(8703, {error.what()})) << '\n';
+    }
+  } else if (!arguments.SessionFile.empty()) {
+    // Session files come with a later version: say so once the window shows.
+    QTimer::singleShot(0, window.get(), [w = window.get()] { ShowNotAvailable(w, Caption(3012)); });
+  }
+  Pause(400);
+  splash.close();
+  window->showMaximized();
+  const int code = app.exec();
+  window.reset();
+  // Walkers free themselves once they have handed their site back.
+  engine->Core().WaitForWalkerThreads(std::chrono::seconds(5));
+  engine.reset();
+  if (demoWeb) demoWeb->Stop();
+  return code;
+}

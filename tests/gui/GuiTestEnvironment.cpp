@@ -1,0 +1,47 @@
+#include "GuiTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "QtMainThreadDispatcher.h"
+
+namespace skimbolt::guitest {
+
+namespace {
+
+class TQtEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    gui::UseQtEventDispatcher();
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char *argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication *app_ = nullptr;
+};
+
+const auto *const registered = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= timeout.count()) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+}  // namespace skimbolt::guitest

@@ -1,0 +1,14 @@
+#pragma once
+// The QApplication shared by every desktop-program test (offscreen platform
+// unless the environment chooses another), and small helpers to wait for a
+// condition while the Qt loop runs.
+
+#include <chrono>
+#include <functional>
+
+namespace skimbolt::guitest {
+
+// Runs the Qt loop until `done` holds or `timeout` passes; returns `done()`.
+bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+}  // namespace skimbolt::guitest

@@ -1,0 +1,540 @@
+// The real main window driven as a user would: a site added through the
+// dialog, a walk of the loopback web with live rows, Stop with its
+// confirmation, the end report, closing during a walk, the language switch
+// and the action states of each phase.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+
+#include "ActionTable.h"
+#include "GuiEngine.h"
+#include "GuiTestEnvironment.h"
+#include "GuiText.h"
+#include "LogBox.h"
+#include "LoopbackWeb.h"
+#include "MainWindow.h"
+#include "ModalScript.h"
+#include "Ribbon.h"
+#include "analysis/im/ImResults.h"
+#include "catalog/MessageCatalog.h"
+#include "config/Options.h"
+#include "crawl/CrawlDriver.h"
+#include "crawl/SiteList.h"
+
+using namespace std::chrono_literals;
+using namespace skimbolt;
+using namespace skimbolt::gui;
+using skimbolt::guitest::Click;
+using skimbolt::guitest::TModalScript;
+using skimbolt::guitest::WaitFor;
+
+namespace {
+
+// A site whose start page links two IM pages and one page that answers late,
+// so that a walk is still running while the first results show.
+void BuildSlowSite(loopback::LoopbackSite &site, std::chrono::milliseconds delay) {
+  site.SetPage("/", loopback::LoopbackPage::Html(
+                        "<a href=\"/a\">a</a> <a href=\"/b\">b</a> <a href=\"/slow\">slow</a>"
+                        " <a href=\"skype:first.contact?call\">call</a>"));
+  site.SetPage("/a", loopback::LoopbackPage::Html("<a href=\"skype:second.contact?chat\">x</a>"));
+  site.SetPage("/b", loopback::LoopbackPage::Html("<a href=\"xmpp:third@jabber.example.org\">x</a>"));
+  loopback::LoopbackPage slow = loopback::LoopbackPage::Html("<a href=\"skype:late.contact?call\">late</a>");
+  slow.headerDelay = loopback::Millis(delay.count());
+  site.SetPage("/slow", slow);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCurrentLanguage(kEnglish);
+    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
+    TOptions &o = engine->Options();
+    o.SetParameter("AlertOnAffinity", false);
+    o.SetParameter("AlertOnThreads", false);
+    o.SetParameter("AlertOnMonoProcessor", false);
+    o.SetParameter("ThreadsMax", std::int32_t{1000});
+    o.SetParameter("AgentSpeedFactor", std::int32_t{0});
+    o.SetParameter("AgentAdaptativeUse", false);
+    o.SetParameter("AgentHumanBehaviour", false);
+    o.SetParameter("AgentReadTimeOut", std::int32_t{60000});
+    o.SetParameter("LoggingVerbose", std::int32_t{1});
+    o.SetParameter("Language", std::int32_t{0});
+    window = std::make_unique<TMainWindow>(*engine, true);
+    window->show();
+  }
+  void TearDown() override {
+    // A window still walking is closed as a user would: confirm, no report.
+    if (window && window->isVisible()) {
+      TModalScript script;
+      script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+      window->close();
+    }
+    window.reset();
+    engine.reset();
+    SetCurrentLanguage(kEnglish);
+  }
+
+  bool Enabled(TAction a) { return window->Action(a)->isEnabled(); }
+  TCrawlDriver &Driver() { return engine->Driver(); }
+  void SelectRow(int row) {
+    QTreeView *view = window->SiteReportView();
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  // Adds `url` through the site dialog (OK), answering URL errors with OK
+  // and then cancelling.
+  void AddThroughDialog(TModalScript &script, const QString &url) {
+    script.Then([url](QWidget &d) {
+      auto *box = d.findChild<QComboBox *>(QStringLiteral("URLValue"));
+      ASSERT_NE(box, nullptr);
+      box->setEditText(url);
+      Click(d, "OKButton");
+    });
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<TGuiEngine> engine;
+  std::unique_ptr<TMainWindow> window;
+};
+
+TEST_F(MainWindowTest, AddWalkLiveStopAndReport) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 4000ms);
+  const QString url = ToQ(site.Url("/"));
+
+  // Idle with an empty session.
+  EXPECT_TRUE(Enabled(TAction::AddSite));
+  EXPECT_FALSE(Enabled(TAction::Execute));
+  EXPECT_FALSE(Enabled(TAction::Stop));
+  EXPECT_FALSE(Enabled(TAction::EditSite));
+  EXPECT_EQ(window->StateField()->text(), Label(3202));
+
+  // A refused address (no dot in the host) shows the URL error and the dialog
+  // comes back with what was typed; the second try is accepted.
+  TModalScript script;
+  AddThroughDialog(script, QStringLiteral("http://nodot/"));
+  script.Then([](QWidget &d) { Click(d, "TaskButton1"); });
+  script.Then([url](QWidget &d) {
+    auto *box = d.findChild<QComboBox *>(QStringLiteral("URLValue"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("http://nodot/"));
+    box->setEditText(url);
+    Click(d, "OKButton");
+  });
+  window->Action(TAction::AddSite)->trigger();
+  EXPECT_TRUE(script.Done());
+  ASSERT_EQ(script.Seen().size(), 3u);
+  EXPECT_EQ(script.Seen()[1], "URLErrorDlg");
+  ASSERT_EQ(engine->Sites().Count(), 1u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, site.Url("/"));
+  EXPECT_TRUE(Enabled(TAction::Execute));
+  EXPECT_TRUE(Enabled(TAction::EditSite));  // the added row is selected
+
+  // Execute: rows and identifiers come in while the slow page holds the walk.
+  QAbstractItemModel *sites = window->SiteReportView()->model();
+  QAbstractItemModel *ims = window->ImView()->model();
+  window->Action(TAction::Execute)->trigger();
+  ASSERT_TRUE(Driver().SessionRunning());
+  EXPECT_TRUE(WaitFor([&] { return ims->rowCount() >= 3; }));
+  EXPECT_TRUE(Driver().SessionRunning());
+  EXPECT_EQ(sites->index(0, 9).data().toString(), ToQ(SiteStateText(1)));  // walking
+  EXPECT_TRUE(WaitFor([&] { return window->StateField()->text() == Label(3082); }));
+  EXPECT_TRUE(WaitFor([&] { return window->FoundField()->text() == QString::number(ims->rowCount()) + Label(3081); }));
+  // Walking: Stop on, Execute and Copy off, Save as stays on, Edit opens read-only.
+  EXPECT_TRUE(Enabled(TAction::Stop));
+  EXPECT_FALSE(Enabled(TAction::Execute));
+  EXPECT_FALSE(Enabled(TAction::CopySite));
+  EXPECT_FALSE(Enabled(TAction::AddSite));
+  EXPECT_FALSE(Enabled(TAction::Option));
+  EXPECT_TRUE(Enabled(TAction::SaveSessionAs));
+  SelectRow(0);
+  TModalScript readOnly;
+  readOnly.Then([](QWidget &d) {
+    EXPECT_TRUE(d.windowTitle().endsWith(Label(413)));
+    auto *ok = d.findChild<QAbstractButton *>(QStringLiteral("OKButton"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    Click(d, "CancelButton");
+  });
+  window->Action(TAction::EditSite)->trigger();
+  EXPECT_TRUE(readOnly.Done());
+
+  // Stop, answered No first: the walk goes on.
+  TModalScript no;
+  no.Then([](QWidget &d) { Click(d, "TaskButton7"); });
+  window->Action(TAction::Stop)->trigger();
+  EXPECT_EQ(no.Seen(), std::vector<std::string>{"StopConfirmDlg"});
+  EXPECT_TRUE(Driver().SessionRunning());
+
+  // Stop, answered Yes: the report counts what the views show.
+  TModalScript yes;
+  QString report;
+  bool helpDuringStop = false, executeDuringStop = true;
+  yes.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  yes.Then([&](QWidget &d) {
+    report = d.findChild<QLabel *>(QStringLiteral("TaskContent"))->text();
+    helpDuringStop = Enabled(TAction::Help);
+    executeDuringStop = Enabled(TAction::AddSite);
+    Click(d, "TaskButton1");
+  });
+  window->Action(TAction::Stop)->trigger();
+  EXPECT_EQ(yes.Seen(), (std::vector<std::string>{"StopConfirmDlg", "EndTaskDialog"}));
+  EXPECT_FALSE(Driver().SessionRunning());
+  EXPECT_TRUE(Driver().SessionAborted());
+  const long long pages = engine->Sites().Item(0).PagesScanned;
+  EXPECT_EQ(report, DialogText(3090, {1, pages, engine->Ims().Count()}));
+  EXPECT_TRUE(helpDuringStop);
+  EXPECT_FALSE(executeDuringStop);
+  EXPECT_EQ(window->StateField()->text(), Label(3083));
+
+  // After a user Stop: adding, pasting, cutting, deleting and Execute stay off.
+  SelectRow(0);
+  EXPECT_FALSE(Enabled(TAction::AddSite));
+  EXPECT_FALSE(Enabled(TAction::PasteSite));
+  EXPECT_FALSE(Enabled(TAction::CutSite));
+  EXPECT_FALSE(Enabled(TAction::DeleteSite));
+  EXPECT_FALSE(Enabled(TAction::Execute));
+  EXPECT_TRUE(Enabled(TAction::EditSite));
+  EXPECT_TRUE(Enabled(TAction::CopySite));
+  EXPECT_FALSE(Enabled(TAction::Stop));
+
+  // The log holds the banners and one line per analysed page.
+  const TLogBox *log = window->LogBox();
+  ASSERT_GE(log->LineCount(), 6u);
+  EXPECT_EQ(log->Line(1), Label(3137));
+  EXPECT_EQ(log->Line(log->LineCount() - 2), Label(3138));
+}
+
+TEST_F(MainWindowTest, WalkEndingByItselfShowsTheReportOnce) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 10ms);
+  ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  TModalScript script;
+  QString report;
+  script.Then([&](QWidget &d) {
+    report = d.findChild<QLabel *>(QStringLiteral("TaskContent"))->text();
+    Click(d, "TaskButton1");
+  });
+  window->Action(TAction::Execute)->trigger();
+  EXPECT_TRUE(WaitFor([&] { return script.Done() && !Driver().SessionStopping() && !Driver().SessionRunning(); }));
+  EXPECT_TRUE(WaitFor([&] { return Enabled(TAction::AddSite); }, std::chrono::seconds(2)));
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"EndTaskDialog"});
+  EXPECT_EQ(engine->Ims().Count(), 4u);
+  EXPECT_EQ(report, DialogText(3090, {1, 4, 4}));
+  EXPECT_FALSE(Driver().SessionAborted());
+  // A walk that ended by itself leaves Execute off only for want of queued
+  // sites; adding stays possible.
+  EXPECT_TRUE(Enabled(TAction::AddSite));
+}
+
+TEST_F(MainWindowTest, ClosingDuringAWalkAsksOnceAndNeverHangs) {
+  loopback::LoopbackWeb web;
+  for (int i = 0; i < 5; ++i) {
+    auto &site = web.AddSite();
+    BuildSlowSite(site, 20000ms);
+    ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  }
+  window->Action(TAction::Execute)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return engine->Ims().Count() >= 3; }));
+  ASSERT_TRUE(Driver().SessionRunning());
+  TModalScript script;
+  script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_TRUE(window->close());
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);
+  // Only the close-session question: no stop confirmation, no report.
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"CloseSessionDlg"});
+  EXPECT_FALSE(Driver().SessionRunning());
+  EXPECT_EQ(Driver().AttachedWalkerCount(), 0u);
+  window.reset();
+  engine.reset();
+}
+
+TEST_F(MainWindowTest, ClosingWithAnEmptySessionAsksNothing) {
+  TModalScript script;
+  EXPECT_TRUE(window->close());
+  EXPECT_TRUE(script.Seen().empty());
+}
+
+TEST_F(MainWindowTest, EditingWithARefusedAddressKeepsTheSite) {
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.9:1/start")));
+  SelectRow(0);
+  TModalScript script;
+  AddThroughDialog(script, QStringLiteral("http://nodot/"));
+  script.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the URL error
+  script.Then([](QWidget &d) { Click(d, "CancelButton"); });
+  window->Action(TAction::EditSite)->trigger();
+  ASSERT_EQ(engine->Sites().Count(), 1u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.9:1/start");
+
+  // Accepted: the row is replaced in place, not duplicated.
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.10:1/")));
+  SelectRow(0);
+  TModalScript accepted;
+  AddThroughDialog(accepted, QStringLiteral("http://127.0.0.11:1/other"));
+  window->Action(TAction::EditSite)->trigger();
+  ASSERT_EQ(engine->Sites().Count(), 2u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.11:1/other");
+  EXPECT_EQ(engine->Sites().Item(1).URL, "http://127.0.0.10:1/");
+}
+
+TEST_F(MainWindowTest, DeletionFollowsTheAlertRuleAndTheCaptionCountsSites) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.%1:1/").arg(20 + i)));
+  SelectRow(0);
+  EXPECT_EQ(window->Action(TAction::DeleteSite)->text(), Caption(3031));
+  window->SiteReportView()->selectionModel()->select(window->SiteReportView()->model()->index(1, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(window->Action(TAction::DeleteSite)->text(), Caption(3097));
+
+  // Checking the box and answering No keeps asking; the sites stay.
+  TModalScript no;
+  no.Then([](QWidget &d) {
+    auto *box = d.findChild<QAbstractButton *>(QStringLiteral("TaskVerification"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    box->click();
+    Click(d, "TaskButton7");
+  });
+  window->Action(TAction::DeleteSite)->trigger();
+  EXPECT_EQ(engine->Sites().Count(), 3u);
+  EXPECT_TRUE(engine->Options().GetBool("AlertOnDeletion"));
+
+  // Checking it and answering Yes deletes and silences the question.
+  TModalScript yes;
+  yes.Then([](QWidget &d) {
+    d.findChild<QAbstractButton *>(QStringLiteral("TaskVerification"))->click();
+    Click(d, "TaskButton6");
+  });
+  window->Action(TAction::DeleteSite)->trigger();
+  ASSERT_EQ(engine->Sites().Count(), 1u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.22:1/");
+  EXPECT_FALSE(engine->Options().GetBool("AlertOnDeletion"));
+  SelectRow(0);
+  TModalScript silent;
+  window->Action(TAction::DeleteSite)->trigger();
+  EXPECT_TRUE(silent.Seen().empty());
+  EXPECT_EQ(engine->Sites().Count(), 0u);
+}
+
+TEST_F(MainWindowTest, LanguageSwitchRelabelsEverythingCleanly) {
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.30:1/")));
+  for (int language : {kFrench, kEnglish, kFrench}) {
+    window->SetLanguage(language);
+    EXPECT_EQ(CurrentLanguage(), language);
+    const QString missing = ToQ(kMissingCatalogText);
+    std::vector<QString> texts;
+    for (QAction *a : window->findChildren<QAction *>()) texts.push_back(a->text());
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+      texts.push_back(b->text());
+      texts.push_back(b->accessibleName());
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) texts.push_back(l->text());
+    for (QTabBar *t : window->findChildren<QTabBar *>())
+      for (int i = 0; i < t->count(); ++i) texts.push_back(t->tabText(i));
+    QAbstractItemModel *sites = window->SiteReportView()->model();
+    for (int c = 0; c < sites->columnCount(); ++c) texts.push_back(sites->headerData(c, Qt::Horizontal).toString());
+    QTreeWidget *stats = window->StatView();
+    for (int i = 0; i < stats->topLevelItemCount(); ++i) texts.push_back(stats->topLevelItem(i)->text(1));
+    for (const QString &t : texts) {
+      EXPECT_FALSE(t.contains(missing)) << t.toStdString();
+    }
+    // What is shown as is (labels, names, headers) never carries the "&&" escape.
+    for (QLabel *l : window->findChildren<QLabel *>()) EXPECT_FALSE(l->text().contains(QStringLiteral("&&"))) << l->text().toStdString();
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+      EXPECT_FALSE(b->accessibleName().contains(QStringLiteral("&&"))) << b->accessibleName().toStdString();
+    EXPECT_EQ(window->Ribbon()->Tabs()->tabText(0), Caption(3149));
+    EXPECT_EQ(sites->headerData(0, Qt::Horizontal).toString(), Label(3052));
+  }
+  EXPECT_EQ(window->Ribbon()->Tabs()->tabText(0), ToQ(GetCatalogText(3149, kFrench)));
+  EXPECT_EQ(engine->Options().GetInt("Language"), kFrench);
+}
+
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+  window->SetLanguage(kEnglish);
+  for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+    if (!b->isVisibleTo(window.get()) || b->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    if (b->metaObject()->className() == QStringLiteral("QTabBar")) continue;
+    EXPECT_FALSE(b->accessibleName().isEmpty()) << b->metaObject()->className() << " " << b->objectName().toStdString()
+                                                << " " << b->text().toStdString();
+  }
+  for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
+    if (!v->isVisibleTo(window.get())) continue;
+    EXPECT_FALSE(v->accessibleName().isEmpty()) << v->metaObject()->className() << " " << v->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, ViewStylesAndPanelToggles) {
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.31:1/")));
+  for (TAction style : {TAction::ViewStyleIcon, TAction::ViewStyleSmallIcon, TAction::ViewStyleList, TAction::ViewStyleReport}) {
+    window->Action(style)->trigger();
+    EXPECT_TRUE(window->Action(style)->isChecked());
+    EXPECT_EQ(static_cast<int>(window->SiteViewStyle()), static_cast<int>(style) - static_cast<int>(TAction::ViewStyleIcon));
+  }
+  // Tiles show the state under the caption; the report shows the caption alone.
+  window->Action(TAction::ViewStyleIcon)->trigger();
+  QAbstractItemModel *sites = window->SiteReportView()->model();
+  EXPECT_EQ(sites->index(0, 0).data().toString(),
+            QStringLiteral("http://127.0.0.31:1/\n") + sites->index(0, 9).data().toString());
+  window->Action(TAction::ViewStyleReport)->trigger();
+  EXPECT_EQ(sites->index(0, 0).data().toString(), QStringLiteral("http://127.0.0.31:1/"));
+  window->Action(TAction::ShowLogForm)->trigger();
+  EXPECT_FALSE(window->LogBox()->isVisible());
+  EXPECT_FALSE(engine->Options().GetBool("LoggingShowBox"));
+  window->Action(TAction::ShowLogForm)->trigger();
+  EXPECT_TRUE(window->LogBox()->isVisible());
+  window->Action(TAction::RefreshLow)->trigger();
+  EXPECT_EQ(window->RefreshInterval(), 1000);
+  EXPECT_TRUE(window->Action(TAction::RefreshLow)->isChecked());
+  EXPECT_FALSE(window->Action(TAction::RefreshMedium)->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, PickersStoreTheirOptionAndScreenTipsFollowTheHintMode) {
+  auto *picker = window->findChild<TPickerCombo *>(QStringLiteral("IMCollecting"));
+  ASSERT_NE(picker, nullptr);
+  engine->Options().SetParameter("FinderIMIEMode", std::int32_t{1});
+  picker->showPopup();  // rebuilt from the catalog and the stored index
+  EXPECT_EQ(picker->count(), 3);
+  EXPECT_EQ(picker->currentIndex(), 1);
+  EXPECT_EQ(picker->itemText(0), Label(2220));
+  picker->hidePopup();
+  emit picker->activated(2);
+  EXPECT_EQ(engine->Options().GetInt("FinderIMIEMode"), 2);
+
+  struct TCase {
+    int hintMode;
+    bool description;
+    bool tips;
+  };
+  for (const TCase &c : {TCase{0, true, true}, TCase{1, false, true}, TCase{2, false, false}}) {
+    engine->Options().SetParameter("HintMode", std::int32_t{c.hintMode});
+    window->ApplyViewOptions();
+    const QString tip = window->Action(TAction::Execute)->toolTip();
+    EXPECT_EQ(tip.contains(Label(3205).toHtmlEscaped()), c.description) << c.hintMode;
+    EXPECT_EQ(window->Ribbon()->TipsEnabled(), c.tips) << c.hintMode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ARecentSessionWhoseFileIsGoneSaysSoAndKeepsTheSession) {
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.40:1/")));
+  const QString gone = folder.path() + QStringLiteral("/gone/missing.vorx");
+  engine->Options().RecentSessions().Add(FromQ(gone));
+  window->RefreshAll();  // the pane is rebuilt because the list changed
+  QToolButton *entry = nullptr;
+  for (QToolButton *b : window->Ribbon()->ApplicationMenu()->findChildren<QToolButton *>())
+    if (b->accessibleName() == QStringLiteral("missing.vorx")) entry = b;
+  ASSERT_NE(entry, nullptr);
+  TModalScript script;
+  QString instruction;
+  script.Then([&](QWidget &d) {
+    instruction = d.findChild<QLabel *>(QStringLiteral("TaskInstruction"))->text();
+    Click(d, "TaskButton1");
+  });
+  entry->click();
+  EXPECT_EQ(script.Seen(), std::vector<std::string>{"ErrorOpenSessionDlg"});
+  EXPECT_EQ(instruction, DialogText(5027));
+  EXPECT_EQ(engine->Sites().Count(), 1u);  // nothing else changed
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 10ms);
+  ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  engine->Options().SetParameter("AlertOnThreads", true);
+  engine->Options().SetParameter("AlertOnThreadsMax", std::int32_t{50});
+  engine->Options().SetParameter("CheckForAlert", true);
+
+  // Abort with the box checked: nothing starts, the warning is silenced.
+  TModalScript abort;
+  abort.Then([](QWidget &d) {
+    EXPECT_EQ(d.objectName().toStdString(), "ProcWarningDlg");
+    d.findChild<QAbstractButton *>(QStringLiteral("TaskVerification"))->click();
+    Click(d, "CommandLink102");
+  });
+  window->Action(TAction::Execute)->trigger();
+  EXPECT_TRUE(abort.Done());
+  EXPECT_FALSE(Driver().SessionRunning());
+  EXPECT_FALSE(engine->Options().GetBool("AlertOnThreads"));
+
+  // Modify (the options come later: a notice), the warning again, Continue.
+  engine->Options().SetParameter("AlertOnThreads", true);
+  TModalScript modify;
+  modify.Then([](QWidget &d) { Click(d, "CommandLink100"); });
+  modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });
+  modify.Then([](QWidget &d) { Click(d, "CommandLink101"); });
+  modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
+  window->Action(TAction::Execute)->trigger();
+  EXPECT_TRUE(WaitFor([&] { return modify.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+  EXPECT_EQ(modify.Seen(),
+            (std::vector<std::string>{"ProcWarningDlg", "NotAvailableDlg", "ProcWarningDlg", "EndTaskDialog"}));
+  EXPECT_TRUE(engine->Options().GetBool("AlertOnThreads"));
+  EXPECT_EQ(engine->Ims().Count(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, CloseIsRefusedWhileStopWaitsAndWorksAfterwards) {
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 20000ms);
+  ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+  window->Action(TAction::Execute)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return engine->Ims().Count() >= 3; }));
+  TModalScript script;
+  bool closedDuringStop = true;
+  script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  script.Then([&](QWidget &d) {
+    closedDuringStop = window->close();  // the report shows while Stop finishes
+    Click(d, "TaskButton1");
+  });
+  window->Action(TAction::Stop)->trigger();
+  EXPECT_FALSE(closedDuringStop);
+  EXPECT_TRUE(window->isVisible());
+  TModalScript confirm;
+  confirm.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+  EXPECT_TRUE(window->close());
+}
+
+TEST(LogBox, KeepsTheNewestLinesUpToItsCap) {
+  TLogBox box;
+  const std::size_t total = TLogBox::kMaxLines + 5;
+  for (std::size_t i = 0; i < total; ++i) box.AppendLogLine(std::to_string(i));
+  ASSERT_EQ(box.LineCount(), TLogBox::kMaxLines);
+  EXPECT_EQ(box.Line(0), QStringLiteral("5"));
+  EXPECT_EQ(box.Line(TLogBox::kMaxLines - 1), QString::number(total - 1));
+  QCoreApplication::processEvents();  // the pending scroll selects the last line
+  EXPECT_EQ(box.currentIndex().row(), static_cast<int>(TLogBox::kMaxLines) - 1);
+  box.ClearLog();
+  EXPECT_EQ(box.LineCount(), 0u);
+}
+
+}  // namespace
