@@ -11,8 +11,8 @@
 namespace skimbolt::cli {
 namespace {
 
-constexpr int kMsgCannotWrite = 8734;    // %s: what, %s: the system's error text
-constexpr int kWordStandardOutput = 8735;
+constexpr int kMsgCannotWrite = 8934;    // %s: what, %s: the system's error text
+constexpr int kWordStandardOutput = 8935;
 
 bool Tell(int error, const std::string &name, std::ostream &err) {
   const std::string what = name.empty() ? GetCatalogText(kWordStandardOutput) : "\"" + name + "\"";

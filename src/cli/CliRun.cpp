@@ -23,8 +23,7 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
 }  // namespace
 
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
-  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '
-';
+  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
 }
 
 // Applies one --set; false (with the message written) when it is refused.

@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 volatile std::sig_atomic_t gInterrupts = 0;
 
 // Catalog text of the addresses left out because their site is known.
-constexpr int kMsgSiteKnown = 8733;
+constexpr int kMsgSiteKnown = 8933;
 
 // The first Ctrl-C stops the walk; the second leaves at once with the results
 // gathered so far (written by the main thread at its next tick); a third one

@@ -6,9 +6,9 @@
 namespace skimbolt {
 namespace {
 
-constexpr int kMsgRuleRefused = 8730;
-constexpr int kMsgStoredValueRefused = 8731;
-constexpr int kMsgValueRefused = 8732;
+constexpr int kMsgRuleRefused = 8930;
+constexpr int kMsgStoredValueRefused = 8931;
+constexpr int kMsgValueRefused = 8932;
 
 }  // namespace
 

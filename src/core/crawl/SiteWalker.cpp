@@ -42,11 +42,11 @@ constexpr int kMsgSourceTry = 514;
 constexpr int kMsgTooLarge = 517;
 constexpr int kMsgTypeRefused = 518;
 constexpr int kMsgCookie = 520;
-constexpr int kMsgRedirectHops = 8720;
-constexpr int kMsgRedirectPages = 8721;
-constexpr int kMsgRedirectSites = 8722;
-constexpr int kMsgCookiesRefused = 8723;
-constexpr int kMsgPageSkipped = 8726;
+constexpr int kMsgRedirectHops = 8920;
+constexpr int kMsgRedirectPages = 8921;
+constexpr int kMsgRedirectSites = 8922;
+constexpr int kMsgCookiesRefused = 8923;
+constexpr int kMsgPageSkipped = 8926;
 
 constexpr std::int64_t kMsPerDay = 86400000;
 // Scheme index from which a link text is not a page (1 http, 2 https).

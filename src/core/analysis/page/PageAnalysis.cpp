@@ -26,10 +26,10 @@ constexpr int kMsgMetaRefresh = 519;
 constexpr int kMsgPresenceImages = 521;
 constexpr int kMsgPresenceScripts = 522;
 
-constexpr int kMsgRuleFailed = 8724;
-constexpr int kMsgSearchFailed = 8725;
-constexpr int kWordMetaRefresh = 8727;
-constexpr int kWordXmlElements = 8728;
+constexpr int kMsgRuleFailed = 8924;
+constexpr int kMsgSearchFailed = 8925;
+constexpr int kWordMetaRefresh = 8927;
+constexpr int kWordXmlElements = 8928;
 
 constexpr int kPresenceMinKind = 300;
 
