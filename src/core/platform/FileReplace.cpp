@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace skimbolt {
@@ -40,54 +42,13 @@ void SyncFolder(const std::string &folder) {
 
 }  // namespace
 
-TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view bytes) {
-  TFileReplaceResult result;
-  struct stat existing {};
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    result.Outcome = TFileReplaceOutcome::CannotCreate;
-    result.SystemError = EISDIR;
-    return result;
-  }
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    result.Outcome = TFileReplaceOutcome::CannotCreate;
-    result.SystemError = errno;
-    return result;
-  }
-  const std::string temp(name.data());
-  mode_t mode = 0644;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    result.Outcome = TFileReplaceOutcome::CannotWrite;
-    result.SystemError = error;
-    return result;
-  }
-  SyncFolder(FolderOf(path));
-  return result;
-}
+namespace {
 
-TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write) {
+// Writes through `write` (which answers 0 or the errno of its failure) into a
+// temporary file of the target's folder, flushed, given its mode, and renamed
+// over the target.
+TFileReplaceResult Replace(const std::string &path, const std::function<int(const std::string &)> &write,
+                           std::optional<unsigned> wantedMode) {
   TFileReplaceResult result;
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
@@ -108,15 +69,17 @@ TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<
   close(fd);
   const std::string temp(name.data());
   mode_t mode = 0644;
-  if (exists) {
+  if (wantedMode) {
+    mode = static_cast<mode_t>(*wantedMode);
+  } else if (exists) {
     mode = existing.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode &= ~mask;
   }
-  bool ok = write(temp);
-  int error = ok ? 0 : EIO;
+  int error = write(temp);
+  bool ok = error == 0;
   if (ok) {
     const int sync = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     ok = sync >= 0 && fsync(sync) == 0 && chmod(temp.c_str(), mode) == 0;
@@ -135,6 +98,26 @@ TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<
   }
   SyncFolder(FolderOf(path));
   return result;
+}
+
+}  // namespace
+
+TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view bytes, std::optional<unsigned> mode) {
+  return Replace(
+      path,
+      [bytes](const std::string &temp) {
+        const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return errno;
+        int error = WriteAll(fd, bytes) ? 0 : errno;
+        if (close(fd) != 0 && error == 0) error = errno;
+        return error;
+      },
+      mode);
+}
+
+TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write,
+                                   std::optional<unsigned> mode) {
+  return Replace(path, [&write](const std::string &temp) { return write(temp) ? 0 : EIO; }, mode);
 }
 
 bool ReadWholeFile(const std::string &path, std::string &bytes, int &systemError) {

@@ -10,6 +10,7 @@
 // file keeps its mode. Stateless; any thread.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,16 @@ struct TFileReplaceResult {
   bool Ok() const noexcept { return Outcome == TFileReplaceOutcome::Replaced; }
 };
 
-TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view bytes);
+// `mode`, when given, is the new file's mode whatever the umask or an
+// existing file's mode.
+TFileReplaceResult ReplaceFileContents(const std::string &path, std::string_view bytes,
+                                       std::optional<unsigned> mode = std::nullopt);
 
 // The same for a file that a library writes by name: `write` receives the
 // path of an empty temporary file in the target's folder, fills it and
 // returns true on success; the temporary file then replaces the target.
-TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write);
+TFileReplaceResult ReplaceFileWith(const std::string &path, const std::function<bool(const std::string &)> &write,
+                                   std::optional<unsigned> mode = std::nullopt);
 
 // The whole file as bytes. False (and `systemError` set) when it cannot be
 // opened or read; a path naming a folder cannot be read.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "analysis/rules/RuleUpdate.h"
+#include "platform/FileReplace.h"
 #include "platform/HttpClient.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Sha256.h"
@@ -39,27 +40,6 @@ std::string Fetch(const TUpdateSettings &settings, const std::string &url, std::
   if (response.StatusCode < 200 || response.StatusCode >= 300)
     throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, "status " + std::to_string(response.StatusCode));
   return std::move(response.Body);
-}
-
-// Writes `data` to `path` through a temporary file renamed when complete.
-bool WriteWhole(const std::string &folder, const std::string &path, const std::string &data, mode_t mode) {
-  mkdir(folder.c_str(), 0700);
-  std::string temporary = path + ".part-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < data.size()) {
-    const ssize_t written = write(fd, data.data() + done, data.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) ok = false;
-    else done += static_cast<std::size_t>(written);
-  }
-  ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
 }
 
 bool FileExists(const std::string &path) {
@@ -178,7 +158,10 @@ void TUpdateDownloader::Download() {
       verified = Sha256Hex(data) == release_.Sha256;
       mismatch = !verified;
     }
-    if (!mismatch) WriteWhole(settings_.InstallFolder, path, data, verified ? 0700 : 0600);
+    if (!mismatch) {
+      mkdir(settings_.InstallFolder.c_str(), 0700);
+      ReplaceFileContents(path, data, verified ? 0700u : 0600u);
+    }
   } catch (const std::exception &) {
   }
   const bool failed = !FileExists(path);
