@@ -48,7 +48,7 @@ class TRuleEditorModel {
   void SetEmail(std::string email) { copy_.ML = std::move(email); }
   void SetWebSite(std::string site) { copy_.WB = std::move(site); }
   bool RuleEnabled() const { return copy_.EN == "1"; }
-  void SetRuleEnabled(bool on) { copy_.EN = on ? "1" : "0"; }
+  void SetRuleEnabled(bool on) { copy_.EN.assign(1, on ? '1' : '0'); }
   const std::string &Expression() const { return copy_.RE; }
   void SetExpression(std::string expression) { copy_.RE = std::move(expression); }
 
