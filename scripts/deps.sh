@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev
+  qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev nlohmann-json3-dev unzip
   zlib1g-dev libssl-dev googletest libgtest-dev libcpp-httplib-dev xvfb
   shared-mime-info media-types xdotool imagemagick
 )

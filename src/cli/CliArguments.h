@@ -75,6 +75,13 @@ struct TCliArguments {
   bool Demo = false;                        // --demo
   bool PrintOptions = false;                // --print-options
   std::vector<std::string> Urls;            // the URLs, in order
+  std::vector<std::string> Sessions;        // --session, in order (the later ones added)
+  std::optional<std::string> SaveSession;   // --save-session
+  bool NoWalk = false;                      // --no-walk
+  std::vector<std::string> Imports;         // --import, in order
+  std::optional<std::string> ExportFile;    // --export
+  std::optional<std::string> ExportReport;  // --report: "ims" or "sites"
+  std::optional<std::string> ExportFormat;  // --format; unset: from the export file's extension
 };
 
 }  // namespace skimbolt::cli

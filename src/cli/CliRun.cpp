@@ -78,7 +78,9 @@ int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::os
   switch (command.Command) {
     case TCliCommand::Demo: return RunDemo(command, out, err);
     case TCliCommand::Walk:
-      if (command.Urls.empty()) {
+      // Sites come from URLs, session files or site lists; --no-walk may
+      // save or export an empty session.
+      if (command.Urls.empty() && command.Sessions.empty() && command.Imports.empty() && !command.NoWalk) {
         err << CliText(row.ErrorUsageId) << '\n';
         return kExitUsage;
       }

@@ -6,6 +6,7 @@
 #include "DemoCommand.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
+#include "export/ResultExports.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -15,6 +16,7 @@ using enum TCliCommand;
 
 constexpr TCliCommands kWalks = Walk | Demo;
 constexpr TCliCommands kEvery = Walk | Demo | Settings | Help;
+constexpr TCliCommands kWalkOnly = static_cast<TCliCommands>(Walk);
 
 std::optional<TCliParseError> SetUrl(TCliArguments &a, const std::string &value) {
   a.Urls.push_back(value);
@@ -60,6 +62,47 @@ std::optional<TCliParseError> SetIms(TCliArguments &a, const std::string &value)
   return std::nullopt;
 }
 
+std::optional<TCliParseError> SetSession(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--session"}};
+  a.Sessions.push_back(value);
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetSaveSession(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--save-session"}};
+  a.SaveSession = value;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetNoWalk(TCliArguments &a, const std::string &) {
+  a.NoWalk = true;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetImport(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--import"}};
+  a.Imports.push_back(value);
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetExport(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--export"}};
+  a.ExportFile = value;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetReport(TCliArguments &a, const std::string &value) {
+  if (value != "ims" && value != "sites") return TCliParseError{kWalkMsgBadReport, {value}};
+  a.ExportReport = value;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetFormat(TCliArguments &a, const std::string &value) {
+  if (!ExportFormatByName(value)) return TCliParseError{kWalkMsgBadFormat, {value}};
+  a.ExportFormat = value;
+  return std::nullopt;
+}
+
 std::optional<TCliParseError> SetDemo(TCliArguments &a, const std::string &) {
   a.Demo = true;
   return std::nullopt;
@@ -84,6 +127,13 @@ constexpr TCliArgument kArguments[] = {
     {"--log", "", "", kWalkMsgUsageLog, 0, kWalks, false, SetLog},
     {"--sites", "", "FILE", kWalkMsgUsageSites, 0, kWalks, false, SetSites},
     {"--ims", "", "FILE", kDemoMsgUsageIms, kDemoMsgUsageImsFormat, kWalks, false, SetIms},
+    {"--session", "", "FILE", kWalkMsgUsageSession, 0, kWalkOnly, false, SetSession},
+    {"--import", "", "FILE", kWalkMsgUsageImport, 0, kWalkOnly, false, SetImport},
+    {"--no-walk", "", "", kWalkMsgUsageNoWalk, 0, kWalkOnly, false, SetNoWalk},
+    {"--save-session", "", "FILE", kWalkMsgUsageSaveSession, 0, kWalks, false, SetSaveSession},
+    {"--export", "", "FILE", kWalkMsgUsageExport, 0, kWalks, false, SetExport},
+    {"--report", "", "ims|sites", kWalkMsgUsageReport, 0, kWalks, false, SetReport},
+    {"--format", "", "F", kWalkMsgUsageFormat, 0, kWalks, false, SetFormat},
     {"--demo", "", "", kDemoMsgUsageDemo, 0, Demo | Help, true, SetDemo},
     {"--print-options", "", "", kCliMsgUsagePrint, 0, Settings | Help, true, SetPrintOptions},
     {"--help", "-h", "", kCliMsgUsageHelp, 0, kEvery, false, SetHelp},
@@ -191,6 +241,16 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
     parsed.Command = Help;
     result.Error.reset();
     return result;
+  }
+
+  // An export names its report; its format comes from --format or from the
+  // file's extension. --report and --format belong to an export.
+  if (parsed.ExportFile) {
+    if (!parsed.ExportReport) fail({kWalkMsgNoReport, {}});
+    if (!parsed.ExportFormat && !ExportFormatOfPath(*parsed.ExportFile))
+      fail({kWalkMsgUnknownFormat, {*parsed.ExportFile}});
+  } else if (parsed.ExportReport || parsed.ExportFormat) {
+    fail({kWalkMsgExportAlone, {parsed.ExportReport ? "--report" : "--format"}});
   }
 
   // The command: chosen by a selecting argument, else the first of the

@@ -20,8 +20,15 @@
 #include "crawl/SiteList.h"
 #include "engine/AnsweringAlerts.h"
 #include "engine/Engine.h"
+#include "export/HTFSpec.h"
 #include "export/ImLines.h"
+#include "export/ResultExports.h"
 #include "platform/SettingsHive.h"
+#include "session/Clipboard.h"
+#include "session/MemoryClipboard.h"
+#include "session/ScriptedSessionDialogs.h"
+#include "session/SessionDialogs.h"
+#include "session/SessionOperations.h"
 
 namespace skimbolt::cli {
 
@@ -99,6 +106,42 @@ std::string ProgressLine(const TSiteList &sites, const TImResults &ims, const TC
                        {walking, queued, done, pages, ims.Count(), ElapsedClock(driver.Elapsed())});
 }
 
+// An error dialog's instruction and content on one line.
+std::string OneLine(const std::string &instruction, const std::string &content) {
+  std::string text = WithLineBreaks(instruction + " " + content);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string line;
+  for (const char c : text) {
+    if (c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
+}
+
+// The session commands answer without asking: the settings questions take
+// the first choice (sites and settings) when their mode asks, the site
+// dialog of an import keeps the global options; notices are printed.
+class TCliSessionDialogs final : public TScriptedSessionDialogs {
+ public:
+  explicit TCliSessionDialogs(std::ostream &err) : err_(err) {}
+  bool ShowNotice(const TAlertTexts &texts) override {
+    err_ << CliText(kWalkMsgNotice, {OneLine(texts.Instruction, texts.Content)}) << '\n';
+    return false;
+  }
+
+ private:
+  std::ostream &err_;
+};
+
+// The catalog's words of the last error dialog.
+std::string LastError(const TScriptedSessionDialogs &dialogs) {
+  if (dialogs.Errors.empty()) return {};
+  return OneLine(dialogs.Errors.back().Instruction, dialogs.Errors.back().Content);
+}
+
 void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     const TSiteRow &row = sites.Row(i);
@@ -113,8 +156,12 @@ void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
 int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) {
   TStreamLog log(out);
   TCliAlerts alerts(err);
+  // The export templates: the built-in ones and the user's, read from the
+  // settings hive while the engine loads it.
+  THTFSpecList templates;
   TEngineSetup setup;
   setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
+  setup.OptionsLoadSteps = {&templates};
   setup.Alerts = &alerts;
   setup.Log = command.Log ? &log : nullptr;
   // Threads that are not walkers (the demo web's server...) are not waited
@@ -132,6 +179,28 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     SetCurrentLanguage(command.Language);
   } else if (options.FindParameter("Language")) {
     SetCurrentLanguage(options.GetInt("Language"));
+  }
+
+  // The session: session files, then site lists, then the URLs. A file that
+  // cannot be loaded stops everything before any output file is touched.
+  TCliSessionDialogs dialogs(err);
+  TMemoryClipboard clipboard;
+  TSessionOperations session(engine.Program(), dialogs, clipboard);
+  session.SetOnReset([&engine] { engine.Driver().ResetSession(); });
+  for (std::size_t i = 0; i < command.Sessions.size(); ++i) {
+    const std::string &path = command.Sessions[i];
+    const bool opened = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
+    if (!opened) {
+      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      return kExitUsage;
+    }
+  }
+  for (const std::string &path : command.Imports) {
+    dialogs.Errors.clear();
+    if (!session.ImportSitesFromFile(path) && !dialogs.Errors.empty()) {
+      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      return kExitUsage;
+    }
   }
 
   // The sites file is opened first: a file that cannot be written is bad usage.
@@ -160,7 +229,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TCrawlDriver &driver = engine.Driver();
   TMainThreadDispatcher &loop = engine.Dispatcher();
   engine.AddSites(command.Urls, true);
-  if (sites.Count() == 0) {
+  if (sites.Count() == 0 && !command.NoWalk) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
   }
@@ -192,9 +261,9 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     }
   });
 
-  if (engine.Execute()) engine.RunUntilEnded();
+  if (!command.NoWalk && engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
-  if (terminal) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
+  if (terminal && !command.NoWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
   if (command.ImsFile) {
     if (imsFile) {
@@ -204,7 +273,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
       WriteImLines(ims, out);
     }
   }
-  out << alerts.endText << '\n';
+  if (!command.NoWalk) out << alerts.endText << '\n';
   if (command.SitesFile) {
     if (sitesFile) {
       WriteSiteRows(sites, *sitesFile);
@@ -213,12 +282,31 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
       WriteSiteRows(sites, out);
     }
   }
+  bool written = true;
+  if (command.SaveSession) {
+    dialogs.Errors.clear();
+    if (!session.SaveSessionTo(*command.SaveSession)) {
+      err << CliText(kWalkMsgFileError, {*command.SaveSession, LastError(dialogs)}) << '\n';
+      written = false;
+    }
+  }
+  if (command.ExportFile) {
+    const auto format = command.ExportFormat ? ExportFormatByName(*command.ExportFormat)
+                                             : ExportFormatOfPath(*command.ExportFile);
+    const bool identifiers = command.ExportReport.value_or("ims") == "ims";
+    if (!format ||
+        !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates).Ok) {
+      const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
+      err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
+      written = false;
+    }
+  }
   out.flush();
   err.flush();
 
   engine.WaitForWalkerThreads(3s);
   sigaction(SIGINT, &previous, nullptr);
-  const int code = ((sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
+  const int code = (!written || (sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
   if (!engine.CanTearDown()) {
     // Given-up threads may still be inside their fetch: leave without
     // tearing down anything they might touch (the engine's parts, and the

@@ -2,10 +2,19 @@
 // The walking command of skimbolt-cli, its main one:
 //
 //   skimbolt-cli [--config DIR] [--set KEY=VALUE]... [--lang en|fr] [--log]
-//                [--sites FILE] [--ims FILE] URL...
+//                [--sites FILE] [--ims FILE] [--session FILE]... [--import FILE]...
+//                [--no-walk] [--save-session FILE]
+//                [--export FILE --report ims|sites [--format F]] URL...
 //
-// Adds every URL to a new session with the global walking options, runs the
-// walk until it ends, and prints the end-of-walk report on stdout. --log
+// Builds the session: the sites (and settings, unless "OpenWarningMode" is 2)
+// of every --session file, the later ones added as the add command does, the
+// sites of every --import list, then every URL with the global walking
+// options. A session file that cannot be loaded stops everything before any
+// output file is written (exit 2). Then, unless --no-walk, runs the walk
+// until it ends and prints the end-of-walk report on stdout. At the end:
+// --save-session writes the session (with the settings unless
+// "SaveWarningMode" is 2) and --export writes a report of the identifiers
+// or the sites, both through a temporary file. --log
 // prints every log line on stdout; --sites writes one line per site row
 // (caption and the nine sub-items, tab-separated; "-" for stdout); --ims
 // writes the identifier lines (export/ImLines.h). A progress line goes to
@@ -31,6 +40,19 @@ inline constexpr int kWalkMsgUsageLang = 8159;
 inline constexpr int kWalkMsgUsageLog = 8160;
 inline constexpr int kWalkMsgUsageSites = 8161;
 inline constexpr int kWalkMsgUsageStop = 8162;
+inline constexpr int kWalkMsgUsageSession = 8163;
+inline constexpr int kWalkMsgUsageSaveSession = 8164;
+inline constexpr int kWalkMsgUsageNoWalk = 8165;
+inline constexpr int kWalkMsgUsageImport = 8166;
+inline constexpr int kWalkMsgUsageExport = 8167;
+inline constexpr int kWalkMsgUsageReport = 8168;
+inline constexpr int kWalkMsgUsageFormat = 8169;
+inline constexpr int kWalkMsgBadReport = 8170;       // %s: the value
+inline constexpr int kWalkMsgBadFormat = 8171;       // %s: the value
+inline constexpr int kWalkMsgNoReport = 8172;
+inline constexpr int kWalkMsgUnknownFormat = 8173;   // %s: the export file
+inline constexpr int kWalkMsgExportAlone = 8174;     // %s: --report or --format
+inline constexpr int kWalkMsgFileError = 8175;       // %s %s: the file, the catalog's error text
 
 inline constexpr int kExitInterrupted = 130;  // second Ctrl-C
 

@@ -57,7 +57,7 @@ TEST(RecentSessions, DaysCountFromTheLastDayOf1899InLocalTime) {
   tzset();
 }
 
-TEST(RecentSessions, AddMovesToTheFrontIgnoringCaseAndKeepsSixteen) {
+TEST(RecentSessions, AddMovesToTheFrontAndKeepsSixteen) {
   TMRUList list(nullptr, std::string(kMru));
   for (int i = 0; i < 20; ++i) list.Add("/s/" + std::to_string(i) + ".vorx");
   ASSERT_EQ(list.Count(), TMRUList::kMaxCount);
@@ -65,10 +65,16 @@ TEST(RecentSessions, AddMovesToTheFrontIgnoringCaseAndKeepsSixteen) {
   EXPECT_EQ(list.Item(15)->Path, "/s/4.vorx");
   EXPECT_EQ(list.Item(16), nullptr);
 
-  list.Add("/S/10.VORX");
+  list.Add("/s/10.vorx");
   EXPECT_EQ(list.Count(), TMRUList::kMaxCount);
   EXPECT_EQ(list.Item(0)->Path, "/s/10.vorx");
   EXPECT_EQ(list.Item(1)->Path, "/s/19.vorx");
+
+  // Another letter case is another file: a new entry, the old one stays.
+  list.Add("/S/10.VORX");
+  EXPECT_EQ(list.Item(0)->Path, "/S/10.VORX");
+  EXPECT_EQ(list.Item(1)->Path, "/s/10.vorx");
+  list.Add("/s/10.vorx");
 
   list.KeepFirst();
   ASSERT_EQ(list.Count(), 1u);

@@ -6,6 +6,7 @@
 
 #include "platform/RegExpr.h"
 #include "text/AnsiCase.h"
+#include "text/AnsiText.h"
 #include "text/CdataSections.h"
 #include "text/ElapsedTime.h"
 #include "text/EntityDecoding.h"
@@ -463,3 +464,20 @@ TEST(TextHelpersElapsed, DaysDroppedOrCountedAsHours) {
   EXPECT_EQ(ElapsedMs(now, start), 0);
   EXPECT_GE(ElapsedMs(TElapsedClock::now() - seconds(2)), 2000);
 }
+
+namespace skimbolt {
+namespace {
+
+TEST(AnsiUtf8, EveryByteGoesToUtf8AndBack) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::string utf8 = AnsiToUtf8(all);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(Utf8ToAnsiLossy(utf8, '?'), all);
+  EXPECT_EQ(AnsiToUtf8("\x80\xe9"), "\xe2\x82\xac\xc3\xa9");
+  EXPECT_EQ(Utf8ToAnsiLossy("a\xe2\x98\x83" "b", '?'), "a?b");  // a snowman is not in the code page
+  EXPECT_FALSE(IsValidUtf8("caf\xe9"));
+}
+
+}  // namespace
+}  // namespace skimbolt

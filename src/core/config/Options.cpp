@@ -69,8 +69,10 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   recentSessions_->Load();
   recentUrls_ = std::make_unique<TMRHList>(hive_.get(), std::string(kRecentUrlsKey));
   recentUrls_->Load();
-  // HOOK: the hybrid-text-file template list (kHybridTextFileKey) is created
-  // and loaded here, owned by the store, once that list exists.
+  // The lists of the layers above (the hybrid-text-file templates under
+  // kHybridTextFileKey), which the store cannot see: they read their keys now.
+  for (IOptionsLoadStep *step : source.LoadSteps)
+    if (step != nullptr) step->LoadFromHive(*hive_);
 
   // Every setting, read at once; a missing or unreadable value is written
   // with its default.

@@ -42,6 +42,15 @@ struct TExtensionManagerDeleter {
   void operator()(TExtensionManager *manager) const;
 };
 
+// A list kept in the settings hive by a layer above the store (the
+// hybrid-text-file templates): Load() has it read its key at the start of
+// loading, right after the recent lists. Not owned.
+class IOptionsLoadStep {
+ public:
+  virtual ~IOptionsLoadStep() = default;
+  virtual void LoadFromHive(const TSettingsHive &hive) = 0;
+};
+
 // Where Load() reads from.
 struct TOptionsSource {
   // Folder of the settings hive; empty for its default location.
@@ -50,6 +59,8 @@ struct TOptionsSource {
   TRuleLists *Lists = nullptr;
   // Facts for the machine-dependent defaults; unset for the running process's.
   std::optional<TOptionEnvironment> Environment;
+  // Lists of the layers above, read from the hive during loading.
+  std::vector<IOptionsLoadStep *> LoadSteps;
 };
 
 struct TOptionsLoadResult {

@@ -113,7 +113,8 @@ THiveReport TMRUList::Save() {
 void TMRUList::Add(std::string_view path) {
   TMRU entry{std::string(path), 0};
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (HiveNamesEqual(it->Path, path)) {
+    // Paths differing only in letter case name different files here.
+    if (it->Path == path) {
       entry = std::move(*it);
       entries_.erase(it);
       break;

@@ -41,8 +41,9 @@ class TMRUList {
   // (a list without hive reports Saved).
   THiveReport Save();
 
-  // Moves the entry whose path equals `path` without regard to letter case to
-  // the front, or inserts a new entry (path, date 0) there; keeps 16 entries.
+  // Moves the entry whose path equals `path` to the front, or inserts a new
+  // entry (path, date 0) there; keeps 16 entries. Paths are compared exactly:
+  // two paths that differ only in letter case are two files.
   void Add(std::string_view path);
   // Add, then the front entry takes the file's last-write time (0 when the
   // file cannot be read); saves the list.

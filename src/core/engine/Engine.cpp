@@ -50,6 +50,7 @@ TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
     source.HiveFolder = setup.SettingsFolder;
     source.Lists = &p.rules;
     source.Environment = environment;
+    source.LoadSteps = setup.OptionsLoadSteps;
     p.loadResult = p.options->Load(source);
   }
 

@@ -98,6 +98,10 @@ struct TEngineSetup {
   // Where walkers offer the sites they find. Not owned. Null: the crawl
   // driver's add-site operation.
   ISiteAdder *SiteAdder = nullptr;
+  // Lists of the layers above the options store kept in the settings hive
+  // (the hybrid-text-file templates), read while the settings load. Not
+  // owned; they must outlive the construction. Unused with Defaults.
+  std::vector<IOptionsLoadStep *> OptionsLoadSteps;
 };
 
 class TEngine {

@@ -12,18 +12,33 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char AnsiByte(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+// The byte of `cp`, or -1 when the code page lacks it. With `acceptC1`, the
+// unassigned bytes stand for the C1 controls of the same value.
+int AnsiByteOrNone(char32_t cp, bool acceptC1) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
   for (std::size_t i = 0; i < kHighControls.size(); ++i)
-    if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  throw std::invalid_argument("character outside the 8-bit code page");
+    if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<int>(0x80 + i);
+  if (acceptC1 && cp >= 0x80 && cp < 0xA0 && kHighControls[cp - 0x80] == 0) return static_cast<int>(cp);
+  return -1;
 }
 
-}  // namespace
+void AppendUtf8(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
 
-std::string Utf8ToAnsi(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Decodes UTF-8; each character goes to `sink`. Throws std::invalid_argument
+// on malformed input.
+template <typename TSink>
+void DecodeUtf8(std::string_view text, TSink &&sink) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t extra = 0;
@@ -49,10 +64,70 @@ std::string Utf8ToAnsi(std::string_view text) {
     if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
         (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
       throw std::invalid_argument("malformed UTF-8");
-    out.push_back(AnsiByte(cp));
+    sink(cp);
     i += extra + 1;
   }
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  DecodeUtf8(text, [&out](char32_t cp) {
+    const int byte = AnsiByteOrNone(cp, false);
+    if (byte < 0) throw std::invalid_argument("character outside the 8-bit code page");
+    out.push_back(static_cast<char>(byte));
+  });
   return out;
+}
+
+std::string Utf8ToAnsiLossy(std::string_view text, char replacement) {
+  std::string out;
+  out.reserve(text.size());
+  DecodeUtf8(text, [&out, replacement](char32_t cp) {
+    const int byte = AnsiByteOrNone(cp, true);
+    out.push_back(byte < 0 ? replacement : static_cast<char>(byte));
+  });
+  return out;
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else if (byte < 0xA0) {
+      const char32_t mapped = kHighControls[byte - 0x80];
+      AppendUtf8(out, mapped != 0 ? mapped : byte);
+    } else {
+      AppendUtf8(out, byte);
+    }
+  }
+  return out;
+}
+
+std::string TextFileToAnsi(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (IsValidUtf8(bytes)) return Utf8ToAnsiLossy(bytes, '?');
+  return std::string(bytes);
+}
+
+std::optional<char> AnsiCharOf(char32_t codePoint) {
+  const int byte = AnsiByteOrNone(codePoint, false);
+  if (byte < 0) return std::nullopt;
+  return static_cast<char>(byte);
+}
+
+bool IsValidUtf8(std::string_view text) {
+  try {
+    DecodeUtf8(text, [](char32_t) {});
+    return true;
+  } catch (const std::invalid_argument &) {
+    return false;
+  }
 }
 
 }  // namespace skimbolt

@@ -1,0 +1,142 @@
+#include "export/ExportGrid.h"
+
+#include <algorithm>
+
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImResults.h"
+#include "catalog/MessageCatalog.h"
+#include "crawl/SiteList.h"
+#include "text/AnsiText.h"
+#include "text/PlainText.h"
+
+namespace skimbolt {
+namespace {
+
+// Catalog texts are UTF-8; grids hold program text.
+std::string Heading(int id) { return Utf8ToAnsiLossy(GetCatalogText(id), '?'); }
+
+std::int32_t Length(const std::string &text) { return static_cast<std::int32_t>(text.size()); }
+
+std::string SourcesShown(const std::string &sources) { return ReplaceEachOccurrence(sources, "|", " - "); }
+
+}  // namespace
+
+TExportGrid::TExportGrid(std::size_t columns, std::size_t rows)
+    : columns_(columns), cells_(rows, std::vector<std::string>(columns)) {}
+
+void TExportGrid::SetColumnCount(std::size_t columns) {
+  columns_ = columns;
+  for (auto &row : cells_) row.resize(columns);
+}
+
+void TExportGrid::DeleteRow(std::size_t row) {
+  if (row < cells_.size()) cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
+void TExportGrid::DeleteColumn(std::size_t column) {
+  if (column >= columns_) return;
+  for (auto &row : cells_) row.erase(row.begin() + static_cast<std::ptrdiff_t>(column));
+  --columns_;
+}
+
+std::vector<std::string> ImReportHeadings() { return {Heading(3255), Heading(3259), Heading(3258)}; }
+
+std::vector<std::string> SiteReportHeadings() {
+  std::vector<std::string> headings;
+  for (int id = 3052; id <= 3060; ++id) headings.push_back(Heading(id));
+  // The scanned-page column stands before the progress column.
+  headings.insert(headings.end() - 1, Heading(3142));
+  return headings;
+}
+
+TExportGrid BuildImGrid(const TImResults &results, TImReport report) {
+  const bool extended = report == TImReport::Extended || report == TImReport::ExtendedByNetwork;
+  const auto headings = ImReportHeadings();
+  std::vector<std::vector<std::string>> rows;
+  std::size_t sourceColumns = 1;
+  std::vector<std::int32_t> widths = {Length(headings[0]), Length(headings[1]), Length(headings[2])};
+  for (std::size_t i = 0; i < results.Count(); ++i) {
+    const TImRow &im = results.Row(i);
+    const std::string scheme = ImSchemeWord(im.Network);
+    const TStringList sources = SplitByChar(im.Sources, '|');
+    widths[0] = std::max(widths[0], Length(im.Identifier));
+    widths[1] = std::max(widths[1], Length(scheme));
+    if (extended) {
+      for (const auto &source : sources) {
+        rows.push_back({im.Identifier, scheme, source});
+        widths[2] = std::max(widths[2], Length(source));
+      }
+    } else {
+      std::vector<std::string> row = {im.Identifier, scheme};
+      row.insert(row.end(), sources.begin(), sources.end());
+      sourceColumns = std::max(sourceColumns, sources.size());
+      widths[2] = std::max(widths[2], Length(SourcesShown(im.Sources)));
+      rows.push_back(std::move(row));
+    }
+  }
+  const std::size_t dataColumns = 2 + sourceColumns;
+  TExportGrid grid(dataColumns + 2, rows.size() + 4);
+  for (std::size_t c = 0; c < headings.size(); ++c) grid.Cell(1 + c, 1) = headings[c];
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t c = 0; c < rows[r].size(); ++c) grid.Cell(1 + c, 3 + r) = rows[r][c];
+  grid.Widths = widths;
+  if (report == TImReport::Simple) {
+    while (grid.ColumnCount() > 4) grid.DeleteColumn(3);
+    grid.Widths.resize(2);
+  }
+  return grid;
+}
+
+TExportGrid BuildSiteGrid(const TSiteList &sites) {
+  const auto headings = SiteReportHeadings();
+  TExportGrid grid(headings.size() + 2, sites.Count() + 4);
+  grid.Widths.assign(headings.size(), 0);
+  for (std::size_t c = 0; c < headings.size(); ++c) {
+    grid.Cell(1 + c, 1) = headings[c];
+    grid.Widths[c] = Length(headings[c]);
+  }
+  for (std::size_t r = 0; r < sites.Count(); ++r) {
+    const TSiteRow &row = sites.Row(r);
+    grid.Cell(1, 3 + r) = row.Caption;
+    for (std::size_t c = 0; c < row.SubItems.size(); ++c) grid.Cell(2 + c, 3 + r) = row.SubItems[c];
+    for (std::size_t c = 0; c < headings.size(); ++c)
+      grid.Widths[c] = std::max(grid.Widths[c], Length(grid.Cell(1 + c, 3 + r)));
+  }
+  return grid;
+}
+
+TExportGrid WithoutBorder(const TExportGrid &grid) {
+  TExportGrid out = grid;
+  if (out.RowCount() < 4 || out.ColumnCount() < 2) return out;
+  out.DeleteRow(out.RowCount() - 1);
+  out.DeleteRow(2);
+  out.DeleteRow(0);
+  out.DeleteColumn(out.ColumnCount() - 1);
+  out.DeleteColumn(0);
+  return out;
+}
+
+TExportGrid BuildImXmlGrid(const TImResults &results) {
+  TExportGrid grid(3, results.Count());
+  for (std::size_t i = 0; i < results.Count(); ++i) {
+    const TImRow &im = results.Row(i);
+    grid.Cell(0, i) = im.Identifier;
+    grid.Cell(1, i) = ImSchemeWord(im.Network);
+    std::string sources = "\r\n";
+    for (const auto &source : SplitByChar(im.Sources, '|')) sources += "<Source>" + source + "</Source>\r\n";
+    grid.Cell(2, i) = sources;
+  }
+  return grid;
+}
+
+TExportGrid BuildSiteXmlGrid(const TSiteList &sites) {
+  TExportGrid grid(1 + kSiteRowSubItems, sites.Count());
+  for (std::size_t r = 0; r < sites.Count(); ++r) {
+    const TSiteRow &row = sites.Row(r);
+    grid.Cell(0, r) = row.Caption;
+    for (std::size_t c = 0; c < row.SubItems.size(); ++c) grid.Cell(1 + c, r) = row.SubItems[c];
+  }
+  return grid;
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,52 @@
+#pragma once
+// The export commands of the main window and the import of a site list:
+// each asks for its file, builds its export and writes it (through a
+// temporary file), or puts its text on the clipboard. The export wizard's
+// answers (report and template) are given by the caller. Failures are shown
+// in the export error dialog. Main thread only.
+
+#include <cstddef>
+#include <string>
+
+#include "crawl/Program.h"
+#include "export/ExportGrid.h"
+#include "export/HTFSpec.h"
+#include "session/Clipboard.h"
+#include "session/SessionDialogs.h"
+
+namespace skimbolt {
+
+class TExportOperations {
+ public:
+  // `program` must give the options, the identifiers and the sites. None is owned.
+  TExportOperations(TProgram &program, const THTFSpecList &templates, ISessionDialogs &dialogs, IClipboard &clipboard);
+
+  bool ExportMailAsText();
+  bool ExportMailAsClipBoard();
+  // `report` Simple, Complete or Extended; `templateIndex` into the template list.
+  bool ExportMailAsHTF(TImReport report, std::size_t templateIndex);
+  bool ExportMailAsSimpleXLS();
+  bool ExportMailAsXLS(TImReport report);
+  bool ExportMailAsXML();
+  bool ExportSiteAsText();
+  bool ExportSiteAsClipBoard();
+  bool ExportSiteAsHTF(std::size_t templateIndex);
+  bool ExportSiteAsXLS();
+  bool ExportSiteAsXML();
+
+  bool OperationRunning() const noexcept { return running_; }
+
+ private:
+  // The save dialog; the extension appended when the name lacks it. Empty when cancelled.
+  std::string ChooseFile(int filterId, const std::string &title, const char *extension);
+  bool Finish(bool ok);
+  bool ToClipboard(const std::string &text);
+
+  TProgram &program_;
+  const THTFSpecList &templates_;
+  ISessionDialogs &dialogs_;
+  IClipboard &clipboard_;
+  bool running_ = false;
+};
+
+}  // namespace skimbolt

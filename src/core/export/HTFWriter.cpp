@@ -1,0 +1,90 @@
+#include "export/HTFWriter.h"
+
+#include <algorithm>
+
+#include "text/EntityDecoding.h"
+#include "text/Padding.h"
+#include "text/PlainText.h"
+
+namespace skimbolt {
+
+std::string EncodeHtmlValue(std::string_view text) {
+  const std::string encoded = EncodeHtml(text);
+  std::string out;
+  out.reserve(encoded.size());
+  for (const char c : encoded) {
+    if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlLink(std::string_view value) {
+  const std::string encoded = EncodeHtmlValue(value);
+  return "<a href=\"" + encoded + "\">" + encoded + "</a>";
+}
+
+THTFWriter::THTFWriter(const THTFSpec &spec)
+    : fileBegin_(DecodeNumberEscapes(spec.FileBegin)),
+      fileEnd_(DecodeNumberEscapes(spec.FileEnd)),
+      recordBegin_(DecodeNumberEscapes(spec.RecordBegin)),
+      recordEnd_(DecodeNumberEscapes(spec.RecordEnd)),
+      fieldBegin_(DecodeNumberEscapes(spec.FieldBegin)),
+      fieldEnd_(DecodeNumberEscapes(spec.FieldEnd)),
+      fieldSeparator_(DecodeNumberEscapes(spec.FieldSeparator)),
+      fieldTrim_(DecodeNumberEscapes(spec.FieldTrim)),
+      fieldJustify_(spec.FieldJustify),
+      fieldLength_(spec.FieldLength),
+      encode_(spec.Encode),
+      fieldQuote_(spec.FieldQuote) {}
+
+void THTFWriter::BeginFile() { output_ = fileBegin_; }
+
+void THTFWriter::EndFile() { output_ += fileEnd_; }
+
+void THTFWriter::WriteRecord(std::size_t fieldCount, std::span<const std::string> values,
+                             std::span<const std::int32_t> widths, std::span<const bool> markup) {
+  output_ += recordBegin_;
+  const std::size_t n = std::min(fieldCount, values.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string field = values[i];
+    if (fieldLength_ >= 0) {
+      int width = fieldLength_;
+      if (fieldLength_ == 0) width = i < widths.size() ? widths[i] : static_cast<int>(field.size());
+      if (fieldJustify_ == static_cast<std::int32_t>(THTFJustify::Centre)) {
+        field = PadCentre(width, fieldTrim_, field);
+      } else if (fieldJustify_ == static_cast<std::int32_t>(THTFJustify::Right)) {
+        field = PadLeft(width, fieldTrim_, field);
+      } else {
+        field = PadRight(width, fieldTrim_, field);
+      }
+    }
+    const bool isMarkup = i < markup.size() && markup[i];
+    if (!isMarkup && (encode_ == static_cast<std::int32_t>(THTFEncode::Html) ||
+                      encode_ == static_cast<std::int32_t>(THTFEncode::HtmlLinks)))
+      field = EncodeHtmlValue(field);
+    if (fieldQuote_ && (field.find_first_of("\"\r\n") != std::string::npos ||
+                        (!fieldSeparator_.empty() && field.find(fieldSeparator_) != std::string::npos))) {
+      std::string quoted = "\"";
+      for (const char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+      }
+      field = quoted + "\"";
+    }
+    output_ += fieldBegin_;
+    output_ += field;
+    output_ += fieldEnd_;
+    if (i + 1 < n) output_ += fieldSeparator_;
+  }
+  output_ += recordEnd_;
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,105 @@
+#pragma once
+// The exports of the collected identifiers and of the site list, as files or
+// texts: plain text, every hybrid-text-file template, the workbook (.xlsx),
+// XML and JSON lines. The builders return the file's bytes; the writers put
+// them in place through a temporary file renamed over the target once
+// complete, so a failed export never leaves a half-written file and never
+// destroys the previous one. Main thread (the builders read the views' data).
+//
+// Encodings: text and template exports are the program's 8-bit text
+// (Windows-1252) written as held; the workbook, XML and JSON lines are UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/ExportGrid.h"
+#include "export/HTFSpec.h"
+
+namespace skimbolt {
+
+class TImResults;
+class TSiteList;
+
+// Catalog ids of the export and import error dialogs.
+inline constexpr int kExportErrorTitle = 5044;     // "Exporting"
+inline constexpr int kExportErrorInstruction = 5037;  // "Unable to save file !"
+inline constexpr int kExportErrorContent = 5034;   // the file is not writable
+
+// Longest text a workbook cell holds; longer cells are cut.
+inline constexpr std::size_t kWorkbookCellMax = 32767;
+
+// "skype:" + identifier + CR LF per identifier row, in view order.
+std::string ImTextExport(const TImResults &results);
+// The caption (URL) + CR LF per site row.
+std::string SiteTextExport(const TSiteList &sites);
+
+// The identifier report `report` (Simple, Complete or Extended; the others as
+// Simple) written with the template.
+std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFSpec &spec);
+// The ten columns of every site, under their captions, written with the template.
+std::string SiteTemplateExport(const TSiteList &sites, const THTFSpec &spec);
+
+// XML documents (UTF-8): "WalkerIMList" of "IM" records (Name, Type,
+// SourcesList) and "WalkerSiteList" of "Site" records (Url, Level, Links,
+// Pages, Mails, MinRT, AvgRT, MaxRT, Scan, Status); empty cells give no element.
+std::string ImXmlExport(const TImResults &results);
+std::string SiteXmlExport(const TSiteList &sites);
+
+// JSON lines (UTF-8), one object per row: identifiers as
+// {"id":…,"network":…,"sources":[…]}; sites as {"url":…} and the nine columns.
+std::string ImJsonLinesExport(const TImResults &results);
+std::string SiteJsonLinesExport(const TSiteList &sites);
+
+// A sheet of a workbook: a grid written cell for cell from its first row and column.
+struct TWorkbookSheet {
+  std::string Name;  // UTF-8
+  TExportGrid Grid;
+};
+// The identifier report as sheets: one sheet for Simple, Complete and
+// Extended; for the two network reports a sheet "all" (catalog 827) with the
+// whole grid, then one sheet per network in order of first appearance, its
+// rows only and without the network column.
+std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImReport report);
+// Identifiers and networks only, from the first row, without headings.
+std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results);
+std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites);
+
+struct TExportResult {
+  bool Ok = true;
+  int SystemError = 0;
+};
+
+// Writes the bytes to `path` through a temporary file.
+TExportResult WriteExportFile(const std::string &path, std::string_view bytes);
+// Writes an .xlsx workbook to `path` through a temporary file. Every cell is
+// a text cell; column 4 of each sheet carries the text format "@".
+TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets);
+
+// The formats of the command-line exports.
+enum class TExportFormat : std::int32_t {
+  Text = 0,
+  Csv = 1,
+  CsvSemicolon = 2,
+  Html = 3,
+  Printer = 4,
+  Binary = 5,
+  Xlsx = 6,
+  Xml = 7,
+  JsonLines = 8,
+};
+// "txt", "csv", "csv-semicolon", "html", "printer", "binary", "xlsx", "xml", "jsonl".
+std::optional<TExportFormat> ExportFormatByName(std::string_view name);
+// The format a file name's extension names (.txt, .csv, .htm/.html, .prn,
+// .bin, .xlsx/.xls, .xml, .jsonl); none for another extension.
+std::optional<TExportFormat> ExportFormatOfPath(std::string_view path);
+
+// Writes the identifiers (`ims` true) or the sites in `format` to `path`.
+// Template formats use the built-in templates of `templates`; identifier
+// reports are the complete report, and the workbook is segmented by network.
+TExportResult ExportToFile(const std::string &path, TExportFormat format, bool ims, const TImResults &results,
+                           const TSiteList &sites, const THTFSpecList &templates);
+
+}  // namespace skimbolt

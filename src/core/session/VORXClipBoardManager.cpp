@@ -1,0 +1,60 @@
+#include "session/VORXClipBoardManager.h"
+
+#include <stdexcept>
+
+#include "crawl/SiteList.h"
+
+namespace skimbolt {
+
+TVORXError TVORXClipBoardManager::CopyToClipboard(const TSiteList &sites) {
+  SetError(TVORXError::None);
+  const std::string document = BuildDocument(sites, true, false, false);
+  clipboard_.Clear();
+  if (!clipboard_.SetText(document)) SetError(TVORXError::CannotWrite);
+  return ErrorCode();
+}
+
+TVORXError TVORXClipBoardManager::CutToClipboard(TSiteList &sites) {
+  const std::string document = BuildDocument(sites, true, false, false);
+  if (CopyToClipboard(sites) != TVORXError::None) return ErrorCode();
+  const auto held = clipboard_.GetText();
+  if (!held || *held != document) {
+    SetError(TVORXError::CannotWrite);
+    return ErrorCode();
+  }
+  for (std::size_t i = sites.Count(); i-- > 0;) {
+    if (!sites.Row(i).Selected || sites.Item(i).Walker != nullptr) continue;
+    sites.Remove(i);
+  }
+  return ErrorCode();
+}
+
+std::size_t TVORXClipBoardManager::PasteFromClipboard(ISiteAdder &adder, std::ptrdiff_t insertPosition) {
+  SetError(TVORXError::None);
+  const auto text = clipboard_.GetText();
+  if (!text || !HasVORXSignature(*text)) {
+    SetError(TVORXError::NotOnClipboard);
+    return 0;
+  }
+  const TVORXDocument document = ParseDocument(DecodeVORXDocument(*text), false);
+  if (document.Error == TVORXError::Truncated) {
+    SetError(TVORXError::NotOnClipboard);
+    return 0;
+  }
+  return AddSites(document, adder, insertPosition);
+}
+
+void TVORXClipBoardManager::HoldClipboardSession() {
+  const auto text = clipboard_.GetText();
+  if (!text || !HasVORXSignature(*text)) return;
+  held_ = *text;
+  clipboard_.Clear();
+}
+
+void TVORXClipBoardManager::RestoreClipboardSession() {
+  if (!held_) return;
+  clipboard_.SetText(*held_);
+  held_.reset();
+}
+
+}  // namespace skimbolt

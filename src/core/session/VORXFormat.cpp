@@ -1,0 +1,291 @@
+#include "session/VORXFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "config/OptionControls.h"
+#include "config/Options.h"
+#include "platform/AsciiText.h"
+#include "text/AnsiText.h"
+
+namespace skimbolt {
+namespace {
+
+using C = TSiteWalkerCapabilities;
+using K = TVORXValueKind;
+
+constexpr std::int32_t kAny = 0;
+
+const std::array<TVORXSettingElement, kVORXSettingCount> kSettings = {{
+    {"AgentFurtive", "AgentFurtiveMode", K::Boolean},
+    {"BehaviourAdaptativeFactor", "AgentAdaptativeFactor", K::Integer},
+    {"BehaviourAdaptativeMethod", "AgentAdaptativeUse", K::Boolean},
+    {"BehaviourHumanMaxWait", "AgentHumanMaxWait", K::Integer},
+    {"BehaviourHumanSimulate", "AgentHumanBehaviour", K::Boolean},
+    {"BehaviourSpeedFactor", "AgentSpeedFactor", K::Integer},
+    {"BehaviourWalkerMaxpause", "AgentMaxPause", K::Integer},
+    {"IncludeExcludeModeForCollector", "FinderIMIEMode", K::Integer},
+    {"IncludeExcludeModeForScanner", "ScannerMailIEMode", K::Integer},
+    {"IncludeExcludeModeForWalker", "ScannerLinkIEMode", K::Integer},
+    {"InterfaceShowErrorString", "ExtendedErrors", K::Boolean},
+    {"SiteBlackListable", "WalkerUseBlackList", K::Boolean},
+    {"SiteSlow", "SiteSlow", K::Boolean},
+    {"SiteSlowAdapt", "SiteSlowAdapt", K::Boolean},
+    {"SiteSlowAdaptMaxFactor", "SiteSlowAdaptMaxFactor", K::Integer},
+    {"TimeOutRead", "AgentReadTimeOut", K::Integer},
+    {"TimeOutConnect", "AgentReadTimeOut", K::Integer},
+}};
+
+const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
+    {"ContentCompressed", K::Boolean, &C::AgentHandleCompressed, kAny, kAny, {}},
+    {"Cookies", K::Boolean, &C::AgentCookiesManagerUse, kAny, kAny, {}},
+    {"MailClean", K::Boolean, &C::Clean, kAny, kAny, {}},
+    {"MailCorrectExtraCar", K::Boolean, &C::ExtraCar, kAny, kAny, {}},
+    {"MailDecode", K::Boolean, &C::Decode, kAny, kAny, {}},
+    {"MailPoisoner", K::Boolean, &C::AntiPoisonerUse, kAny, kAny, {}},
+    {"MailPoisonerLimit", K::Integer, &C::AntiPoisonerLimit, 10, 500, {}},
+    {"MailDeleteNoise", K::Boolean, &C::Supress, kAny, kAny, {}},
+    {"MailSubstitute", K::Boolean, &C::Substitute, kAny, kAny, {}},
+    {"MailValidate", K::Boolean, &C::Validate, kAny, kAny, {}},
+    {"AcceptedPrototypes", K::String, &C::AcceptedPrototypes, kAny, kAny, {}},
+    {"AcceptedTypes", K::String, &C::AcceptedTypes, kAny, kAny, {}},
+    {"PageLimitMimeType", K::Boolean, &C::ScannerLimitMimeType, kAny, kAny, {}},
+    {"ExtensionFilter", K::Boolean, &C::ScannerExtensionFilter, kAny, kAny, {}},
+    {"PageLimitSize", K::Boolean, &C::ScannerLimitSize, kAny, kAny, {}},
+    {"PageMaxSize", K::Integer, &C::ScannerMaxSize, 5, 2000, {}},
+    {"PageRetry", K::Integer, &C::AgentRetry, 0, 20, {}},
+    {"ParamsForceEncode", K::Boolean, &C::AgentForceEncode, kAny, kAny, {}},
+    {"ScanHandleCDATA", K::Boolean, &C::AgentHandleCDATA, kAny, kAny, {}},
+    {"ScanHandleIFrames", K::Boolean, &C::AgentHandleFrames, kAny, kAny, {}},
+    {"ScanHandleXML", K::Boolean, &C::AgentHandleXML, kAny, kAny, {}},
+    {"ScanPreClean", K::Boolean, &C::ScannerPreClean, kAny, kAny, {}},
+    {"ScanMailTo", K::Boolean, &C::FinderMailTo, kAny, kAny, {}},
+    {"ScanSource", K::Boolean, &C::FinderSource, kAny, kAny, {}},
+    {"ScanIMPresence", K::Boolean, &C::FinderIMPresence, kAny, kAny, {}},
+    {"SiteMetaRefreshRedirects", K::Boolean, &C::AgentHandleMetaRedirects, kAny, kAny, {}},
+    {"SiteNoEvasion", K::Boolean, &C::WalkerNoEvasion, kAny, kAny, {}},
+    {"SiteRedirects", K::Boolean, &C::AgentHandleRedirects, kAny, kAny, {}},
+    {"SiteScriptRedirects", K::Boolean, &C::AgentHandleScriptedRedirects, kAny, kAny, {}},
+    {"SiteMaximumRedirects", K::Integer, &C::AgentMaxRedirects, 1, 40, {}},
+    {"SiteSecured", K::Boolean, &C::AgentHandleSSL, kAny, kAny, {}},
+    {"WalkerPageDepth", K::Integer, &C::WalkerDefaultDepthPage, 0, 0, "WalkerAllowedDepthPage"},
+    {"WalkerPageMax", K::Integer, &C::WalkerDefaultMaxPage, 0, 0, "WalkerAllowedMaxPage"},
+    {"WalkerSiteDepth", K::Integer, &C::WalkerDefaultDepthSite, 0, 0, "WalkerAllowedDepthSite"},
+    {"WalkerSiteMax", K::Integer, &C::WalkerDefaultMaxSite, 0, 0, "WalkerAllowedMaxSite"},
+}};
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string StartTag(std::string_view name, std::string_view attributeName, std::string_view attributeValue) {
+  std::string tag = "<";
+  tag += name;
+  if (!attributeName.empty()) {
+    tag += ' ';
+    tag += attributeName;
+    tag += "=\"";
+    tag += attributeValue;
+    tag += '"';
+  }
+  tag += '>';
+  return tag;
+}
+
+constexpr std::string_view kCdataOpen = "<![CDATA[";
+constexpr std::string_view kCdataClose = "]]>";
+constexpr std::string_view kCdataSplit = "]]]]><![CDATA[>";
+
+// Characters XML 1.0 does not allow in a document, whatever their form.
+bool IsForbiddenControl(unsigned char c) { return c < 32 && c != '\t' && c != '\n' && c != '\r'; }
+
+// The byte of a character reference or entity, or -1.
+int EntityByte(std::string_view entity) {
+  if (entity == "amp") return '&';
+  if (entity == "lt") return '<';
+  if (entity == "gt") return '>';
+  if (entity == "quot") return '"';
+  if (entity == "apos") return '\'';
+  if (entity.size() >= 2 && entity[0] == '#') {
+    std::uint32_t code = 0;
+    const bool hex = entity[1] == 'x' || entity[1] == 'X';
+    const std::string_view digits = entity.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 7) return -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+    if (error != std::errc() || end != digits.data() + digits.size() || code == 0) return -1;
+    if (const auto byte = AnsiCharOf(code)) return static_cast<unsigned char>(*byte);
+    return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::span<const TVORXSettingElement> VORXSettingElements() { return kSettings; }
+std::span<const TVORXSiteOptionElement> VORXSiteOptionElements() { return kSiteOptions; }
+
+std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t value, const TOptions &options) {
+  std::int32_t max = element.Max;
+  if (!element.MaxOption.empty()) max = std::max<std::int32_t>(0, options.GetInt(element.MaxOption));
+  return std::clamp(value, element.Min, std::max(element.Min, max));
+}
+
+std::int32_t ClampSetting(const TVORXSettingElement &element, std::int32_t value) {
+  value = ClampOptionValue(element.Option, value);
+  // The adaptive factor is one of four steps of 20.
+  if (element.Option == "AgentAdaptativeFactor") value -= value % 20;
+  return value;
+}
+
+std::string_view VORXBoolText(bool value) { return value ? "True" : "False"; }
+
+std::optional<bool> ParseVORXBool(std::string_view text) {
+  if (EqualsNoCaseAscii(text, "True")) return true;
+  if (EqualsNoCaseAscii(text, "False")) return false;
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> ParseVORXInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string EscapeVORXText(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (IsForbiddenControl(byte)) {
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return AnsiToUtf8(out);
+}
+
+std::string EscapeVORXCdata(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value.substr(i, kCdataClose.size()) == kCdataClose) {
+      out += kCdataSplit;
+      i += kCdataClose.size() - 1;
+    } else {
+      const auto byte = static_cast<unsigned char>(value[i]);
+      out += IsForbiddenControl(byte) ? ' ' : value[i];
+    }
+  }
+  return AnsiToUtf8(out);
+}
+
+std::string UnescapeVORXText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      const std::size_t semicolon = text.find(';', i + 1);
+      if (semicolon != std::string_view::npos && semicolon - i <= 10) {
+        const int byte = EntityByte(text.substr(i + 1, semicolon - i - 1));
+        if (byte >= 0) {
+          out += static_cast<char>(byte);
+          i = semicolon;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string UnescapeVORXCdata(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, kCdataSplit.size()) == kCdataSplit) {
+      out += kCdataClose;
+      i += kCdataSplit.size() - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string DecodeVORXDocument(std::string_view bytes) { return TextFileToAnsi(bytes); }
+
+void WriteVORXLine(std::string &out, int indent, std::string_view text) {
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += text;
+  out += "\r\n";
+}
+
+void WriteVORXElement(std::string &out, std::string_view name, std::string_view value, int extraIndent,
+                      bool inCdata, std::string_view attributeName, std::string_view attributeValue) {
+  out.append(static_cast<std::size_t>(2 + extraIndent), ' ');
+  out += StartTag(name, attributeName, attributeValue);
+  if (inCdata) {
+    out += kCdataOpen;
+    out += EscapeVORXCdata(value);
+    out += kCdataClose;
+  } else {
+    out += EscapeVORXText(value);
+  }
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+  if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
+  const char first = LowerAscii(needle.front());
+  for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+    if (LowerAscii(text[i]) != first) continue;
+    if (EqualsNoCaseAscii(text.substr(i, needle.size()), needle)) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::optional<std::string> FindVORXElement(std::string_view text, std::string_view name, bool inCdata,
+                                           std::string_view attributeName, std::string_view attributeValue) {
+  std::string start = StartTag(name, attributeName, attributeValue);
+  std::string end = "</" + std::string(name) + ">";
+  if (inCdata) {
+    start += kCdataOpen;
+    end = std::string(kCdataClose) + end;
+  }
+  const std::size_t at = FindNoCase(text, start);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t from = at + start.size();
+  const std::size_t to = FindNoCase(text, end, from);
+  if (to == std::string_view::npos) return std::nullopt;
+  return std::string(Trim(text.substr(from, to - from)));
+}
+
+std::string ReadVORXElement(std::string_view text, std::string_view name, bool inCdata,
+                            std::string_view attributeName, std::string_view attributeValue) {
+  return FindVORXElement(text, name, inCdata, attributeName, attributeValue).value_or(std::string());
+}
+
+bool HasVORXSignature(std::string_view text) {
+  const std::string signature = ReadVORXElement(text, "Signature");
+  return EqualsNoCaseAscii(ReadVORXElement(signature, "Manager"), kVORXManagerName);
+}
+
+}  // namespace skimbolt

@@ -1,0 +1,104 @@
+#pragma once
+// The session document manager: builds and reads session documents. Its
+// two kinds keep them in files (VORXFileManager.h) and on the clipboard
+// (VORXClipBoardManager.h). Main thread only.
+//
+// Reading is done in two steps: the whole document is parsed first
+// (ParseDocument, no side effect), and only a document that was read to its
+// end gives its settings to the options and its sites to the session
+// (ApplySettings, AddSites). So a damaged file never leaves half of its
+// settings applied.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "session/VORXFormat.h"
+
+namespace skimbolt {
+
+class ISiteAdder;
+class TOptions;
+class TSiteItem;
+class TSiteList;
+
+using TVORXValue = std::variant<bool, std::int32_t, std::string>;
+
+// One site block as read.
+struct TVORXSiteRecord {
+  std::string Url;
+  // One per site-option element, in table order; empty where the element was
+  // missing or unreadable (the global value applies). Integers are clamped.
+  std::array<std::optional<TVORXValue>, kVORXSiteOptionCount> Values;
+};
+
+// A document as read.
+struct TVORXDocument {
+  TVORXError Error = TVORXError::None;
+  TSessionDescription Description;
+  // The Settings element has content.
+  bool HasSettings = false;
+  // One per settings element, in table order; empty where missing or unreadable.
+  std::array<std::optional<std::int32_t>, kVORXSettingCount> Integers;
+  std::array<std::optional<bool>, kVORXSettingCount> Booleans;
+  std::vector<TVORXSiteRecord> Sites;
+  // Site blocks that gave no site (no URL, no end).
+  std::size_t LostSiteBlocks = 0;
+  // Site options that took the global value.
+  std::size_t RepairedOptions = 0;
+};
+
+class TVORXManager {
+ public:
+  // `options`: the global options, read for new sites and for the settings
+  // written, and changed by ApplySettings. Not owned.
+  explicit TVORXManager(TOptions &options) : options_(options) {}
+  virtual ~TVORXManager() = default;
+
+  TVORXError ErrorCode() const noexcept { return error_; }
+  double SaveProgress() const noexcept { return saveProgress_; }
+  double LoadProgress() const noexcept { return loadProgress_; }
+
+  // Description written by files and read from them.
+  TSessionDescription Description;
+
+  // The document of the sites of `sites` (every row, or the selected rows), in
+  // row order. With `withDescription` the description block is written, and
+  // with `withSettings` the seventeen settings too.
+  std::string BuildDocument(const TSiteList &sites, bool selectedOnly, bool withDescription, bool withSettings);
+
+  // Parses a whole document (program text, see DecodeVORXDocument). Sets
+  // ErrorCode to the document's Error: NotASession without a signature,
+  // Truncated when the site list or the root is not closed, Repairable when
+  // something could be read only in part (an option, a site block, PopUp);
+  // with `withDescription` the description is read (files).
+  TVORXDocument ParseDocument(std::string_view text, bool withDescription);
+
+  // Copies the document's settings into the options (in memory). Two elements
+  // name "AgentReadTimeOut": the later, TimeOutConnect, wins.
+  void ApplySettings(const TVORXDocument &document);
+
+  // Adds the document's sites through `adder` (force on, no dialogs, level 0,
+  // selected when `insertPosition` is not -1), each with the current global
+  // options overwritten by its own values. A site the add-site operation
+  // refuses sets ErrorCode to Repairable. Returns the number of sites added.
+  std::size_t AddSites(const TVORXDocument &document, ISiteAdder &adder, std::ptrdiff_t insertPosition);
+
+ protected:
+  void SetError(TVORXError error) { error_ = error; }
+  TOptions &Options() { return options_; }
+
+ private:
+  void WriteSite(std::string &out, const TSiteItem &item) const;
+
+  TOptions &options_;
+  TVORXError error_ = TVORXError::None;
+  double saveProgress_ = 0;
+  double loadProgress_ = 0;
+};
+
+}  // namespace skimbolt

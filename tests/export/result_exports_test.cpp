@@ -1,0 +1,258 @@
+// Exports of identifiers and sites: report grids, template files, the .xlsx
+// workbook (unpacked and read back), XML, JSON lines, and the temporary file
+// that keeps a failed export from touching the previous file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "analysis/im/ImNetwork.h"
+#include "analysis/im/ImResults.h"
+#include "catalog/MessageCatalog.h"
+#include "crawl/SiteList.h"
+#include "export/ExportGrid.h"
+#include "export/HTFSpec.h"
+#include "export/ResultExports.h"
+
+namespace skimbolt {
+namespace {
+
+std::string ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One member of a zip archive, through the unzip tool; empty when missing.
+std::string Unzipped(const std::string &archive, const std::string &member) {
+  const std::string command = "unzip -p '" + archive + "' '" + member + "' 2>/dev/null";
+  std::string out;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  ExportTest() {
+    SetCurrentLanguage(kEnglish);
+    folder_ = std::filesystem::temp_directory_path() /
+              ("skimbolt-export-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    // One identifier on three pages, one on another network, one more of the first network.
+    ims_.RecordIm("alice", "http://a.example/1", kImNetworkSkype);
+    ims_.RecordIm("alice", "http://a.example/2", kImNetworkSkype);
+    ims_.RecordIm("alice", "http://a.example/3", kImNetworkSkype);
+    ims_.RecordIm("12345", "http://b.example/", kImNetworkIcq);
+    ims_.RecordIm("bob", "http://c.example/", kImNetworkSkype);
+  }
+  ~ExportTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string PathOf(const std::string &name) const { return (folder_ / name).string(); }
+
+  TSiteRow &AddSite(const std::string &url, const std::string &pages) {
+    auto item = std::make_unique<TSiteItem>();
+    item->URL = url;
+    TSiteItem &added = sites_.Add(std::move(item));
+    TSiteRow &row = *added.ListItem;
+    row.Caption = url;
+    row.SubItems = {"0", "12", pages, "1", "10", "20", "30", "-", "Terminated"};
+    return row;
+  }
+
+  TImResults ims_;
+  TSiteList sites_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(ExportTest, CompleteAndExtendedReportGrids) {
+  const TExportGrid complete = BuildImGrid(ims_, TImReport::Complete);
+  // Border, headings, empty row, three data rows, closing row.
+  ASSERT_EQ(complete.RowCount(), 7u);
+  ASSERT_EQ(complete.ColumnCount(), 1u + 2u + 3u + 1u);
+  EXPECT_EQ(complete.Cell(1, 1), "Name");
+  EXPECT_EQ(complete.Cell(1, 3), "alice");
+  EXPECT_EQ(complete.Cell(2, 3), "skype");
+  EXPECT_EQ(complete.Cell(5, 3), "http://a.example/3");
+  EXPECT_EQ(complete.Widths[2], static_cast<std::int32_t>(std::string("http://a.example/1 - http://a.example/2 - http://a.example/3").size()));
+
+  const TExportGrid extended = BuildImGrid(ims_, TImReport::Extended);
+  ASSERT_EQ(extended.RowCount(), 4u + 5u);
+  for (std::size_t r = 3; r < 6; ++r) {
+    EXPECT_EQ(extended.Cell(1, r), "alice");
+    EXPECT_EQ(extended.Cell(3, r), "http://a.example/" + std::to_string(r - 2));
+  }
+  EXPECT_EQ(BuildImGrid(ims_, TImReport::Simple).ColumnCount(), 4u);
+}
+
+TEST_F(ExportTest, TemplateReportsOfIdentifiers) {
+  const auto specs = BuiltInHTFSpecs();
+  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Complete, specs[kHTFCommaSeparated]),
+            "Name,Type,Source(s)\r\n"
+            "alice,skype,http://a.example/1 - http://a.example/2 - http://a.example/3\r\n"
+            "12345,icq,http://b.example/\r\n"
+            "bob,skype,http://c.example/\r\n");
+  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Simple, specs[kHTFCommaSeparated]),
+            "Name,Type\r\nalice,skype\r\n12345,icq\r\nbob,skype\r\n");
+
+  const std::string html = ImTemplateExport(ims_, TImReport::Complete, specs[kHTFHtmlTable]);
+  EXPECT_NE(html.find("<td>Source(s)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td><a href=\"http://b.example/\">http://b.example/</a></td>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"http://a.example/1\">http://a.example/1</a> - <a href=\"http://a.example/2\">"),
+            std::string::npos);
+
+  const std::string printer = ImTemplateExport(ims_, TImReport::Simple, specs[kHTFPrinter]);
+  EXPECT_EQ(printer.substr(0, printer.find("\r\n")), "Name  Type ");
+  EXPECT_EQ(printer.substr(printer.find("\r\n") + 2, 12), "alice skype\r");
+}
+
+TEST_F(ExportTest, CrawledMarkupNeverReachesTheHtmlFile) {
+  TImResults hostile;
+  hostile.RecordIm("<img src=x onerror=alert(1)>", "http://x.example/\"><script>alert(2)</script>", kImNetworkIcq);
+  const std::string html = ImTemplateExport(hostile, TImReport::Complete, BuiltInHTFSpecs()[kHTFHtmlTable]);
+  EXPECT_EQ(html.find("<img"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+  AddSite("http://s.example/<b>", "1/2");
+  const std::string sites = SiteTemplateExport(sites_, BuiltInHTFSpecs()[kHTFHtmlTable]);
+  EXPECT_EQ(sites.find("<b>"), std::string::npos) << sites;
+}
+
+TEST_F(ExportTest, SiteTemplateExportWritesTenColumnsUnderTheirCaptions) {
+  AddSite("http://a.example/", "3/4");
+  const std::string csv = SiteTemplateExport(sites_, BuiltInHTFSpecs()[kHTFCommaSeparated]);
+  EXPECT_EQ(csv, "Web site,Level,Links,Pages,IMs,Min RT,Avg RT,Max RT,Scanned page,Progress\r\n"
+                 "http://a.example/,0,12,3/4,1,10,20,30,-,Terminated\r\n");
+}
+
+TEST_F(ExportTest, WorkbookIsARealXlsxWithOneSheetPerNetwork) {
+  const std::string path = PathOf("ims.xlsx");
+  ASSERT_TRUE(WriteWorkbook(path, ImWorkbookSheets(ims_, TImReport::CompleteByNetwork)).Ok);
+  const std::string workbook = Unzipped(path, "xl/workbook.xml");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(workbook.c_str())) << workbook;
+  std::vector<std::string> names;
+  for (auto sheet : xml.child("workbook").child("sheets").children("sheet")) names.emplace_back(sheet.attribute("name").value());
+  EXPECT_EQ(names, (std::vector<std::string>{"all", "skype", "icq"}));
+
+  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
+  for (const char *text : {"alice", "12345", "bob", "http://a.example/3", "Source(s)"})
+    EXPECT_NE(strings.find(text), std::string::npos) << text;
+  // The icq sheet holds its own row only, without the network column.
+  const std::string icq = Unzipped(path, "xl/worksheets/sheet3.xml");
+  pugi::xml_document sheet;
+  ASSERT_TRUE(sheet.load_string(icq.c_str()));
+  std::size_t cells = 0;
+  for (auto row : sheet.child("worksheet").child("sheetData").children("row"))
+    for (auto cell : row.children("c")) cells += cell ? 1 : 0;
+  EXPECT_EQ(cells, 4u);  // the headings Name and Source(s), then the identifier and its page
+  EXPECT_EQ(Unzipped(path, "xl/worksheets/sheet4.xml"), "");
+}
+
+TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
+  TImResults big;
+  const std::string page = "http://long.example/" + std::string(40000, 'p');
+  big.RecordIm("carol", page, kImNetworkAim);
+  const std::string path = PathOf("big.xlsx");
+  ASSERT_TRUE(WriteWorkbook(path, ImWorkbookSheets(big, TImReport::Complete)).Ok);
+  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find(std::string(kWorkbookCellMax - 20, 'p')), std::string::npos);
+  EXPECT_EQ(strings.find(std::string(kWorkbookCellMax, 'p')), std::string::npos);
+
+  // Control characters and 8-bit text still give well-formed sheets.
+  TImResults odd;
+  odd.RecordIm("caf\xe9\x01", "http://odd.example/<&>", TImNetwork::Icq);
+  const std::string oddPath = PathOf("odd.xlsx");
+  ASSERT_TRUE(WriteWorkbook(oddPath, ImWorkbookSheets(odd, TImReport::Complete)).Ok);
+  pugi::xml_document shared;
+  const std::string oddStrings = Unzipped(oddPath, "xl/sharedStrings.xml");
+  ASSERT_TRUE(shared.load_string(oddStrings.c_str())) << oddStrings;
+  EXPECT_NE(oddStrings.find("caf\xc3\xa9"), std::string::npos);
+
+  AddSite("http://a.example/", "3/4");
+  const std::string sitesPath = PathOf("sites.xlsx");
+  ASSERT_TRUE(WriteWorkbook(sitesPath, SiteWorkbookSheets(sites_)).Ok);
+  EXPECT_NE(Unzipped(sitesPath, "xl/styles.xml").find("formatCode=\"@\""), std::string::npos);
+  EXPECT_NE(Unzipped(sitesPath, "xl/sharedStrings.xml").find("3/4"), std::string::npos);
+}
+
+TEST_F(ExportTest, XmlExportsAreWellFormed) {
+  TImResults odd;
+  odd.RecordIm("a&b<c>\"d\"", "http://x.example/?a=1&b=2|http://y.example/caf\xe9\x01", kImNetworkXmpp);
+  pugi::xml_document xml;
+  const std::string ims = ImXmlExport(odd);
+  ASSERT_TRUE(xml.load_string(ims.c_str())) << ims;
+  const auto im = xml.child("WalkerIMList").child("IM");
+  EXPECT_EQ(std::string(im.child_value("Name")), "a&b<c>\"d\"");
+  EXPECT_EQ(std::string(im.child_value("Type")), "xmpp");
+  EXPECT_NE(std::string(im.child_value("SourcesList")).find("<Source>http://y.example/caf\xc3\xa9 </Source>"),
+            std::string::npos);
+
+  AddSite("http://s.example/?q=<&>", "1/1");
+  const std::string sites = SiteXmlExport(sites_);
+  ASSERT_TRUE(xml.load_string(sites.c_str())) << sites;
+  const auto site = xml.child("WalkerSiteList").child("Site");
+  EXPECT_EQ(std::string(site.child_value("Url")), "http://s.example/?q=<&>");
+  EXPECT_EQ(std::string(site.child_value("Pages")), "1/1");
+  EXPECT_EQ(std::string(site.child_value("Status")), "Terminated");
+}
+
+TEST_F(ExportTest, JsonLinesParseAndKeepEveryValue) {
+  TImResults odd;
+  odd.RecordIm("x\"y\\z", "http://a.example/\xe9\t|http://b.example/", kImNetworkGg);
+  std::istringstream lines(ImJsonLinesExport(odd) + ImJsonLinesExport(ims_));
+  std::string line;
+  std::vector<nlohmann::json> rows;
+  while (std::getline(lines, line)) rows.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0]["id"], "x\"y\\z");
+  EXPECT_EQ(rows[0]["network"], "gg");
+  EXPECT_EQ(rows[0]["sources"], (nlohmann::json{"http://a.example/\xc3\xa9\t", "http://b.example/"}));
+  EXPECT_EQ(rows[1]["sources"].size(), 3u);
+
+  AddSite("http://a.example/", "3/4");
+  const auto site = nlohmann::json::parse(SiteJsonLinesExport(sites_));
+  EXPECT_EQ(site["url"], "http://a.example/");
+  EXPECT_EQ(site["pages"], "3/4");
+  EXPECT_EQ(site["progress"], "Terminated");
+}
+
+TEST_F(ExportTest, TextExportsAndFormatNames) {
+  EXPECT_EQ(ImTextExport(ims_), "skype:alice\r\nicq:12345\r\nskype:bob\r\n");
+  AddSite("http://a.example/", "1/1");
+  EXPECT_EQ(SiteTextExport(sites_), "http://a.example/\r\n");
+  EXPECT_EQ(ExportFormatOfPath("/x/ims.XLSX"), TExportFormat::Xlsx);
+  EXPECT_EQ(ExportFormatOfPath("sites.csv"), TExportFormat::Csv);
+  EXPECT_EQ(ExportFormatOfPath("a.dir/noext"), std::nullopt);
+  EXPECT_EQ(ExportFormatByName("csv-semicolon"), TExportFormat::CsvSemicolon);
+  EXPECT_EQ(ExportFormatByName("doc"), std::nullopt);
+}
+
+TEST_F(ExportTest, FailedExportLeavesThePreviousFile) {
+  const std::string path = PathOf("out.csv");
+  ASSERT_TRUE(WriteExportFile(path, "previous").Ok);
+  const THTFSpecList templates;
+  EXPECT_FALSE(ExportToFile(path + "/inside.csv", TExportFormat::Csv, true, ims_, sites_, templates).Ok);
+  EXPECT_FALSE(ExportToFile(path + "/inside.xlsx", TExportFormat::Xlsx, true, ims_, sites_, templates).Ok);
+  EXPECT_EQ(ReadBytes(path), "previous");
+  ASSERT_TRUE(ExportToFile(path, TExportFormat::Csv, true, ims_, sites_, templates).Ok);
+  EXPECT_EQ(ReadBytes(path).substr(0, 19), "Name,Type,Source(s)");
+  std::size_t files = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(folder_)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
+}  // namespace skimbolt
