@@ -7,6 +7,11 @@ namespace skimbolt::gui {
 
 TGuiEngine::TGuiEngine(const std::string &configFolder) {
   TEngineSetup setup;
+  // The desktop program keeps a window responsive: its default walker
+  // processors leave the lowest one free on machines of four or more.
+  TOptionEnvironment environment = TOptionEnvironment::Current();
+  environment.Desktop = true;
+  setup.Environment = environment;
   setup.Settings = TEngineSettings::Folder;
   setup.SettingsFolder = configFolder;
   auto dispatcher = std::make_unique<TQtMainThreadDispatcher>();

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/im/ImCollector.h"
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
+#include "analysis/im/LinkClassifier.h"
+#include "analysis/page/AttributeValueReader.h"
 #include "platform/RegExpr.h"
+#include "text/EntityDecoding.h"
 
 using namespace skimbolt;
 
@@ -269,4 +273,84 @@ TEST_F(ImCollection, FailedMainThreadCallCountsNothing) {
   EXPECT_EQ(unreachable.ItemsFound, 0);
   EXPECT_EQ(unreachable.ItemsRejected, 0);
   EXPECT_TRUE(unreachable.Log.empty());
+}
+
+// Anchors as real pages write them, taken the way a walker takes them: the
+// page pre-cleaned (or not), every href value read, classified, queued, and
+// the page's identifiers collected.
+TEST(ImCollectionOfRealPages, MessengerLinksGiveCleanIdentifiers) {
+  struct Case {
+    std::string anchor;
+    TImNetwork network;
+    std::string recorded;  // "" when the identifier is refused
+    bool withoutPreClean = true;  // also a messenger link when the page is not pre-cleaned
+  };
+  const Case cases[] = {
+      // "//" after the scheme, as the xmpp form already allowed
+      {"<a href=\"gg://1048224\">", kImNetworkGg, "1048224"},
+      {"<a href=\"skype://echo123?call\">", kImNetworkSkype, "echo123"},
+      {"<a href=\"icq://123456\">", kImNetworkIcq, "123456"},
+      {"<a href=\"msnim://chat?contact=joe@live.com\">", kImNetworkMsn, "joe@live.com"},
+      {"<a href=\"aim://goim?screenname=Kate\">", kImNetworkAim, "kate"},
+      {"<a href=\"aim://kate\">", kImNetworkAim, "kate"},
+      {"<a href=\"xmpp://guest@example.com\">", kImNetworkXmpp, "guest@example.com"},
+      // blanks and line breaks around the value, written or encoded
+      {"<a href=\"xmpp:name@host \">", kImNetworkXmpp, "name@host"},
+      {"<a href=\" skype:echo123\t\">", kImNetworkSkype, "echo123"},
+      {"<a href=\"&#10;xmpp:name@host&#10;\">", kImNetworkXmpp, "name@host", false},
+      {"<a href=\"xmpp:&#10;name@host&#10;\">", kImNetworkXmpp, "name@host"},
+      {"<a href=\"\r\ngg:1048224\r\n\">", kImNetworkGg, "1048224"},
+      {"<a href=\"skype:echo123%0A\">", kImNetworkSkype, "echo123"},
+      {"<a href=\"icq:123456&nbsp;\">", kImNetworkIcq, "123456"},
+      // references to NUL and other control characters never leave junk
+      {"<a href=\"xmpp:&#0;x\">", kImNetworkXmpp, "x"},
+      {"<a href=\"skype:%00echo\">", kImNetworkSkype, "echo"},
+      {"<a href=\"skype:ec&#1;ho\">", kImNetworkSkype, ""},
+      {"<a href=\"icq:12&#0;34\">", kImNetworkIcq, ""},
+      // as the documentation of an XMPP library writes its rooms and people
+      {"<a href=\"xmpp:slixmpp&#64;muc.poez.io?join\">", kImNetworkXmpp, "slixmpp@muc.poez.io"},
+      {"<a href=\"xmpp:louiz&#64;louiz.org?message\">", kImNetworkXmpp, "louiz@louiz.org"},
+  };
+  for (const bool preClean : {true, false}) {
+    for (const Case &c : cases) {
+      if (!preClean && !c.withoutPreClean) continue;
+      FakeWalker walker;
+      TImCollector collector(walker);
+      const std::string page = preClean ? DecodeEscapes(c.anchor, false) : c.anchor;
+      TAttributeValueReader reader("href=", page);
+      std::string value;
+      int queued = 0;
+      while (reader.Next(value)) {
+        const std::optional<TImNetwork> network = NetworkOfLinkKind(ClassifyLink(value));
+        ASSERT_TRUE(network.has_value()) << c.anchor;
+        ASSERT_EQ(*network, c.network) << c.anchor;
+        collector.QueueImLink(value, *network);
+        ++queued;
+      }
+      ASSERT_EQ(queued, 1) << c.anchor;
+      collector.CollectPendingIms();
+      if (c.recorded.empty()) {
+        EXPECT_EQ(walker.Results.Count(), 0u) << c.anchor << " pre-clean " << preClean;
+        EXPECT_EQ(walker.ItemsRejected, 1) << c.anchor;
+      } else {
+        ASSERT_EQ(walker.Results.Count(), 1u) << c.anchor << " pre-clean " << preClean;
+        EXPECT_EQ(walker.Results.Row(0).Identifier, c.recorded) << c.anchor << " pre-clean " << preClean;
+        EXPECT_EQ(walker.Results.Row(0).Network, c.network) << c.anchor;
+      }
+    }
+  }
+}
+
+TEST_F(ImCollection, IdentifiersAreTrimmedBeforeTheyAreCheckedAndRecorded) {
+  // One row for the clean form and every padded one; the trimmed text is what
+  // the rules see.
+  AddRule(walker.Exclusion, "^ ");
+  walker.Settings.FinderIMIEMode = 2;
+  for (const std::string id : {"echo123", "echo123 ", " echo123", "\techo123\r\n", "\xA0" "echo123"})
+    collector.CheckAndRecordIm(id, kImNetworkSkype);
+  EXPECT_EQ(RowIds(), std::vector<std::string>{"echo123"});
+  EXPECT_EQ(walker.ItemsFound, 1);
+  EXPECT_EQ(walker.ItemsRejected, 0);
+  collector.CheckAndRecordIm(" \t ", kImNetworkSkype);
+  EXPECT_EQ(walker.ItemsRejected, 1);
 }

@@ -123,3 +123,12 @@ TEST(ImResults, ManyIdentifiersStayIndexed) {
     EXPECT_EQ(results.Find("id" + std::to_string(i), static_cast<TImNetwork>((i + 1) % kImNetworkCount)), -1);
   }
 }
+
+TEST(ImResults, BarInAPageUrlIsStoredPercentEncoded) {
+  // "|" separates the sources; a page URL holding one must not read as two.
+  TImResults results;
+  results.RecordIm("ann", "http://a.test/x?p=1|2", kImNetworkSkype);
+  results.RecordIm("ann", "http://a.test/|y|", kImNetworkSkype);
+  ASSERT_EQ(results.Count(), 1u);
+  EXPECT_EQ(results.Row(0).Sources, "http://a.test/x?p=1%7C2|http://a.test/%7Cy%7C");
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "analysis/im/LinkClassifier.h"
 
@@ -132,4 +134,38 @@ TEST(ImNetwork, SchemeWords) {
   }
   EXPECT_EQ(ImSchemeWord(static_cast<TImNetwork>(-1)), "<unknown protocol>");
   EXPECT_EQ(ImSchemeWord(static_cast<TImNetwork>(8)), "<unknown protocol>");
+}
+
+namespace {
+
+// The plain definition: the first record whose scheme, followed by ":",
+// begins the link's first sixteen characters lowered.
+int ReferenceSchemeIndex(const std::string &link) {
+  std::string head = link.substr(0, 16);
+  for (char &c : head) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (int i = 1; i < kUriSchemeCount; ++i) {
+    const std::string scheme(UriScheme(i).Scheme);
+    if (head.size() > scheme.size() && head.compare(0, scheme.size(), scheme) == 0 && head[scheme.size()] == ':')
+      return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(LinkClassifier, SchemeIndexEqualsItsPlainDefinition) {
+  std::mt19937 random(9);
+  const std::vector<std::string> pieces = {"http", "HTTPS", "ftp", "mailto", "skype", "x", ":", "//", "/",
+                                           "a", "Im", "javascript", "sftp", "0", "ab:c", "telnet", "-"};
+  int found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string link;
+    for (std::size_t k = random() % 5; k > 0; --k) link += pieces[random() % pieces.size()];
+    if (round % 3 == 0)  // a scheme of the table in front, followed or not by ":"
+      link = std::string(UriScheme(1 + static_cast<int>(random() % (kUriSchemeCount - 1))).Scheme) + link;
+    const int expected = ReferenceSchemeIndex(link);
+    found += expected != 0;
+    ASSERT_EQ(SchemeIndex(link), expected) << link;
+  }
+  EXPECT_GT(found, 300);  // links with a scheme are well represented
 }

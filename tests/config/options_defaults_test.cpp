@@ -77,19 +77,31 @@ TEST(OptionsDefaults, FixedDefaultsOfEachKind) {
 TEST(OptionsDefaults, MachineDependentDefaults) {
   struct Case {
     std::uint32_t system, process;
+    bool desktop;
     int language;
     std::int32_t affinity;
     bool alertOnAffinity, alertOnMono;
   };
   const Case cases[] = {
-      {1, 1, 0, 1, false, true},             // one processor
-      {0xF, 0xF, 1, 0xE, true, false},       // four: all but processor 0
-      {0xF, 0x3, 0, 0xE, true, false},       // the process mask does not matter then
-      {0x6, 0x6, 0, 0x4, true, false},       // processor 0 offline: never a processor the machine lacks
+      // the headless runner: every processor the process may use
+      {1, 1, false, 0, 1, false, true},
+      {0x3, 0x3, false, 1, 0x3, true, false},
+      {0xFF, 0xFF, false, 0, 0xFF, true, false},
+      {0xF, 0x3, false, 0, 0x3, true, false},   // never a processor the process may not use
+      // the desktop program: the same up to three processors (idle priority
+      // keeps the window responsive), then all but the lowest
+      {1, 1, true, 0, 1, false, true},
+      {0x3, 0x3, true, 0, 0x3, true, false},
+      {0x7, 0x7, true, 0, 0x7, true, false},
+      {0xF, 0xF, true, 1, 0xE, true, false},
+      {0xFF, 0xF0, true, 0, 0xE0, true, false},
+      {0x6, 0x6, true, 0, 0x6, true, false},     // processor 0 offline
   };
   for (const Case &c : cases) {
-    const auto options = TOptions::CreateDefaults(Machine(c.system, c.process, c.language));
-    EXPECT_EQ(options->GetInt("AffinityMask"), c.affinity) << c.system;
+    TOptionEnvironment machine = Machine(c.system, c.process, c.language);
+    machine.Desktop = c.desktop;
+    const auto options = TOptions::CreateDefaults(machine);
+    EXPECT_EQ(options->GetInt("AffinityMask"), c.affinity) << c.system << " desktop " << c.desktop;
     EXPECT_EQ(options->GetBool("AlertOnAffinity"), c.alertOnAffinity) << c.system;
     EXPECT_EQ(options->GetBool("AlertOnMonoProcessor"), c.alertOnMono) << c.system;
     EXPECT_EQ(options->GetInt("Language"), c.language);

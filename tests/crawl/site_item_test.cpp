@@ -206,7 +206,11 @@ TEST(SiteList, OrderInsertionLookupAndNotifications) {
   list.Remove(1);
   EXPECT_EQ(list.Count(), 2u);
   EXPECT_EQ(list.Item(1).URL, "http://c.example/");
+  // The duplicate is found once the first one is gone, and nothing after Clear.
+  EXPECT_EQ(list.FindBySiteURL("http://a.example/"), &list.Item(1));
+  EXPECT_EQ(list.FindBySiteURL("http://b.example/"), &list.Item(0));
   list.Clear();
+  EXPECT_EQ(list.FindBySiteURL("http://a.example/"), nullptr);
   const std::vector<std::string> expected = {"add 0 http://a.example/", "add 0 http://b.example/",
                                              "add 2 http://c.example/", "change http://b.example/", "remove 1",
                                              "clear"};

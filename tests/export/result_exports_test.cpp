@@ -190,7 +190,9 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
 
 TEST_F(ExportTest, XmlExportsAreWellFormed) {
   TImResults odd;
-  odd.RecordIm("a&b<c>\"d\"", "http://x.example/?a=1&b=2|http://y.example/caf\xe9\x01", kImNetworkXmpp);
+  // Two findings: a page URL given with "|" in it would be one source.
+  odd.RecordIm("a&b<c>\"d\"", "http://x.example/?a=1&b=2", kImNetworkXmpp);
+  odd.RecordIm("a&b<c>\"d\"", "http://y.example/caf\xe9\x01", kImNetworkXmpp);
   pugi::xml_document xml;
   const std::string ims = ImXmlExport(odd);
   ASSERT_TRUE(xml.load_string(ims.c_str())) << ims;
@@ -211,7 +213,8 @@ TEST_F(ExportTest, XmlExportsAreWellFormed) {
 
 TEST_F(ExportTest, JsonLinesParseAndKeepEveryValue) {
   TImResults odd;
-  odd.RecordIm("x\"y\\z", "http://a.example/\xe9\t|http://b.example/", kImNetworkGg);
+  odd.RecordIm("x\"y\\z", "http://a.example/\xe9\t", kImNetworkGg);
+  odd.RecordIm("x\"y\\z", "http://b.example/", kImNetworkGg);
   std::istringstream lines(ImJsonLinesExport(odd) + ImJsonLinesExport(ims_));
   std::string line;
   std::vector<nlohmann::json> rows;

@@ -208,6 +208,7 @@ TEST(TextHelpersPlain, ListTests) {
     EXPECT_EQ(StartsWithAny(c.text, extensions), c.starts) << c.text;
     EXPECT_EQ(EndsWithAny(c.text, extensions), c.ends) << c.text;
   }
+  EXPECT_FALSE(EndsWithAny("aaa", TStringList{"aa"}));  // the first "aa" ends before the end
   EXPECT_FALSE(StartsWithAny("abc", TStringList{""}));
   EXPECT_FALSE(EndsWithAny("abc", TStringList{""}));
   EXPECT_TRUE(StartsWithAny("\xC9T\xC9", TStringList{"\xE9t"}));  // accented capitals fold too
@@ -401,6 +402,113 @@ TEST(TextHelpersEntities, DecodersMatchThePerCodeLoopsOnRandomTexts) {
   }
 }
 
+namespace {
+
+// Texts of page-like pieces: words and blanks between the escapes, as on real
+// pages, where most escapes stand alone and the one-pass decoding applies.
+std::string RandomPageText(std::mt19937 &random) {
+  static const std::vector<std::string> fragments = {
+      " ", "  ", "\n", "word", "x", "=", "/", "?", "<a href=\"", "\">", "&amp;", "&amp;b=2", "&amp;lt;",
+      "&eacute;", "&Eacute;", "&nbsp;", "&copy;", "&lt;", "&gt;", "&quot;", "&#233;", "&#39;", "&#039;",
+      "&#0039;", "&#1000;", "&#0;", "&#00;", "%00", "&#65;", "%20", "%2F", "%2f", "%41", "%e9", "%E9",
+      "%25", "%26", "%23", "%3b", "&pl;", "&bogus;", "&amp", "&", "%", "#", ";", "1", "\\", "'", "\"",
+      "\xE9", "\xC9", "&#10;", "&#x41;", "&#9;", "&#09;",
+  };
+  std::string text;
+  const std::size_t pieces = 1 + random() % 24;
+  for (std::size_t k = 0; k < pieces; ++k) text += fragments[random() % fragments.size()];
+  return text;
+}
+
+}  // namespace
+
+TEST(TextHelpersEntities, OnePassDecodingEqualsThePerCodeLoopsWheneverItApplies) {
+  std::mt19937 random(11);
+  int applied[2] = {0, 0};
+  for (int round = 0; round < 4000; ++round) {
+    const std::string text = round % 2 ? RandomPageText(random) : RandomEscapeText(random);
+    std::string fast;
+    for (const bool quotes : {false, true}) {
+      if (DecodeEscapesOnePass(text, true, quotes, fast)) {
+        ++applied[round % 2];
+        ASSERT_EQ(fast, ReferenceDecodeEscapes(text, quotes)) << text << " quotes " << quotes;
+      }
+    }
+    const std::string lowered = AnsiLowerCase(text);
+    if (DecodeEscapesOnePass(lowered, false, false, fast)) {
+      ++applied[round % 2];
+      ASSERT_EQ(fast, ReferenceDecodeLinkText(text)) << text;
+    }
+    // And the public decoders, whichever way they take.
+    ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
+  }
+  // The fast path must really be taken on page-like texts, else this proves nothing.
+  EXPECT_GT(applied[1], 1500);
+  EXPECT_GT(applied[0], 200);
+}
+
+TEST(TextHelpersEntities, OnePassDecodingStepsAsideWhereEscapesCouldForm) {
+  struct Case {
+    std::string text;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"a &amp; b &eacute;%20", true},
+      {"?x=1&amp;b=2", true},       // "&b=2" can never be an entity
+      {"&amp;lt;", false},           // "&lt;" forms after "&amp;"
+      {"&amp;lt%3b", false},         // so does it when ";" is decoded later
+      {"&amp;%23", false},
+      {"%2541", false},              // "%" followed by hex digits
+      {"%25 41", true},
+      {"&#52;1", false},             // a decoded digit beside a digit
+      {"x&#59; y", false},            // a decoded ";" after a letter
+      {"it\\'s", true},             // no escape at all
+  };
+  std::string out;
+  for (const auto &c : cases) {
+    EXPECT_EQ(DecodeEscapesOnePass(c.text, true, false, out), c.applies) << c.text;
+    EXPECT_EQ(DecodeEscapes(c.text, false), ReferenceDecodeEscapes(c.text, false)) << c.text;
+  }
+  EXPECT_FALSE(DecodeEscapesOnePass("it\\'s", true, true, out));  // backslashes go the long way
+}
+
+namespace {
+
+// The plain definition of EndsWithAny: the first occurrence of some entry,
+// ignoring case, ends at the end of the text.
+bool ReferenceEndsWithAny(const std::string &text, const TStringList &list) {
+  const std::string lowered = AnsiLowerCase(text);
+  for (const std::string &entry : list) {
+    if (entry.empty()) continue;
+    const std::size_t at = lowered.find(AnsiLowerCase(entry));
+    if (at != std::string::npos && at + entry.size() == text.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(TextHelpersPlain, EndsWithAnyEqualsItsPlainDefinition) {
+  std::mt19937 random(5);
+  const std::string letters = "aAbB.x\xE9\xC9";
+  auto word = [&](std::size_t most) {
+    std::string w;
+    for (std::size_t k = random() % (most + 1); k > 0; --k) w += letters[random() % letters.size()];
+    return w;
+  };
+  int matches = 0;
+  for (int round = 0; round < 20000; ++round) {
+    TStringList list;
+    for (std::size_t k = random() % 4; k > 0; --k) list.push_back(word(3));
+    const std::string text = word(9);
+    const bool expected = ReferenceEndsWithAny(text, list);
+    matches += expected;
+    ASSERT_EQ(EndsWithAny(text, list), expected) << text;
+  }
+  EXPECT_GT(matches, 500);  // both answers are well represented
+}
+
 // ---- CDATA sections ---------------------------------------------------------
 
 TEST(TextHelpersCdata, SectionsDecodedOrRemoved) {
@@ -463,6 +571,38 @@ TEST(TextHelpersElapsed, DaysDroppedOrCountedAsHours) {
   EXPECT_EQ(ElapsedText(now, start), "0:00:00");
   EXPECT_EQ(ElapsedMs(now, start), 0);
   EXPECT_GE(ElapsedMs(TElapsedClock::now() - seconds(2)), 2000);
+}
+
+// ---- Letter case --------------------------------------------------------------
+
+TEST(TextHelpersCase, LowerCaseTableFollowsTheCodePage) {
+  for (int u = 0; u < 256; ++u) {
+    int expected = u;
+    if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215)) expected = u + 32;
+    if (u == 138 || u == 140 || u == 142) expected = u + 16;
+    if (u == 159) expected = 255;
+    EXPECT_EQ(static_cast<unsigned char>(AnsiLowerChar(static_cast<char>(u))), expected) << u;
+  }
+}
+
+TEST(TextHelpersCase, WordAtATimeLoweringEqualsCharacterByCharacter) {
+  // Texts of every length around the eight-byte steps, mostly ASCII (the
+  // fast path) with 8-bit bytes sprinkled in, and every byte value.
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 40, '\0');
+    const bool wide = round % 3 == 0;
+    for (char &c : text) c = static_cast<char>(wide ? random() % 256 : (random() % 16 == 0 ? 0x80 + random() % 128 : random() % 128));
+    std::string expected = text;
+    for (char &c : expected) c = AnsiLowerChar(c);
+    ASSERT_EQ(AnsiLowerCase(text), expected) << round;
+  }
+  std::string all;
+  for (int u = 0; u < 256; ++u) all.push_back(static_cast<char>(u));
+  std::string expected = all;
+  for (char &c : expected) c = AnsiLowerChar(c);
+  EXPECT_EQ(AnsiLowerCase(all), expected);
+  EXPECT_EQ(AnsiLowerCase("@AZ[`az{ HELLO, World!"), "@az[`az{ hello, world!");
 }
 
 namespace skimbolt {

@@ -164,7 +164,7 @@ TOptionValue ComputeDefault(const TOptionDefinition &definition, const TOptionEn
     case C::Language: return TOptionValue(std::int32_t{environment.Language});
     case C::ExecutableFolder: return TOptionValue(environment.ExecutableFolder);
     case C::AffinityMask:
-      return TOptionValue(static_cast<std::int32_t>(environment.Masks.DefaultAffinityMask()));
+      return TOptionValue(static_cast<std::int32_t>(DefaultWalkerAffinity(environment)));
     case C::SeveralProcessors: return TOptionValue(environment.Masks.MoreThanOneProcessor());
     case C::SingleProcessor: return TOptionValue(environment.Masks.SingleProcessor());
     case C::AdaptativeFactorUsed: return TOptionValue(adaptativeFactor > 0);

@@ -1,5 +1,6 @@
 #include "config/OptionEnvironment.h"
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +36,13 @@ std::string ExecutableFolder() {
   std::string text = folder.string();
   if (text.empty() || text.back() != '/') text += '/';
   return text;
+}
+
+std::uint32_t DefaultWalkerAffinity(const TOptionEnvironment &environment) {
+  std::uint32_t mask = environment.Masks.Process != 0 ? environment.Masks.Process : environment.Masks.System;
+  if (mask == 0) return 1;
+  if (environment.Desktop && std::popcount(mask) >= 4) mask &= mask - 1;
+  return mask;
 }
 
 TOptionEnvironment TOptionEnvironment::Current() {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "crawl/SiteItem.h"
@@ -42,7 +44,8 @@ class TSiteList {
   const TSiteRow &Row(std::size_t index) const { return *entries_.at(index).row; }
   // Index of the item, or -1.
   std::ptrdiff_t IndexOf(const TSiteItem *item) const;
-  // The first item whose SiteURL equals `siteUrl` exactly, or null.
+  // The first item whose SiteURL equals `siteUrl` exactly, or null. Answered
+  // from an index: an item's SiteURL must not change while it is listed.
   TSiteItem *FindBySiteURL(std::string_view siteUrl);
 
   // Removal of an item that a walker still runs is refused (std::logic_error).
@@ -61,7 +64,11 @@ class TSiteList {
   void RowChanged(const TSiteRow &row);
   static void RequireNoWalker(const TSiteItem &item);
 
+  void Unindex(const TSiteItem &item);
+
   std::vector<TEntry> entries_;
+  // SiteURL -> the items that have it, in no particular order.
+  std::unordered_map<std::string, std::vector<TSiteItem *>> bySiteUrl_;
   ISiteListObserver *observer_ = nullptr;
 };
 

@@ -5,7 +5,10 @@
 
 namespace skimbolt {
 
+// Each synchronous call has its own wake-up, so that finishing one call
+// wakes its caller alone, not every walker waiting on the main thread.
 struct TMainThreadCallQueue::TSyncSlot {
+  std::condition_variable doneCv;
   bool done = false;
   bool ran = false;
   std::exception_ptr error;
@@ -48,7 +51,7 @@ bool TMainThreadCallQueue::CallSync(std::function<void()> call, const TCancelFla
   bool ran;
   {
     std::unique_lock lock(mutex_);
-    doneCv_.wait(lock, [&] { return slot->done; });
+    slot->doneCv.wait(lock, [&] { return slot->done; });
     error = std::move(slot->error);
     ran = slot->ran;
   }
@@ -96,7 +99,7 @@ std::size_t TMainThreadCallQueue::RunPending() {
       entry.slot->ran = ran;
       entry.slot->error = std::move(error);  // the waiter alone holds it now
     }
-    doneCv_.notify_all();
+    entry.slot->doneCv.notify_one();
   }
   return taken;
 }
@@ -114,7 +117,8 @@ void TMainThreadCallQueue::Release(std::deque<TEntry> &entries, std::unique_lock
     }
   }
   lock.unlock();
-  doneCv_.notify_all();
+  for (auto &entry : entries)
+    if (entry.slot) entry.slot->doneCv.notify_one();
   entries.clear();  // the dropped calls are destroyed without the lock
 }
 

@@ -104,7 +104,6 @@ class TMainThreadCallQueue {
   const std::thread::id mainThread_;
   mutable std::mutex mutex_;
   std::condition_variable workCv_;  // the main thread's wait
-  std::condition_variable doneCv_;  // waiters of synchronous calls
   std::deque<TEntry> queue_;
   std::uint64_t wakeCount_ = 0;
   bool closed_ = false;

@@ -1,7 +1,9 @@
 #include "text/EntityDecoding.h"
 
 #include <array>
+#include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -149,7 +151,98 @@ void DecodeCodes(std::string &text, int after, TEscapeKinds kinds, TDecode decod
   }
 }
 
+bool IsEscapeChar(char c) { return c == '&' || c == '%' || c == '#' || c == ';' || IsAlnum(c); }
+
+// Length of the escape that starts at text[p] and its code (0 when none):
+// an entity name or "&pl;", a numeric reference of one to three digits
+// (`paddedNumbers`) or without leading zeros, a percent escape of two hex
+// digits. Codes 0 and above 255 are never escapes.
+std::size_t EscapeAt(std::string_view text, std::size_t p, bool paddedNumbers, int &code) {
+  const std::size_t n = text.size();
+  if (text[p] == '%') {
+    if (p + 2 >= n) return 0;
+    const int high = HexValue(text[p + 1]), low = HexValue(text[p + 2]);
+    if (high < 0 || low < 0 || high + low == 0) return 0;
+    code = high * 16 + low;
+    return 3;
+  }
+  std::size_t q = p + 1;
+  if (q < n && text[q] == '#') {
+    const std::size_t digits = ++q;
+    int value = 0;
+    while (q < n && q - digits < 4 && text[q] >= '0' && text[q] <= '9') value = value * 10 + (text[q++] - '0');
+    const std::size_t width = q - digits;
+    if (width == 0 || width > 3 || q >= n || text[q] != ';' || value == 0 || value > 255) return 0;
+    if (!paddedNumbers && text[digits] == '0') return 0;
+    code = value;
+    return q + 1 - p;
+  }
+  while (q < n && q - p <= 7 && IsAlnum(text[q])) ++q;
+  if (q == p + 1 || q >= n || text[q] != ';') return 0;
+  const std::string_view name = text.substr(p + 1, q - p - 1);
+  code = CodeOfName(name);
+  if (code == 0 && name == "pl") code = 1;  // the first code without a name takes every "&pl;"
+  return code == 0 ? 0 : q + 1 - p;
+}
+
+// True when the character `code`, written in place of the escape
+// text[p, end), can never become part of an escape, whatever the other
+// escapes of the text become: its neighbours that could join it are
+// characters that no decoding changes.
+bool DecodedCharStaysAlone(std::string_view text, std::size_t p, std::size_t end, char c) {
+  if (!IsEscapeChar(c)) return true;
+  const std::size_t n = text.size();
+  const bool before = p > 0 && IsEscapeChar(text[p - 1]);
+  const bool after = end < n && IsEscapeChar(text[end]);
+  switch (c) {
+    case '&': {
+      // Starts an escape only when letters, digits or "#" then ";" follow;
+      // none is longer than "&" + 6 letters + ";".
+      for (std::size_t k = end; k < n && k < end + 8; ++k) {
+        const char d = text[k];
+        if (d == ';' || d == '%' || d == '&') return false;
+        if (!IsAlnum(d) && d != '#') return true;
+      }
+      return true;
+    }
+    case '%': return !after;
+    case '#':
+    case ';': return !before;
+    default: return !before && !after;  // a letter or a digit
+  }
+}
+
 }  // namespace
+
+bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unescapeQuotes, std::string &out) {
+  out.clear();
+  if (unescapeQuotes && text.find('\\') != std::string_view::npos) return false;
+  const std::size_t n = text.size();
+  const char *const data = text.data();
+  // Next "&" and next "%" at or after the scan position, n when none.
+  auto next = [&](char mark, std::size_t from) {
+    const void *at = from < n ? std::memchr(data + from, mark, n - from) : nullptr;
+    return at ? static_cast<std::size_t>(static_cast<const char *>(at) - data) : n;
+  };
+  std::size_t nextAmp = next('&', 0), nextPercent = next('%', 0);
+  std::size_t copied = 0;
+  for (std::size_t p = std::min(nextAmp, nextPercent); p < n; p = std::min(nextAmp, nextPercent)) {
+    int code = 0;
+    const std::size_t length = EscapeAt(text, p, paddedNumbers, code);
+    const std::size_t resume = length == 0 ? p + 1 : p + length;
+    if (nextAmp < resume) nextAmp = next('&', resume);
+    if (nextPercent < resume) nextPercent = next('%', resume);
+    if (length == 0) continue;
+    const char decoded = static_cast<char>(code);
+    if ((unescapeQuotes && decoded == '\\') || !DecodedCharStaysAlone(text, p, p + length, decoded)) return false;
+    if (out.empty()) out.reserve(n);
+    out.append(text, copied, p - copied);
+    out.push_back(decoded);
+    copied = resume;
+  }
+  out.append(text, copied, std::string_view::npos);
+  return true;
+}
 
 std::string EntityName(int code) {
   const char *bare = (code >= 0 && code <= 255) ? BareName(code) : nullptr;
@@ -189,6 +282,8 @@ std::string EncodeHtml(std::string_view input) {
 
 std::string DecodeLinkText(std::string_view input) {
   std::string text = AnsiLowerCase(input);
+  std::string fast;
+  if (DecodeEscapesOnePass(text, false, false, fast)) return fast;
   DecodeCodes(text, 0, TEscapeKinds{true, true, true}, [&](int code) {
     const char c = static_cast<char>(code);
     bool changed = Decode(text, PercentEscape(code), c);
@@ -200,6 +295,8 @@ std::string DecodeLinkText(std::string_view input) {
 }
 
 std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
+  std::string fast;
+  if (DecodeEscapesOnePass(input, true, unescapeQuotes, fast)) return fast;
   std::string text(input);
   auto decodeCode = [&](int code) {
     const char c = static_cast<char>(code);

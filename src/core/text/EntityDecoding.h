@@ -6,7 +6,8 @@
 // other in increasing order, each code's escapes replaced until none is left,
 // so that an escape produced while decoding a lower code is decoded again when
 // its own code comes ("%2541" gives "A"). They do so without a pass per code:
-// only codes whose escapes occur in the text are visited.
+// only codes whose escapes occur in the text are visited, and most texts are
+// decoded in a single pass (DecodeEscapesOnePass).
 
 #include <string>
 #include <string_view>
@@ -35,5 +36,15 @@ std::string DecodeLinkText(std::string_view text);
 // code < 10, three when code < 100; with `unescapeQuotes`, a backslash before
 // a quote or a double quote is then removed.
 std::string DecodeEscapes(std::string_view text, bool unescapeQuotes);
+
+// The fast path of both decoders: every escape of the text replaced in one
+// pass, left to right. It equals the per-code order whenever no decoded
+// character can join its neighbours into a new escape; when one might (an
+// "&amp;" followed by "lt;", a decoded digit beside other digits, a backslash
+// with `unescapeQuotes`), it returns false and `out` is not to be used.
+// `paddedNumbers`: numeric references of one to three digits with leading
+// zeros (DecodeEscapes), else without them (DecodeLinkText, whose text is
+// already lower case).
+bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unescapeQuotes, std::string &out);
 
 }  // namespace skimbolt

@@ -21,10 +21,19 @@ bool StartsWithAny(std::string_view text, const TStringList &list) {
 
 bool EndsWithAny(std::string_view text, const TStringList &list) {
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    if (entry.empty()) return false;
+    if (entry.empty() || entry.size() > text.size() || AnsiLowerChar(entry.back()) != AnsiLowerChar(text.back()))
+      return false;
     // Only the first occurrence counts: it must end at the end of the text.
-    const auto at = std::search(text.begin(), text.end(), entry.begin(), entry.end(), SameLetterIgnoringCase);
-    return at != text.end() && static_cast<std::size_t>(at - text.begin()) + entry.size() == text.size();
+    // So the text must end with the entry (a short comparison that refuses
+    // almost every entry), and no earlier occurrence may exist: one that
+    // starts before the last one ends before the end of the text.
+    const std::size_t from = text.size() - entry.size();
+    if (!std::equal(entry.begin(), entry.end(), text.begin() + static_cast<std::ptrdiff_t>(from),
+                    SameLetterIgnoringCase))
+      return false;
+    const std::string_view before = text.substr(0, text.size() - 1);
+    return std::search(before.begin(), before.end(), entry.begin(), entry.end(), SameLetterIgnoringCase) ==
+           before.end();
   });
 }
 

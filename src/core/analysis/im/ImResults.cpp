@@ -8,6 +8,17 @@ namespace skimbolt {
 
 namespace {
 
+// "|" separates the sources of a row, so a page URL holding one is stored
+// with it percent-encoded, as it may be written in a URL anyway.
+std::string SourceText(std::string_view pageUrl) {
+  std::string text;
+  text.reserve(pageUrl.size());
+  for (char c : pageUrl) {
+    if (c == '|') text += "%7C";
+    else text.push_back(c);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -25,7 +36,9 @@ std::ptrdiff_t TImResults::Find(std::string_view identifier, TImNetwork network)
   return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
-bool TImResults::RecordIm(std::string_view identifier, std::string_view pageUrl, TImNetwork network) {
+bool TImResults::RecordIm(std::string_view identifier, std::string_view pageUrlText, TImNetwork network) {
+  const std::string source = SourceText(pageUrlText);
+  const std::string_view pageUrl = source;
   std::string lowered = LowerAsciiText(identifier);
   auto [it, inserted] = index_.try_emplace(IndexKey(lowered, network), rows_.size());
   if (inserted) {

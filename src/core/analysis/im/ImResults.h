@@ -17,7 +17,7 @@ namespace skimbolt {
 struct TImRow {
   std::string Identifier;  // ASCII letters lowered
   TImNetwork Network = TImNetwork::Msn;
-  std::string Sources;     // page URLs in order of finding, joined by "|"
+  std::string Sources;     // page URLs in order of finding, joined by "|" ("|" inside one written "%7C")
   // Findings whose page could not be appended because the sources text had
   // reached TImResults::kMaxSourcesLength.
   std::size_t SourcesDropped = 0;

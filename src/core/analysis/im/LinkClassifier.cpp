@@ -38,6 +38,10 @@ constexpr TPrefixKind kAfterSkypeImages[] = {
 }  // namespace
 
 TLinkKind ClassifyLink(std::string_view text) {
+  // Blanks and line breaks around an attribute value are no part of the link.
+  std::size_t start = 0;
+  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20) ++start;
+  text.remove_prefix(start);
   if (Begins(text, presence::kYahooPresenceImage)) return kLinkYahooPresence;
   for (std::string_view image : presence::kSkypeStatusImages)
     if (Begins(text, image)) return kLinkSkypeStatusImage;
@@ -71,13 +75,19 @@ std::optional<TImNetwork> NetworkOfLinkKind(TLinkKind kind) {
 }
 
 int SchemeIndex(std::string_view link) {
-  // Only the longest scheme plus ":" needs lowering to decide.
-  std::string head(link.substr(0, 16));
-  for (char &c : head) c = LowerAscii(c);
+  // Only the longest scheme plus ":" needs lowering to decide. No scheme
+  // holds a ":", so the one that matches ends at the first ":" of the link:
+  // a link without one (most page links) is decided at once, and only the
+  // schemes of that length are compared.
+  const std::string_view head = link.substr(0, 16);
+  const std::size_t colon = head.find(':');
+  if (colon == std::string_view::npos) return 0;
   for (int i = 1; i < kUriSchemeCount; ++i) {
     const std::string_view scheme = UriScheme(i).Scheme;
-    if (head.size() > scheme.size() && head.compare(0, scheme.size(), scheme) == 0 && head[scheme.size()] == ':')
-      return i;
+    if (scheme.size() != colon) continue;
+    std::size_t k = 0;
+    while (k < colon && LowerAscii(head[k]) == scheme[k]) ++k;
+    if (k == colon) return i;
   }
   return 0;
 }

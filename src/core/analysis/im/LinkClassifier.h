@@ -55,8 +55,9 @@ inline constexpr TLinkKind kLinkYahooPresence = TLinkKind::YahooPresence;
 
 constexpr int LinkKindCode(TLinkKind kind) noexcept { return static_cast<int>(kind); }
 
-// Kind of a link text, from its beginning, compared with exact case (a scheme
-// written in capitals is a page link).
+// Kind of a link text, from its beginning after any blanks and control
+// characters, compared with exact case (a scheme written in capitals is a page
+// link).
 TLinkKind ClassifyLink(std::string_view text);
 
 // Network of a messenger or presence kind; none for page links, for
