@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev nlohmann-json3-dev unzip
   zlib1g-dev libssl-dev googletest libgtest-dev libcpp-httplib-dev xvfb
   shared-mime-info media-types xdotool imagemagick
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"
+#include "config/OptionsLoadNotices.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -21,6 +22,10 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
 
 }  // namespace
 
+void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
+  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
+}
+
 // Applies one --set; false (with the message written) when it is refused.
 bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err) {
   TOptionParameter *parameter = options.FindParameter(assignment.Key);
@@ -32,6 +37,10 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
   if (!value) {
     const int id = parameter->Kind() == TOptionKind::Boolean ? kCliMsgBadBoolean : kCliMsgBadInteger;
     err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
+    return false;
+  }
+  if (const auto refusal = OptionValueRefusal(parameter->Name, *value)) {
+    err << CliText(kCliMsgNotice, {*refusal}) << '\n';
     return false;
   }
   options.SetParameter(parameter->Name, std::move(*value));
@@ -49,6 +58,7 @@ int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream 
   const TOptionsLoadResult loaded = options.Load(source);
   TellHiveReport(loaded.HiveLoad, err);
   TellHiveReport(loaded.HiveSave, err);
+  TellLoadNotices(loaded, err);
 
   for (const TCliAssignment &assignment : arguments.Assignments)
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;

@@ -15,8 +15,11 @@
 namespace skimbolt::cli {
 
 // Applies one --set to the store in memory; false, with the message written
-// to `err`, for an unknown key or a value of the wrong kind.
+// to `err`, for an unknown key, a value of the wrong kind or out of range.
 bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err);
+
+// Tells the rules and stored values refused by a load of the options.
+void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err);
 
 // The settings command: loads the options store from the settings folder
 // (which writes the settings file, as every start does), applies the --set

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "CheckedOutput.h"
 #include "CliRun.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
@@ -18,6 +19,7 @@
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"
 #include "crawl/SiteList.h"
+#include "crawl/SiteWalkerCapabilities.h"
 #include "engine/AnsweringAlerts.h"
 #include "engine/Engine.h"
 #include "export/HTFSpec.h"
@@ -38,9 +40,15 @@ using namespace std::chrono_literals;
 
 volatile std::sig_atomic_t gInterrupts = 0;
 
+// Catalog text of the addresses left out because their site is known.
+constexpr int kMsgSiteKnown = 8933;
+
+// The first Ctrl-C stops the walk; the second leaves at once with the results
+// gathered so far (written by the main thread at its next tick); a third one
+// leaves without them.
 extern "C" void OnInterrupt(int) {
   gInterrupts = gInterrupts + 1;
-  if (gInterrupts >= 2) _exit(kExitInterrupted);
+  if (gInterrupts >= 3) _exit(kExitInterrupted);
 }
 
 // Task-dialog texts mark line breaks with a backslash and "n".
@@ -172,6 +180,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
+  TellLoadNotices(loaded, err);
   for (const TCliAssignment &assignment : command.Assignments) {
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }
@@ -228,7 +237,20 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   const TImResults &ims = engine.ImResults();
   TCrawlDriver &driver = engine.Driver();
   TMainThreadDispatcher &loop = engine.Dispatcher();
-  engine.AddSites(command.Urls, true);
+  // The session walks one start address per site: the others are told, not
+  // dropped without a word.
+  const auto capabilities = CreateCapabilities(options);
+  std::size_t knownSites = 0;
+  std::string firstKnown;
+  for (const std::string &url : command.Urls) {
+    if (driver.AddSite(true, false, false, -1, 0, *capabilities, url)) continue;
+    if (driver.LastRefusal() != TAddSiteRefusal::SiteKnown) continue;
+    if (knownSites++ == 0) firstKnown = url;
+  }
+  if (knownSites > 0) {
+    err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgSiteKnown), {knownSites, firstKnown})})
+        << '\n';
+  }
   if (sites.Count() == 0 && !command.NoWalk) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
@@ -244,7 +266,42 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   const bool terminal = isatty(STDERR_FILENO) == 1;
   auto lastPlain = std::chrono::steady_clock::now();
   bool stopAnnounced = false;
+  // Every result is written and checked: a failed write is told with the
+  // system's words and the run ends non-zero.
+  const auto writeResults = [&]() -> bool {
+    bool ok = true;
+    if (command.ImsFile) {
+      if (imsFile) {
+        WriteImLines(ims, *imsFile);
+        ok = FinishFile(*imsFile, *command.ImsFile, err) && ok;
+      } else {
+        WriteImLines(ims, out);
+      }
+    }
+    if (!command.NoWalk) out << alerts.endText << '\n';
+    if (command.SitesFile) {
+      if (sitesFile) {
+        WriteSiteRows(sites, *sitesFile);
+        ok = FinishFile(*sitesFile, *command.SitesFile, err) && ok;
+      } else {
+        WriteSiteRows(sites, out);
+      }
+    }
+    ok = FinishOutput(out, std::string(), err) && ok;
+    err.flush();
+    return ok;
+  };
+
   const auto watch = loop.StartTimer(100ms, [&] {
+    if (gInterrupts >= 2) {
+      // Second Ctrl-C: what was gathered is written, then the program leaves
+      // without waiting for the walkers.
+      if (terminal) err << '\n';
+      writeResults();
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(kExitInterrupted);
+    }
     if (gInterrupts > 0 && !stopAnnounced) {
       stopAnnounced = true;
       if (terminal) err << '\n';
@@ -265,29 +322,15 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   loop.StopTimer(watch);
   if (terminal && !command.NoWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
-  if (command.ImsFile) {
-    if (imsFile) {
-      WriteImLines(ims, *imsFile);
-      imsFile->flush();
-    } else {
-      WriteImLines(ims, out);
-    }
-  }
-  if (!command.NoWalk) out << alerts.endText << '\n';
-  if (command.SitesFile) {
-    if (sitesFile) {
-      WriteSiteRows(sites, *sitesFile);
-      sitesFile->flush();
-    } else {
-      WriteSiteRows(sites, out);
-    }
-  }
-  bool written = true;
+  const bool written = writeResults();
+  // The session file and the export: a file that cannot be written is told
+  // with the file's own error words.
+  bool filesWritten = true;
   if (command.SaveSession) {
     dialogs.Errors.clear();
     if (!session.SaveSessionTo(*command.SaveSession)) {
       err << CliText(kWalkMsgFileError, {*command.SaveSession, LastError(dialogs)}) << '\n';
-      written = false;
+      filesWritten = false;
     }
   }
   if (command.ExportFile) {
@@ -298,15 +341,19 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
         !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates).Ok) {
       const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
       err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
-      written = false;
+      filesWritten = false;
     }
   }
-  out.flush();
   err.flush();
 
   engine.WaitForWalkerThreads(3s);
   sigaction(SIGINT, &previous, nullptr);
-  const int code = (!written || (sitesFile && !*sitesFile) || (imsFile && !*imsFile)) ? kExitUsage : kExitOk;
+  // Two Ctrl-C end the run as interrupted, even when the stop that the first
+  // one asked for ended the walk before the second was seen.
+  const int code = !written        ? kExitOutputFailed
+                   : !filesWritten ? kExitUsage
+                   : gInterrupts >= 2 ? kExitInterrupted
+                                      : kExitOk;
   if (!engine.CanTearDown()) {
     // Given-up threads may still be inside their fetch: leave without
     // tearing down anything they might touch (the engine's parts, and the

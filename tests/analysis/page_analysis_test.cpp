@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/page/PageAnalysis.h"
+#include "analysis/page/AttributeValueReader.h"
 #include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
@@ -201,14 +205,14 @@ TEST(PageAnalysis, PreCleaningDecodesEscapesBeforeScanning) {
   }
 }
 
-TEST(PageAnalysis, TagsWithHighOrNulBytesAreNotFound) {
-  const std::vector<std::string> hidden = {std::string("<a href=\"/caf\xE9\">"), std::string("<a href=\"/x\0y\">", 15),
-                                           std::string("<img src=\"/\x80.png\">")};
-  for (const auto &tag : hidden) {
+TEST(PageAnalysis, TagsWithHighOrNulBytesAreFound) {
+  const std::vector<std::string> tags = {std::string("<a href=\"/caf\xE9\">"), std::string("<a href=\"/caf\xC3\xA9.html\">"),
+                                         std::string("<a href=\"/x\0y\">", 15)};
+  for (const auto &tag : tags) {
     FakeHost host;
     host.Source = tag + "<a href=\"/plain\">";
     AnalysePage(host);
-    EXPECT_EQ(host.TakenTexts(), std::vector<std::string>{"<a href=\"/plain\">"});
+    EXPECT_EQ(host.TakenTexts(), (std::vector<std::string>{tag, "<a href=\"/plain\">"}));
   }
 }
 
@@ -281,12 +285,13 @@ TEST(PageAnalysis, ScannerRulesGateCollectionOnly) {
 
 // ---- The one-pass tag finder against the tag patterns it replaces ----
 
+// Any byte but ">" inside a tag (NUL and bytes of 0x80 and above included).
 const char *const kPatterns[kTagKindCount] = {
-    "(?i-g)(<a\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)",
-    "(?i-g)(<link\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)",
-    "(?i-g)(<i?frame\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)",
-    "(?i-g)(<img\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)",
-    "(?i-g)(<script\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)",
+    "(?i-g)(<a\\s[^>]+>)",
+    "(?i-g)(<link\\s[^>]+>)",
+    "(?i-g)(<i?frame\\s[^>]+>)",
+    "(?i-g)(<img\\s[^>]+>)",
+    "(?i-g)(<script\\s[^>]+>)",
 };
 
 void ExpectSameAsPatterns(const std::string &text) {
@@ -327,7 +332,7 @@ TEST(TagScan, MatchesTheTagPatternsOnTrickyTexts) {
 TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
   const std::vector<std::string> pieces = {"<a ", "<A\t", "<img ", "<iframe ", "<frame ", "<link ", "<script ",
                                            ">",   " ",    "x",    "=",       "\"",      "<",      "\xE9",
-                                           "<ab", "/",    "<a",   "\n"};
+                                           "<ab", "/",    "<a",   "\n", std::string(1, '\0'), "\xC3\xA9"};
   std::mt19937 random(7);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -335,6 +340,54 @@ TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
     for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
     ExpectSameAsPatterns(text);
   }
+}
+
+// Processor time of `work` (best of three runs).
+template <typename F>
+double BestCpuSeconds(F work) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const std::clock_t start = std::clock();
+    work();
+    best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
+// Texts that made the tag reading quadratic: one tag holding thousands of
+// tags of its kind (every tail remembered), and one value keyword repeated
+// with values running to the end of the tag. Eight times the text must cost
+// far less than 64 times the time.
+TEST(TagScan, AdversarialTagsCostLinearTime) {
+  const auto nestedTag = [](std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "<a x";
+    return text + ">";
+  };
+  const auto repeatedKeyword = [](std::size_t count) {
+    std::string text = "<a ";
+    for (std::size_t i = 0; i < count; ++i) text += "href=x";
+    return text + ">";
+  };
+  const std::size_t small = 20000, large = 8 * small;
+  const std::string nestedSmall = nestedTag(small), nestedLarge = nestedTag(large);
+  const double nestedRatio = BestCpuSeconds([&] { ScanTags(nestedLarge); }) /
+                             std::max(1e-4, BestCpuSeconds([&] { ScanTags(nestedSmall); }));
+  EXPECT_LT(nestedRatio, 24.0);
+  const std::string keywordSmall = repeatedKeyword(small), keywordLarge = repeatedKeyword(large);
+  const auto readAll = [](const std::string &tag) {
+    TAttributeValueReader reader("href=", tag);
+    std::string value;
+    std::size_t count = 0;
+    while (reader.Next(value)) ++count;
+    return count;
+  };
+  // Only the values within kMaxValueBytes of the tag's end are links: 6k - 5 <= 8192.
+  EXPECT_EQ(readAll(keywordSmall), 1366u);
+  EXPECT_EQ(readAll(keywordLarge), 1366u);
+  const double keywordRatio = BestCpuSeconds([&] { readAll(keywordLarge); }) /
+                              std::max(1e-4, BestCpuSeconds([&] { readAll(keywordSmall); }));
+  EXPECT_LT(keywordRatio, 24.0);
 }
 
 TEST(FindMetaTag, FirstMatchingTagOrEmpty) {

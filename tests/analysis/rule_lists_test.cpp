@@ -10,6 +10,7 @@
 #include "analysis/rules/RuleListRepair.h"
 #include "analysis/rules/RuleLists.h"
 #include "analysis/rules/RuleMatching.h"
+#include "analysis/rules/RuleValidation.h"
 #include "analysis/rules/RuleUpdate.h"
 #include "platform/RegExpr.h"
 
@@ -235,6 +236,43 @@ TEST(MatchRuleList, FirstMatchStopsBeforeLaterRules) {
   EXPECT_TRUE(MatchRuleList("abc", RuleList({{"b", "1"}, {kBadPattern, "1"}})));
   EXPECT_THROW(MatchRuleList("abc", RuleList({{"x", "1"}, {kBadPattern, "1"}})), ERegExpr);
   EXPECT_FALSE(MatchRuleList("abc", RuleList({{kBadPattern, "0"}})));
+}
+
+TEST(MatchRuleList, FailingRuleGoesToTheSinkWithItsNameAndTheListGoesOn) {
+  struct Sink final : IRuleFailureSink {
+    void RuleFailed(const TRuleFailure &failure) override { failures.push_back(failure); }
+    std::vector<TRuleFailure> failures;
+  };
+  TManagedRegEx list = RuleList({{"x", "1"}, {kBadPattern, "1"}, {"c$", "1"}});
+  list.NAE[1] = "Unclosed";
+  Sink sink;
+  EXPECT_TRUE(MatchRuleList("abc", list, &sink));
+  ASSERT_EQ(sink.failures.size(), 1u);
+  EXPECT_EQ(sink.failures[0].Row, 1u);
+  EXPECT_EQ(sink.failures[0].NameEnglish, "Unclosed");
+  EXPECT_EQ(sink.failures[0].Pattern, kBadPattern);
+  EXPECT_GE(sink.failures[0].Position, 0);
+  try {
+    MatchRuleList("abc", list);
+    ADD_FAILURE() << "no failure thrown";
+  } catch (const ERuleFailure &error) {
+    EXPECT_EQ(error.Failure().NameEnglish, "Unclosed");
+  }
+}
+
+TEST(RefuseInvalidRules, DisablesAndNamesEveryEnabledRuleThatDoesNotCompile) {
+  TRuleLists lists;
+  lists.BlackList = RuleList({{"ok", "1"}, {"((", "1"}, {"[", "0"}});
+  lists.IMInclusion = RuleList({{kBadPattern, "1"}});
+  const auto refused = RefuseInvalidRules(lists);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].List, 3);
+  EXPECT_EQ(refused[0].ListMember, "BlackList");
+  EXPECT_EQ(refused[0].Failure.Row, 1u);
+  EXPECT_EQ(refused[1].ListMember, "IMInclusion");
+  EXPECT_EQ(lists.BlackList.EN, (std::vector<std::string>{"1", "0", "0"}));
+  EXPECT_EQ(lists.IMInclusion.EN, std::vector<std::string>{"0"});
+  EXPECT_TRUE(RefuseInvalidRules(lists).empty());
 }
 
 TEST(MatchRuleList, ShortEnabledColumnSkipsTheRule) {

@@ -86,8 +86,8 @@ TEST_F(Cli, SetChangesTheRunOnlyAndIsNeverSaved) {
   const Case cases[] = {
       {"ProxyUse=TRUE", "ProxyUse", "true"},        {"proxyuse=1", "ProxyUse", "true"},
       {"ExtendedErrors=False", "ExtendedErrors", "false"}, {"ExtendedErrors=0", "ExtendedErrors", "false"},
-      {"ThreadsMax=+40", "ThreadsMax", "40"},       {"ProxyPort=-2147483648", "ProxyPort", "-2147483648"},
-      {"AgentRetry=2147483647", "AgentRetry", "2147483647"},
+      {"ThreadsMax=+40", "ThreadsMax", "40"},       {"ProxyPort=65535", "ProxyPort", "65535"},
+      {"AgentRetry=100", "AgentRetry", "100"},      {"LoggingVerbose=-0", "LoggingVerbose", "0"},
       {"ProxyServer=a=b c", "ProxyServer", "a=b c"}, {"ProxyPassword=", "ProxyPassword", ""},
   };
   for (const Case &c : cases) {
@@ -118,6 +118,9 @@ TEST_F(Cli, ErrorsAreToldOnStandardErrorWithExitCodeTwo) {
       {{"--set", "proxyuse=", "--print-options"}, Text(8114, {"ProxyUse", ""})},
       {{"--set", "ProxyPort=2147483648"}, Text(8115, {"ProxyPort", "2147483648"})},
       {{"--set", "ProxyPort=12x"}, Text(8115, {"ProxyPort", "12x"})},
+      {{"--set", "ThreadsMax=0", "--print-options"},
+       Text(8117, {"ThreadsMax cannot be 0: it accepts 1 to 1000."})},
+      {{"--set", "AgentRetry=-1", "--print-options"}, Text(8117, {"AgentRetry cannot be -1: it accepts 0 to 100."})},
       {{"--set", "ProxyPort= 12"}, Text(8115, {"ProxyPort", " 12"})},
       {{"--set", "ProxyPort"}, Text(8112, {"ProxyPort"})},
       {{"--set", "=5"}, Text(8112, {"=5"})},

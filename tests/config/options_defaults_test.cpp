@@ -31,10 +31,10 @@ TEST(OptionsDefaults, EveryNameIsUniqueAndEachGroupHasItsCount) {
     EXPECT_TRUE(folded.insert(HiveFoldName(definition.Name)).second) << definition.Name;
     ++perGroup[static_cast<int>(definition.Group)];
   }
-  EXPECT_EQ(folded.size(), 102u);
+  EXPECT_EQ(folded.size(), 105u);
   // Product, walking, exploring, scanning, detecting.
   EXPECT_EQ(perGroup[0], 46);
-  EXPECT_EQ(perGroup[1], 29);
+  EXPECT_EQ(perGroup[1], 32);
   EXPECT_EQ(perGroup[2], 4);
   EXPECT_EQ(perGroup[3], 7);
   EXPECT_EQ(perGroup[4], 16);

@@ -179,6 +179,34 @@ TEST_F(OptionsStore, StoredValuesWinAndWrongKindsAreRewrittenWithTheirDefaults) 
   EXPECT_EQ(key.ReadInteger("ScannerLinkIEMode"), 7);
 }
 
+TEST_F(OptionsStore, StoredValuesOutOfRangeAndRulesThatDoNotCompileAreRefusedAtLoad) {
+  Seed([](TSettingsHive &hive) {
+    THiveKey key(hive);
+    key.OpenKey(kProductKey, true);
+    key.WriteInteger("ThreadsMax", 0);
+    key.OpenKey(kWalkingOptionsKey, true);
+    key.WriteInteger("AgentRetry", 2000000000);
+    key.WriteInteger("AgentMaxRedirects", 5);
+    TManagedRegEx rules;
+    rules.AddRow(TRuleRow{"good", "", "", "-", "-", "U", "", "", "", "1"});
+    rules.AddRow(TRuleRow{"((", "Cassée", "Broken", "-", "-", "U", "", "", "", "1"});
+    rules.AddRow(TRuleRow{"[", "", "Off", "-", "-", "U", "", "", "", "0"});  // disabled: never tried
+    SaveRuleList(hive, rules, std::string(kWalkingOptionsKey) + "\\InclusionList");
+  });
+  TOptions options;
+  const TOptionsLoadResult result = Start(options);
+  EXPECT_EQ(options.GetInt("ThreadsMax"), 25);
+  EXPECT_EQ(options.GetInt("AgentRetry"), 3);
+  EXPECT_EQ(options.GetInt("AgentMaxRedirects"), 5);
+  using Refused = std::vector<std::pair<std::string, std::int32_t>>;
+  EXPECT_EQ(result.RefusedValues, (Refused{{"ThreadsMax", 0}, {"AgentRetry", 2000000000}}));
+  ASSERT_EQ(result.RefusedRules.size(), 1u);
+  EXPECT_EQ(result.RefusedRules[0].ListMember, "WalkerExclusion");
+  EXPECT_EQ(result.RefusedRules[0].Failure.NameEnglish, "Broken");
+  EXPECT_EQ(result.RefusedRules[0].Failure.Pattern, "((");
+  EXPECT_EQ(lists_.WalkerExclusion.EN, (std::vector<std::string>{"1", "0", "0"}));
+}
+
 TEST_F(OptionsStore, AdaptivePausesFollowTheLoadedFactorUnlessStored) {
   struct Case {
     std::int32_t factor;

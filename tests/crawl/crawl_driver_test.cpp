@@ -174,7 +174,7 @@ TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
   };
   const Case cases[] = {
       {"http://intranet/", true, "Unable to add or edit \"http://intranet/\" site.\\n\\nBe sure there is no misspelling and URL is well-formed..."},
-      {"HTTP://a.example/", true, "Unable to add or edit \"HTTP://a.example/\" site, this protocol is unknown...\\n"},
+      {"HTTP://a.example/", true, ""},  // a scheme in any case
       {"https://b.example/", false, "Unable to add \"https://b.example/\" site, secured sites are not allowed by settings...\\n"},
       {"http://c.example/setup.EXE", true, "Unable to add \"http://c.example/setup.EXE\" site, the extension is not allowed by settings...\\n"},
       {"ftp://d.example/", true, ""},  // the URL model makes it http
@@ -278,51 +278,65 @@ TEST_F(CrawlDriverTest, ExecuteWarningsAskModifyAndSilence) {
   EXPECT_FALSE(driver_->ExecuteExecute());
 }
 
-TEST_F(CrawlDriverTest, LaunchBudgetCountsEveryThreadOfTheProcess) {
+TEST_F(CrawlDriverTest, LaunchBudgetCountsWalkersNotTheOtherThreadsOfTheProcess) {
   AddSites(30);
   options_->SetParameter("ThreadsMax", std::int32_t{25});
-  baseThreads_ = 3;
+  baseThreads_ = 300;  // servers, timers...: none of them is a walker
   ASSERT_TRUE(driver_->ExecuteExecute());
   driver_->ThreadManagerTimer();
-  EXPECT_EQ(LiveWalkers(), 22);
+  EXPECT_EQ(LiveWalkers(), 25);
   driver_->ThreadManagerTimer();
-  EXPECT_EQ(LiveWalkers(), 22);
+  EXPECT_EQ(LiveWalkers(), 25);
   // Launching goes in list order.
-  EXPECT_EQ(sites_.Item(21).State, ssWalking);
-  EXPECT_EQ(sites_.Item(22).State, ssQueued);
-  for (int i = 0; i < 5; ++i) walkers_[static_cast<std::size_t>(i)]->End(ssTerminated);
+  EXPECT_EQ(sites_.Item(24).State, ssWalking);
+  EXPECT_EQ(sites_.Item(25).State, ssQueued);
+  for (int i = 0; i < 3; ++i) walkers_[static_cast<std::size_t>(i)]->End(ssTerminated);
   driver_->ThreadManagerTimer();
-  EXPECT_EQ(LiveWalkers(), 22);
-  EXPECT_EQ(walkers_.size(), 27u);
-  // Without a thread count, the attached walkers count.
-  driver_->SetThreadCountSource([] { return -1; });
-  for (int i = 5; i < 15; ++i) walkers_[static_cast<std::size_t>(i)]->End(ssTerminated);
-  driver_->ThreadManagerTimer();
-  EXPECT_EQ(LiveWalkers(), 15);  // 12 left + the 3 last queued sites
-  EXPECT_EQ(walkers_.size(), 30u);
+  EXPECT_EQ(LiveWalkers(), 25);
+  EXPECT_EQ(walkers_.size(), 28u);
+}
+
+TEST_F(CrawlDriverTest, AnyThreadsMaxStillWalksEverySiteOneAtATime) {
+  for (const std::int32_t threadsMax : {1, 0, -1, -2147483647}) {
+    SCOPED_TRACE(threadsMax);
+    walkers_.clear();
+    sites_.Clear();
+    driver_->ResetSession();
+    AddSites(3);
+    options_->SetParameter("ThreadsMax", threadsMax);
+    ASSERT_TRUE(driver_->ExecuteExecute());
+    for (std::size_t site = 0; site < 3; ++site) {
+      driver_->ThreadManagerTimer();
+      ASSERT_EQ(LiveWalkers(), 1);
+      EXPECT_EQ(sites_.Item(site).State, ssWalking);
+      walkers_.back()->End(ssTerminated);
+    }
+    driver_->ThreadManagerTimer();
+    EXPECT_TRUE(driver_->SessionFinished());
+    EXPECT_EQ(walkers_.size(), 3u);
+  }
 }
 
 TEST_F(CrawlDriverTest, ThreadErrorsThrottleLaunchesAndTheThrottleDecays) {
   AddSites(30);
   options_->SetParameter("ThreadsMax", std::int32_t{25});
   ASSERT_TRUE(driver_->ExecuteExecute());
-  // Three ticks with a thread error each; the first two launch nothing (the
-  // process is full), the third launches under a 30 % throttle.
+  // Three ticks with a thread error each: the first launches under a 10 %
+  // throttle (25 - 2 = 23 walkers), the next two launch nothing (23 walkers
+  // run, over the budgets of 20 and 18).
   for (int tick = 0; tick < 3; ++tick) {
     sites_.Item(static_cast<std::size_t>(29 - tick)).State = ssThreadError;
-    baseThreads_ = tick < 2 ? 100 : 0;
     driver_->ThreadManagerTimer();
     EXPECT_EQ(driver_->LaunchThrottle(), 10 * (tick + 1));
+    EXPECT_EQ(LiveWalkers(), 23);
   }
-  // 25 - 30 % of 25 (7) = 18 walkers.
-  EXPECT_EQ(LiveWalkers(), 18);
   EXPECT_EQ(stats_[25].Text(), "20%");  // refreshed before the third tick's launch
   // The failed sites come back for a new walk.
   for (std::size_t i = 27; i < 30; ++i) EXPECT_EQ(sites_.Item(i).State, ssRecycling) << i;
   for (auto &walker : walkers_) walker->End(ssTerminated);
   driver_->ThreadManagerTimer();
   EXPECT_EQ(driver_->LaunchThrottle(), 29);
-  EXPECT_EQ(LiveWalkers(), 12);  // 30 - 18 sites left, budget 25 - 7 = 18
+  EXPECT_EQ(LiveWalkers(), 7);  // the 7 sites left, within 25 - 7 = 18
   EXPECT_EQ(sites_.Item(29).State, ssWalking);
 }
 

@@ -232,7 +232,9 @@ TEST_F(SiteWalkerTest, RefusedLaterPageOnlySkipsThatPage) {
   EXPECT_EQ(site.GetCount("/ok"), 1u);
 }
 
-TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostIsOfferedAtTheSameLevel) {
+// A redirection to another host counts as a site found one level further,
+// so that a chain of redirections over new hosts ends at the site limits.
+TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostIsOfferedOneLevelFurther) {
   auto &site = web.AddSite();
   auto &other = web.AddSite();
   other.SetPage("/", LoopbackPage::Html("other"));
@@ -243,8 +245,9 @@ TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostIsOfferedAtTheSameLevel) 
   EXPECT_EQ(site.GetCount("/"), 0u);
   ASSERT_EQ(adder.Added.size(), 1u);
   EXPECT_EQ(adder.Added[0].Url, other.Url("/"));
-  EXPECT_EQ(adder.Added[0].Level, 1);
-  EXPECT_EQ(item->LinksFound, 0);  // not counted against the site limit
+  EXPECT_EQ(adder.Added[0].Level, 2);
+  EXPECT_EQ(item->LinksFound, 1);
+  EXPECT_EQ(other.GetCount("/"), 0u);  // never fetched by this walker's client
 }
 
 TEST_F(SiteWalkerTest, StartPageRedirectedInsideTheSiteWalksTheTarget) {

@@ -100,9 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "http://files.example.org/pub/", "http://files.example.org/pub/f.txt", 1, true},
         CreateCase{"gopher://h:70/1/", "http", "h", "70", "/1/", "", "", "http://h:70/1/", "http://h:70/1/", 1,
                    true},
-        CreateCase{"HTTP://Example.com/A/", "HTTP", "Example.com", "", "/A/", "", "", "HTTP://Example.com/A/",
-                   "HTTP://Example.com/A/", 1, true},
-        CreateCase{"Https://h/", "Https", "h", "", "/", "", "", "Https://h/", "Https://h/", 0, true},
+        // A scheme is case-insensitive: kept in lower case.
+        CreateCase{"HTTP://Example.com/A/", "http", "Example.com", "", "/A/", "", "", "http://Example.com/A/",
+                   "http://Example.com/A/", 1, true},
+        CreateCase{"Https://h/", "https", "h", "", "/", "", "", "https://h/", "https://h/", 0, true},
         CreateCase{"//cdn.example.net/x", "http", "cdn.example.net", "", "/", "x", "", "http://cdn.example.net/",
                    "http://cdn.example.net/x", 0, true},
         CreateCase{"[::1]:8080", "http", "[::1]", "8080", "/", "", "", "http://[::1]:8080/",
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{kPage, "#section", "http://www.example.com/dir/sub/", true, 2},
         ResolveCase{kPage, "", "http://www.example.com/dir/sub/", true, 2},
         // Only lower-case "http://" and "https://" make a link absolute.
-        ResolveCase{kPage, "HTTP://other.com/x", "http://www.example.com/dir/sub/HTTP://other.com/x", true, 5},
+        ResolveCase{kPage, "HTTP://other.com/x", "http://other.com/x", false, 0},
         ResolveCase{kPage, "ftp://other.com/x", "http://www.example.com/dir/sub/ftp://other.com/x", true, 5},
         // Blanks around a link and line breaks inside it are dropped.
         ResolveCase{kPage, "  other.html\r\n", "http://www.example.com/dir/sub/other.html", true, 2},
@@ -227,13 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{kPage, "http://www.example.com:80/x", "http://www.example.com:80/x", false, 0},
         ResolveCase{kPage, "http://example.com/dir/x", "http://example.com/dir/x", false, 1},
         ResolveCase{kPage, "http://other.com", "http://other.com/", false, 0},
-        ResolveCase{"HTTP://h/", "http://h/x", "http://h/x", false, 0},
+        ResolveCase{"HTTP://h/", "http://h/x", "http://h/x", true, 0},
         ResolveCase{"https://h:8443/d/", "x", "https://h:8443/d/x", true, 1},
         ResolveCase{"https://h:8443/d/", "https://h:8443/y", "https://h:8443/y", true, 0}));
 
 TEST(TURI, DifferentCaseOrSchemeMakesDifferentSites) {
   const char *sites[] = {"http://example.com/", "http://Example.com/", "https://example.com/",
-                         "http://example.com:8080/", "HTTP://example.com/"};
+                         "http://example.com:8080/"};
   for (const char *a : sites) {
     for (const char *b : sites) {
       const TURI base(a);
@@ -241,12 +242,13 @@ TEST(TURI, DifferentCaseOrSchemeMakesDifferentSites) {
       const TURI link = TURI::CreateResolved(b, false, base, kNone, kNone);
       const bool same = std::string_view(a) == b;
       EXPECT_EQ(base.GetSiteURL() == other.GetSiteURL(), same) << a << " / " << b;
-      // An upper-case scheme is not absolute, so it resolves inside the base.
-      if (std::string_view(b).starts_with("http")) {
-        EXPECT_EQ(link.SameSite, same) << a << " / " << b;
-      }
+      EXPECT_EQ(link.SameSite, same) << a << " / " << b;
     }
   }
+  // The scheme's case makes no other site.
+  const TURI lower("http://example.com/");
+  EXPECT_EQ(TURI("HTTP://example.com/").GetSiteURL(), lower.GetSiteURL());
+  EXPECT_TRUE(TURI::CreateResolved("HTTP://example.com/x", false, lower, kNone, kNone).SameSite);
 }
 
 TEST(TURI, UserInfoOfTheSiteIsCarriedToItsPages) {
@@ -317,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectCase{"http://third.net/out?uri=https://secure.org/a", "https://secure.org/a", true, false},
         RedirectCase{"http://third.net/out?uri=www.example.com/dir/q", "http://www.example.com/dir/q", true,
                      true},
-        // The target keeps its own scheme whatever its case.
-        RedirectCase{"go.php?url=HTTP://o.org/x", "HTTP://o.org/x", true, true},
+        // The target's scheme in any case is the same scheme.
+        RedirectCase{"go.php?url=HTTP://o.org/x", "http://o.org/x", true, true},
         // A host that merely begins with "http" still gets a scheme.
         RedirectCase{"go.php?url=httpbin.org/get", "http://httpbin.org/get", true, true},
         // The update pair, tried after the generic pair.

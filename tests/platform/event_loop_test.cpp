@@ -327,9 +327,11 @@ TEST(HeadlessEventLoop, MainThreadOperationsRefuseOtherThreads) {
   };
   for (const auto &[name, operation] : operations) {
     bool refused = false;
+    // A plain reference: clang 14 (sanitizer and fuzz builds) cannot capture a structured binding.
+    const std::function<void()> &run = operation;
     std::thread other([&] {
       try {
-        operation();
+        run();
       } catch (const std::logic_error &) {
         refused = true;
       }

@@ -650,6 +650,20 @@ TEST_F(HttpClientTest, LargeBodiesAndTheBodyLimit) {
   EXPECT_EQ(error->kind, THttpErrorKind::Other);
 }
 
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreRequestedInAnyCase) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("home"));
+  THttpClient client(QuickSettings());
+  for (const std::string url : {"ftp://127.0.0.1/file", "file:///etc/passwd", "gopher://127.0.0.1/", "127.0.0.1/"}) {
+    const auto error = CatchHttpError([&] { client.Get(url); });
+    ASSERT_TRUE(error) << url;
+    EXPECT_EQ(error->message, "Only http and https addresses are requested.") << url;
+  }
+  // The scheme is case-insensitive.
+  const std::string url = site.Url("/");
+  EXPECT_EQ(client.Get("HTTP" + url.substr(4)).Body, "home");
+}
+
 TEST_F(HttpClientTest, UrlBytesEncodedBeforeSending) {
   auto &site = web.AddSite();
   site.SetFallback(LoopbackPage::Html("any"));

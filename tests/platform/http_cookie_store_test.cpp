@@ -60,6 +60,28 @@ TEST(HttpCookieStore, AcceptsOrRefusesAsTheWebRulesSay) {
   }
 }
 
+TEST(HttpCookieStore, NewCookiesStopAtTheStoreLimitAndAtTheProcessTotal) {
+  const std::size_t before = THttpCookieStore::TotalCookies();
+  {
+    THttpCookieStore store(3, before + 4);
+    for (int i = 0; i < 5; ++i) store.Store("c" + std::to_string(i) + "=1", "http://h.test/", kNow);
+    EXPECT_EQ(store.Size(), 3u);
+    EXPECT_EQ(store.Refused(), 2u);
+    // A twin is replaced whatever the limit.
+    const auto twin = store.Store("c0=2", "http://h.test/", kNow);
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(store.Size(), 3u);
+    // The process total holds for every store together.
+    THttpCookieStore other(10, before + 4);
+    EXPECT_TRUE(other.Store("d=1", "http://h.test/", kNow));
+    EXPECT_FALSE(other.Store("e=1", "http://h.test/", kNow));
+    EXPECT_EQ(THttpCookieStore::TotalCookies(), before + 4);
+    store.Clear();
+    EXPECT_TRUE(other.Store("e=1", "http://h.test/", kNow));
+  }
+  EXPECT_EQ(THttpCookieStore::TotalCookies(), before);
+}
+
 TEST(HttpCookieStore, ExpiryTexts) {
   THttpCookieStore store;
   const auto session = store.Store("s=1", "http://h.test/", kNow);

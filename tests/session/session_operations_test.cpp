@@ -254,7 +254,7 @@ TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
       {"no line end after the last", "http://a.example/\nhttp://b.example/", 2, true},
       {"empty last line", "http://a.example/\nhttp://b.example/\n\n", 2, false},
       {"the same site twice", "http://a.example/\nhttp://a.example/x\n", 1, false},
-      {"a refused address", "http://a.example/\nHTTP://b.example/\nhttp://localhost/\n", 1, false},
+      {"a refused address", "http://a.example/\nhttp://localhost/\n", 1, false},
   };
   for (const auto &c : cases) {
     operations_.ResetSession();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -520,12 +522,94 @@ TEST(TextHelpersCdata, SectionsDecodedOrRemoved) {
       {"1<![cdata[A]]>2<![CData[it\\'s]]>3", "1<!A2<!it's3", "1<!2<!3"},
       {"a]]<![CDATA[b]]>", "a]]<![CDATA[b]]>", "a]]<![CDATA[b]]>"},  // "]]" first: nothing done
       {"<![CDATA[x]]", "<!x", "<!"},
-      {"<![CDATA[%5B%5Bcdata[y]]>]]>z", "<![yz", "<!]]>z"},  // decoded content is searched again
+      {"<![CDATA[%5B%5Bcdata[y]]>]]>z", "<![[cdata[y]]>z", "<!]]>z"},  // decoded content is final
+      {"x[cd[cdata[q]]>ata[w]]>v", "x[cdqata[w]]>v", "xv"},  // a mark joined by a removal counts
       {"no sections", "no sections", "no sections"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(DecodeCdataSections(c.text), c.decoded) << c.text;
     EXPECT_EQ(RemoveCdataSections(c.text), c.removed) << c.text;
+  }
+}
+
+// The former definition of the two passes (a lower-cased copy of the text,
+// each section replaced in place, the search going on a few bytes before the
+// replacement), kept as the reference of the one-pass version.
+std::string ReferenceCdata(std::string_view input, bool keepContent) {
+  std::string text(input);
+  std::string copy = AnsiLowerCase(input);
+  std::size_t openFrom = 0, closeFrom = 0;
+  while (true) {
+    const std::size_t a = copy.find("[cdata[", openFrom);
+    const std::size_t b = copy.find("]]", closeFrom);
+    if (a == std::string::npos || b == std::string::npos || a >= b) break;
+    std::string content;
+    if (keepContent) content = DecodeEscapes(std::string_view(text).substr(a + 7, b - a - 7), true);
+    const std::size_t count = std::min(b - a + 3, text.size() - a);
+    text.replace(a, count, content);
+    copy.replace(a, count, content);
+    openFrom = a >= 6 ? a - 6 : 0;
+    closeFrom = a >= 1 ? a - 1 : 0;
+  }
+  return text;
+}
+
+TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
+  std::mt19937 random(11);
+  // Removal: any text.
+  const std::vector<std::string> soup = {"<![CDATA[", "[cDaTa[", "[", "cdata", "[cda", "ta[", "]]>", "]]", "]",
+                                         ">", "x", "&amp;", "\xC9"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 16);
+    for (int i = 0; i < length; ++i) text += soup[random() % soup.size()];
+    EXPECT_EQ(RemoveCdataSections(text), ReferenceCdata(text, false)) << text;
+  }
+  // Decoding: texts whose decoded sections hold no bracket (the reference
+  // would read those again).
+  const std::vector<std::string> plain = {"ab", "&amp;", "<p>", "x>", "]", "[", "CDATA"};
+  const std::vector<std::string> contents = {"", "q", "&amp;lt;", "&#65;", "zz", "<b>"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 10);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 2)
+        text += plain[random() % plain.size()];
+      else
+        text += "<![CDATA[" + contents[random() % contents.size()] + "]]>";
+    }
+    EXPECT_EQ(DecodeCdataSections(text), ReferenceCdata(text, true)) << text;
+  }
+}
+
+// Eight times the sections must cost far less than 64 times the processor
+// time (the former pass moved the rest of the page at every section).
+TEST(TextHelpersCdata, ManySmallSectionsCostLinearTime) {
+  const auto page = [](std::size_t sections) {
+    std::string text;
+    for (std::size_t i = 0; i < sections; ++i) text += "<![CDATA[x]]>";
+    return text + "end";
+  };
+  const std::string small = page(10000), large = page(80000);
+  const auto cpu = [](auto work) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+      const std::clock_t start = std::clock();
+      work();
+      best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return std::max(best, 1e-4);
+  };
+  for (const bool decode : {false, true}) {
+    SCOPED_TRACE(decode);
+    const auto pass = [decode](const std::string &text) {
+      return decode ? DecodeCdataSections(text) : RemoveCdataSections(text);
+    };
+    std::string expected;
+    for (int i = 0; i < 80000; ++i) expected += decode ? "<!x" : "<!";
+    EXPECT_EQ(pass(large), expected + "end");
+    const double ratio = cpu([&] { pass(large); }) / cpu([&] { pass(small); });
+    EXPECT_LT(ratio, 24.0);
   }
 }
 

@@ -100,6 +100,10 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Bool(W, "AgentHandleXML", false),
       Bool(W, "AgentHandleCompressed", true),
       Bool(W, "AgentForceEncode", true),
+      // Limits of one request, whatever the server sends.
+      Int(W, "AgentMaxRequestTime", 120),   // s, the whole request
+      Int(W, "AgentMaxCookies", 300),       // cookies kept for one site
+      Int(W, "AgentMaxHeaderSize", 256),    // KiB, the header block of one answer
       Int(W, "WalkerDefaultMaxSite", 20),
       Int(W, "WalkerDefaultDepthSite", 2),
       Int(W, "WalkerAllowedMaxSite", 100),

@@ -5,6 +5,7 @@
 #include "platform/AsciiText.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
+#include "config/OptionRanges.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionKeys.h"
@@ -78,11 +79,19 @@ TOptionsLoadResult TOptions::Load(const TOptionsSource &source) {
   // with its default.
   RegisterParameters();
   for (std::string_view name : {"AcceptedPrototypes", "AcceptedTypes"}) LowerCaseAscii(std::get<std::string>(GetParameter(name).Value));
+  for (const auto &parameter : parameters_) {
+    const auto *value = std::get_if<std::int32_t>(&parameter->Value);
+    const auto range = OptionRangeOf(parameter->Name);
+    if (value == nullptr || !range || range->Contains(*value)) continue;
+    result.RefusedValues.emplace_back(parameter->Name, *value);
+    parameter->Value = parameter->Default;
+  }
 
   // Built-in lists, then the stored ones over them.
   lists_ = source.Lists != nullptr ? source.Lists : &ProgramRuleLists();
   BuildDefaultRuleLists(*lists_);
   result.PaddedRuleLists = LoadLists();
+  result.RefusedRules = RefuseInvalidRules(*lists_);
 
   // The file-type catalogue.
   extensions_.reset(TExtensionManager::Create(*hive_, kExtensionManagerKey).release());

@@ -15,7 +15,9 @@
 // Load() is the start-up of the real store: it reads the settings hive (a
 // damaged file is set aside by the hive and the store starts from defaults;
 // the report says so), registers every setting from it, loads the stored
-// lists into the program's rule lists, creates the recent lists and the
+// lists into the program's rule lists (a rule that does not compile is
+// disabled and reported, a stored value outside its range is set back to its
+// default and reported), creates the recent lists and the
 // file-type catalogue, sets the interface language and writes everything back
 // (a first start therefore writes every value and list). SaveOptions() writes
 // the settings (and the lists when asked) and then the hive's file.
@@ -27,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/rules/RuleValidation.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionParameter.h"
 #include "config/RecentSessions.h"
@@ -72,6 +75,11 @@ struct TOptionsLoadResult {
   // Numbers (1..17) of stored rule lists whose columns came back with
   // different lengths and were padded.
   std::vector<int> PaddedRuleLists;
+  // Stored whole-number settings outside the values they accept (see
+  // OptionRanges.h): each was set back to its default. Name and stored value.
+  std::vector<std::pair<std::string, std::int32_t>> RefusedValues;
+  // Enabled rules whose pattern does not compile: each was disabled.
+  std::vector<TRefusedRule> RefusedRules;
   // The hive held settings of the older layout (a "Proxy" key below the
   // product key): the product key was rewritten in the current layout.
   bool Migrated = false;

@@ -14,6 +14,8 @@
 
 namespace skimbolt {
 
+class TOptions;
+
 // - TLS only for an https site with "AgentHandleSSL" on (decided per site, from
 //   the start URL, not per page);
 // - decoding of compressed bodies, cookies, redirections and their maximum,
@@ -24,6 +26,15 @@ namespace skimbolt {
 THttpClientSettings MakeAgentSettings(const TSiteWalkerCapabilities &capabilities,
                                       const TSiteWalkerProxyOptions *proxy, bool siteIsHttps,
                                       IRandomSource &random);
+
+// The limits of every request, whatever the server sends: the scanner's size
+// limit ("ScannerMaxSize" KiB when "ScannerLimitSize" is on) applied while the
+// body is read, and from `options` (when given) the whole-request time
+// ("AgentMaxRequestTime", s), the header block ("AgentMaxHeaderSize", KiB) and
+// the cookies of a site ("AgentMaxCookies"). Values out of range are brought
+// back to the nearest accepted one.
+void ApplyAgentLimits(THttpClientSettings &settings, const TSiteWalkerCapabilities &capabilities,
+                      const TOptions *options);
 
 // The pause inputs from the options and the walker's response-time figures.
 TPauseInputs MakePauseInputs(const TSiteWalkerCapabilities &capabilities, std::int32_t minResponseTime,

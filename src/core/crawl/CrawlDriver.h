@@ -5,11 +5,13 @@
 // walkers report back through synchronous calls, which the driver keeps
 // serving while it waits for them.
 //
-// Thread budget. Every tick, the number of threads of the whole process
-// counts against "ThreadsMax" (the main thread, walkers, and any other
-// thread), minus the launch throttle: thread errors inside walks raise the
-// throttle by 10 points per tick, a walker that cannot be created by 1, and
-// it decays by 1 per quiet tick (0..98).
+// Thread budget. Every tick, the running walkers (sites a walker is attached
+// to) count against "ThreadsMax" minus the launch throttle: thread errors
+// inside walks raise the throttle by 10 points per tick, a walker that cannot
+// be created by 1, and it decays by 1 per quiet tick (0..98). The other
+// threads of the process do not count (they are no walkers), and the budget
+// is never below one walker, so a "ThreadsMax" of 1, 0 or less still walks
+// the sites one at a time. The process's thread count feeds the statistics only.
 //
 // Stop. Waiting sites are canceled and every running walker is asked to end
 // (or abandoned when "ThreadsForce" is on: its thread is left to end by
@@ -36,9 +38,19 @@ class TSiteItem;
 class TSiteWalkerProxyOptions;
 class TURI;
 
+// Why an address was not added as a site.
+enum class TAddSiteRefusal {
+  None = 0,
+  Extension = 1,  // the document's extension is refused by the settings
+  Scheme = 2,     // neither http nor https
+  NoTls = 3,      // https while secure sites are off
+  Invalid = 4,    // not a valid site address (no host, no dot in the host...)
+  SiteKnown = 5,  // the session has that site already (one start address per site)
+};
+
 class TCrawlDriver final : public ISiteAdder {
  public:
-  // Number of threads of the process, or -1 when it cannot be read.
+  // Number of threads of the process (statistics), or -1 when it cannot be read.
   using TThreadCountSource = std::function<int()>;
   // Creates and starts a walker for the item, attached to it (item.Walker
   // set); throws when it cannot be created (the item is then left detached).
@@ -63,6 +75,10 @@ class TCrawlDriver final : public ISiteAdder {
 
   bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                const TSiteWalkerCapabilities &capabilities, std::string_view url) override;
+  // Why the last AddSite added nothing (None when it added the site or
+  // handed the page to the site's walker), so that a caller adding many
+  // addresses can tell the user what was dropped.
+  TAddSiteRefusal LastRefusal() const noexcept { return lastRefusal_; }
 
   // Command Execute: the warnings, then the walk starts. True when started.
   bool ExecuteExecute();
@@ -130,6 +146,7 @@ class TCrawlDriver final : public ISiteAdder {
   TMainThreadDispatcher::TTimerId timer_ = 0;
   bool inTick_ = false;
   std::size_t abandoned_ = 0;
+  TAddSiteRefusal lastRefusal_ = TAddSiteRefusal::None;
 };
 
 }  // namespace skimbolt

@@ -17,6 +17,11 @@ constexpr int kTextNoTls = 8405;
 constexpr int kTextRefused = 8406;
 constexpr int kTextHostNotFound = 8407;
 constexpr int kTextCannotStart = 8408;
+constexpr int kTextBodyCeiling = 8409;
+constexpr int kTextHeadersTooLarge = 8410;
+constexpr int kTextRequestTimeout = 8411;
+constexpr int kTextHeadersCut = 8412;
+constexpr int kTextSchemeRefused = 8413;
 
 }  // namespace
 
@@ -31,6 +36,11 @@ std::string HttpFailureText(const EHttpError &error) {
     case THttpFailure::Refused: return GetCatalogText(kTextRefused);
     case THttpFailure::HostNotFound: return GetCatalogText(kTextHostNotFound);
     case THttpFailure::CannotStart: return GetCatalogText(kTextCannotStart);
+    case THttpFailure::BodyCeiling: return GetCatalogText(kTextBodyCeiling);
+    case THttpFailure::HeadersTooLarge: return GetCatalogText(kTextHeadersTooLarge);
+    case THttpFailure::RequestTimeout: return GetCatalogText(kTextRequestTimeout);
+    case THttpFailure::HeadersCut: return GetCatalogText(kTextHeadersCut);
+    case THttpFailure::SchemeRefused: return GetCatalogText(kTextSchemeRefused);
     case THttpFailure::Status:
     case THttpFailure::Transport: break;
   }

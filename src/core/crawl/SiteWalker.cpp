@@ -21,6 +21,7 @@
 #include "crawl/SiteItem.h"
 #include "crawl/UriPath.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/RegExpr.h"
 #include "text/ListTests.h"
 
 namespace skimbolt {
@@ -41,6 +42,11 @@ constexpr int kMsgSourceTry = 514;
 constexpr int kMsgTooLarge = 517;
 constexpr int kMsgTypeRefused = 518;
 constexpr int kMsgCookie = 520;
+constexpr int kMsgRedirectHops = 8920;
+constexpr int kMsgRedirectPages = 8921;
+constexpr int kMsgRedirectSites = 8922;
+constexpr int kMsgCookiesRefused = 8923;
+constexpr int kMsgPageSkipped = 8926;
 
 constexpr std::int64_t kMsPerDay = 86400000;
 // Scheme index from which a link text is not a page (1 http, 2 https).
@@ -147,7 +153,8 @@ void TSiteWalker::WalkPages() {
     }
     currentURL_ = std::move(*next);
     ReportOwn();
-    if (capabilities_->WalkerUseBlackList && rules) blackListed_ = MatchRuleList(currentURL_, rules->BlackList);
+    if (capabilities_->WalkerUseBlackList && rules)
+      blackListed_ = MatchRuleList(currentURL_, rules->BlackList, static_cast<IPageAnalysisHost *>(this));
     if (!blackListed_) {
       DoPage();
       if (walkDone_) return;  // a time-out ended the walk: no pause
@@ -235,8 +242,22 @@ void TSiteWalker::PageEnd() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fetchStart_).count();
   RecordResponseTime(elapsed % kMsPerDay);
   const bool analyse = !source_.empty() && !pageError_ && !StopRequested();
-  if (analyse) AnalysePage(static_cast<IPageAnalysisHost &>(*this));
-  collector_.CollectPendingIms();
+  // A regular-expression failure stays with its page: the identifiers found
+  // so far are collected, and the walk goes on with the next page.
+  try {
+    if (analyse) AnalysePage(static_cast<IPageAnalysisHost &>(*this));
+  } catch (const ERuleFailure &error) {
+    RuleFailed(error.Failure());
+  } catch (const ERegExpr &error) {
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+  }
+  try {
+    collector_.CollectPendingIms();
+  } catch (const ERuleFailure &error) {
+    RuleFailed(error.Failure());
+  } catch (const ERegExpr &error) {
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+  }
   if (analyse) {
     std::int32_t pagesAdded = 0;
     {
@@ -317,6 +338,11 @@ bool TSiteWalker::Fetch(bool header) {
     if (!client) throw EHttpAborted();
     THttpResponse response = header ? client->Head(currentURL_) : client->Get(currentURL_);
     lastStatus_ = response.StatusCode;
+    if (response.CookiesRefused > 0) {
+      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookiesRefused),
+                                            {response.CookiesRefused, client->Cookies().MaxCookies(),
+                                             client->Cookies().MaxCookiesTotal()}));
+    }
     lastContentLength_ = response.ContentLength;
     lastContentType_ = std::move(response.ContentType);
     if (!header) source_ = std::move(response.Body);
@@ -365,13 +391,17 @@ void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &deta
 void TSiteWalker::SetupAgent() {
   const TSiteWalkerCapabilities &caps = *capabilities_;
   THttpClientSettings settings = MakeAgentSettings(caps, &proxyOptions_, rootURI_.Protocol == "https", *random_);
+  ApplyAgentLimits(settings, caps, program_.Options);
   userAgent_ = settings.UserAgent;
   referer_ = settings.Referer;
+  // A redirection is never followed inside the client: its target goes
+  // through the walker's own rules (same site or not, limits) as a page or a
+  // site of its own.
   settings.OnRedirect = [this](const std::string &newUrl, int status) {
     if (!capabilities_->AgentHandleRedirects) return false;
     LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
     currentURL_ = newUrl;
-    return true;
+    return false;
   };
   if (caps.AgentCookiesManagerUse) {
     settings.OnCookie = [this](const THttpCookie &cookie) {
@@ -464,9 +494,30 @@ void TSiteWalker::FollowRedirect(bool newClient) {
                                            rules ? rules->RedirectCleaner.RE : kNone);
   followingRedirect_ = true;
   if (target.IsValid()) {
-    if (target.SameSite) {
-      AddPageFrom(target, currentURL_, true);
+    const TSiteWalkerCapabilities &caps = *capabilities_;
+    // Hops of the chain that led here, this one included.
+    const auto known = redirectHops_.find(urlBeforeFetch_);
+    const std::int32_t hops = (known == redirectHops_.end() ? 0 : known->second) + 1;
+    const std::string full = target.GetFullURL();
+    if (hops > caps.AgentMaxRedirects) {
+      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(kMsgRedirectHops), {full, caps.AgentMaxRedirects}));
+    } else if (target.SameSite) {
+      bool pageLimitReached = false;
+      {
+        std::lock_guard lock(mutex_);
+        pageLimitReached = pagesAddedHere_ >= caps.WalkerDefaultMaxPage;
+      }
+      if (pageLimitReached) {
+        LogDetail(urlBeforeFetch_ +
+                  FormatCatalog(GetCatalogText(kMsgRedirectPages), {full, caps.WalkerDefaultMaxPage}));
+      } else if (AddPageFrom(target, currentURL_, true)) {
+        redirectHops_[full] = hops;
+      }
       firstPage_ = false;
+    } else if (!mayAddSites_ || sitesAddedHere_ >= caps.WalkerDefaultMaxSite ||
+               siteLevel_ >= caps.WalkerDefaultDepthSite) {
+      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(kMsgRedirectSites),
+                                                {full, caps.WalkerDefaultMaxSite, caps.WalkerDefaultDepthSite}));
     } else {
       OfferSite(target);
     }
@@ -495,14 +546,14 @@ bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool f
   {
     std::lock_guard lock(mutex_);
     const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
+    // A redirection target counts against the page limit like any page;
+    // its chain is bounded by the redirection limit (see FollowRedirect).
     if (pagesAddedHere_ < caps.WalkerDefaultMaxPage &&
         (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage)) && !frontier_.IsKnown(full)) {
       frontier_.AddPending(full);
       added = true;
-      if (!followingRedirect) {
-        ++pagesAddedHere_;
-        ++pagesAdded_;
-      }
+      ++pagesAddedHere_;
+      ++pagesAdded_;
     }
   }
   if (added) LogDetail(GetCatalogText(kMsgAddedPage) + full);
@@ -517,24 +568,23 @@ void TSiteWalker::AddPageRejected() {
 void TSiteWalker::OfferSite(const TURI &uri) {
   if (StopRequested() || !mayAddSites_) return;
   const TSiteWalkerCapabilities &caps = *capabilities_;
-  const bool following = followingRedirect_;
-  if ((following || sitesAddedHere_ < caps.WalkerDefaultMaxSite) && siteLevel_ < caps.WalkerDefaultDepthSite) {
+  if (sitesAddedHere_ < caps.WalkerDefaultMaxSite && siteLevel_ < caps.WalkerDefaultDepthSite) {
     try {
-      Synchronize([this, url = uri.GetFullURL(), following] { AddFoundSite(url, following); });
+      Synchronize([this, url = uri.GetFullURL()] { AddFoundSite(url); });
     } catch (...) {
     }
   }
 }
 
-void TSiteWalker::AddFoundSite(const std::string &url, bool followingRedirect) {
+void TSiteWalker::AddFoundSite(const std::string &url) {
   if (!program_.SiteAdder) return;
-  const int level = followingRedirect ? siteLevel_ : std::min(siteLevel_ + 1, 255);
+  // A site reached by a redirection is one level further, like a site of a
+  // link: a chain of redirections over new hosts ends at the site limits.
+  const int level = std::min(siteLevel_ + 1, 255);
   if (!program_.SiteAdder->AddSite(false, false, false, -1, static_cast<std::uint8_t>(level), *capabilities_, url))
     return;
-  if (!followingRedirect) {
-    ++sitesAddedHere_;
-    ++sitesAdded_;
-  }
+  ++sitesAddedHere_;
+  ++sitesAdded_;
   LogDetail(GetCatalogText(kMsgAddedSite) + url);
 }
 

@@ -47,7 +47,9 @@ TURI::TURI(std::string_view text) {
     withScheme += cleaned;
     Parse(withScheme);
   }
-  if (!EqualsNoCaseAscii(Protocol, "http") && !EqualsNoCaseAscii(Protocol, "https")) Protocol = "http";
+  // A scheme is case-insensitive: "HTTP://" is http, kept in its usual form.
+  Protocol = LowerAsciiText(Protocol);
+  if (Protocol != "http" && Protocol != "https") Protocol = "http";
   // Set here too: the walker measures page depths against its start URL's.
   PathDepth = PathDepthOf(Path);
 }
@@ -59,7 +61,7 @@ TURI TURI::CreateResolved(std::string_view link, bool applyRedirectFinder, const
   std::string storage;
   std::string_view rest = CleanText(link, storage);
 
-  if (rest.starts_with("http://") || rest.starts_with("https://")) {
+  if (StartsWithNoCaseAscii(rest, "http://") || StartsWithNoCaseAscii(rest, "https://")) {
     uri.Parse(rest);
   } else {
     uri.SameSite = true;
@@ -101,6 +103,7 @@ TURI TURI::CreateResolved(std::string_view link, bool applyRedirectFinder, const
     }
   }
 
+  uri.Protocol = LowerAsciiText(uri.Protocol);
   if (base.Protocol == uri.Protocol && base.Host == uri.Host && base.Port == uri.Port) {
     uri.SameSite = true;
     uri.UserName = base.UserName;

@@ -80,7 +80,12 @@ std::string THttpResponse::Header(std::string_view name) const {
 // State of one transfer (one hop), shared with libcurl's callbacks.
 struct Transfer {
   THttpClient *client = nullptr;
-  std::uint64_t maxBody = 0;
+  std::uint64_t maxBody = 0;       // the effective limit: caller's or the ceiling
+  bool maxBodyIsCeiling = false;   // the limit is the process ceiling
+  std::uint64_t maxHeaders = 0;
+  std::uint64_t headerBytes = 0;
+  bool headersTooLarge = false;
+  bool headersDone = false;        // the blank line that ends a final answer's headers came
   std::string body;
   std::string statusLine;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -109,7 +114,7 @@ struct THttpClient::Impl {
     auto *t = static_cast<Transfer *>(user);
     const std::size_t bytes = size * count;
     t->lastActivity = SteadyClock::now();
-    if (t->maxBody > 0 && t->body.size() + bytes > t->maxBody) {
+    if (t->body.size() + bytes > t->maxBody) {
       t->bodyTooLarge = true;
       return 0;
     }
@@ -121,11 +126,19 @@ struct THttpClient::Impl {
     auto *t = static_cast<Transfer *>(user);
     const std::size_t bytes = size * count;
     t->lastActivity = SteadyClock::now();
+    t->headerBytes += bytes;
+    if (t->maxHeaders > 0 && t->headerBytes > t->maxHeaders) {
+      t->headersTooLarge = true;
+      return 0;
+    }
     const std::string_view line = TrimBlanks(std::string_view(data, bytes));
     if (line.starts_with("HTTP/")) {
       // A new answer begins (after a proxy tunnel or an interim answer).
       t->statusLine = std::string(line);
       t->headers.clear();
+      t->headersDone = false;
+    } else if (line.empty()) {
+      t->headersDone = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
       t->headers.emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
                               std::string(TrimBlanks(line.substr(colon + 1))));
@@ -158,12 +171,15 @@ THttpClient::THttpClient(THttpClientSettings settings)
       readTimeOutMs_(settings_.ReadTimeOutMs),
       connectTimeOutMs_(settings_.ConnectTimeOutMs),
       impl_(std::make_unique<Impl>()) {
+  cookies_.SetMaxCookies(settings_.MaxCookies);
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) return;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
@@ -225,8 +241,9 @@ namespace {
 // aborted or a time-out passes. Throws the classified error.
 void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> &aborted,
                  const std::atomic<std::int32_t> &readMs, const std::atomic<std::int32_t> &connectMs,
-                 const char *errorBuffer) {
+                 std::optional<SteadyClock::time_point> deadline, const char *errorBuffer) {
   const auto start = SteadyClock::now();
+  if (deadline && start >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
   t.lastActivity = start;
   {
     const std::int32_t connect = connectMs.load();
@@ -247,6 +264,11 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     if (aborted.load()) throw EHttpAborted();
     const auto now = SteadyClock::now();
     long waitMs = 200;
+    if (deadline) {
+      if (now >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
+      waitMs = std::min<long>(
+          waitMs, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count()));
+    }
     if (!t.connected) {
       const std::int32_t limit = connectMs.load();
       if (limit > 0) {
@@ -270,6 +292,11 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
   while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
   }
+  // A connection closed after the status line but before the blank line
+  // that ends the headers is no answer, even when the transfer library took
+  // what came as one.
+  if (result == CURLE_OK && !t.statusLine.empty() && !t.headersDone)
+    throw EHttpConnClosedGracefully(THttpFailure::HeadersCut);
   if (result == CURLE_OK) return;
 
   if (aborted.load()) throw EHttpAborted();
@@ -283,10 +310,20 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
       throw EHttpConnectTimeout();
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      throw EHttpConnClosedGracefully();
-    case CURLE_WRITE_ERROR:
-      if (t.bodyTooLarge) throw EHttpError(THttpErrorKind::Other, THttpFailure::BodyTooLarge);
+    case CURLE_RECV_ERROR:
+    case CURLE_WEIRD_SERVER_REPLY:
+      // Some bytes of an answer but not the end of its headers: a cut answer.
+      if (!t.statusLine.empty() && !t.headersDone) throw EHttpConnClosedGracefully(THttpFailure::HeadersCut);
+      if (result == CURLE_GOT_NOTHING || result == CURLE_PARTIAL_FILE) throw EHttpConnClosedGracefully();
       break;
+    case CURLE_WRITE_ERROR:
+      if (t.headersTooLarge) throw EHttpError(THttpErrorKind::Other, THttpFailure::HeadersTooLarge);
+      if (t.bodyTooLarge)
+        throw EHttpError(THttpErrorKind::Other,
+                         t.maxBodyIsCeiling ? THttpFailure::BodyCeiling : THttpFailure::BodyTooLarge);
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
     case CURLE_COULDNT_CONNECT:
       throw EHttpError(THttpErrorKind::Other, THttpFailure::Refused);
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -318,12 +355,24 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
 
   std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
+  std::optional<SteadyClock::time_point> deadline;
+  if (settings_.RequestTimeOutMs > 0)
+    deadline = SteadyClock::now() + std::chrono::milliseconds(settings_.RequestTimeOutMs);
+  const std::size_t refusedBefore = cookies_.Refused();
   for (;;) {
+    // Only http and https are ever requested (any case: "HTTP://" is the same scheme).
+    if (!IsWebUrl(current)) throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
     if (!settings_.EnableTls && IsHttpsUrl(current))
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
     Transfer t;
     t.client = this;
-    t.maxBody = settings_.MaxBodyBytes;
+    t.maxBody = kBodyCeilingBytes;
+    t.maxBodyIsCeiling = true;
+    if (settings_.MaxBodyBytes > 0 && settings_.MaxBodyBytes < kBodyCeilingBytes) {
+      t.maxBody = settings_.MaxBodyBytes;
+      t.maxBodyIsCeiling = false;
+    }
+    t.maxHeaders = settings_.MaxHeaderBytes;
     impl_->errorBuffer[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
     if (head) {
@@ -344,7 +393,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
 
-    RunTransfer(impl_->multi, easy, t, aborted_, readTimeOutMs_, connectTimeOutMs_, impl_->errorBuffer);
+    RunTransfer(impl_->multi, easy, t, aborted_, readTimeOutMs_, connectTimeOutMs_, deadline, impl_->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
     long status = 0;
@@ -361,6 +410,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
         if (!EqualsNoCaseAscii(name, "Set-Cookie")) continue;
         if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
       }
+      response.CookiesRefused = cookies_.Refused() - refusedBefore;
     }
 
     if (settings_.HandleRedirects && IsRedirectStatus(response.StatusCode)) {

@@ -20,8 +20,18 @@
 //                        (EHttpConnClosedGracefully)
 //   Aborted              Abort() was called (EHttpAborted)
 //   Other                any other failure: refused connection, bad URL, TLS
-//                        failure, undecodable body, body above MaxBodyBytes,
-//                        https without TLS enabled... (EHttpError)
+//                        failure, undecodable body, body above MaxBodyBytes or
+//                        the process ceiling, header block above
+//                        MaxHeaderBytes, https without TLS enabled, a scheme
+//                        other than http and https... (EHttpError)
+// A request that lasts longer than RequestTimeOutMs in all, however steadily
+// its bytes come, fails as a ReadTimeout of cause RequestTimeout.
+//
+// Limits that hold whatever the server sends: the decoded body (MaxBodyBytes
+// when set, and never more than kBodyCeilingBytes), the header block of an
+// answer (MaxHeaderBytes), the redirections (MaxRedirects), the whole request
+// (RequestTimeOutMs), the cookies (see THttpCookieStore). Only http and https
+// are ever requested, redirections included.
 // A refused connection (nothing listens on the port) is an Other error, as it
 // happens at once and is not a time-out.
 //
@@ -61,6 +71,11 @@ enum class THttpFailure {
   HostNotFound = 8,
   CannotStart = 9,
   Transport = 10,      // any other transfer failure; Detail() is the transfer library's own text
+  BodyCeiling = 11,    // the decoded body passed the process ceiling (kBodyCeilingBytes)
+  HeadersTooLarge = 12,  // the header block passed MaxHeaderBytes
+  RequestTimeout = 13,   // the whole request lasted longer than RequestTimeOutMs
+  HeadersCut = 14,       // the connection closed in the middle of the header block
+  SchemeRefused = 15,    // a URL whose scheme is neither http nor https
 };
 
 class EHttpError : public std::runtime_error {
@@ -101,7 +116,8 @@ class EHttpProtocolError : public EHttpError {
 
 class EHttpReadTimeout : public EHttpError {
  public:
-  EHttpReadTimeout() : EHttpError(THttpErrorKind::ReadTimeout, THttpFailure::ReadTimeout) {}
+  explicit EHttpReadTimeout(THttpFailure failure = THttpFailure::ReadTimeout)
+      : EHttpError(THttpErrorKind::ReadTimeout, failure) {}
   const char *ClassName() const noexcept override { return "EHttpReadTimeout"; }
 };
 
@@ -113,7 +129,8 @@ class EHttpConnectTimeout : public EHttpError {
 
 class EHttpConnClosedGracefully : public EHttpError {
  public:
-  EHttpConnClosedGracefully() : EHttpError(THttpErrorKind::ConnClosedGracefully, THttpFailure::ConnectionClosed) {}
+  explicit EHttpConnClosedGracefully(THttpFailure failure = THttpFailure::ConnectionClosed)
+      : EHttpError(THttpErrorKind::ConnClosedGracefully, failure) {}
   const char *ClassName() const noexcept override { return "EHttpConnClosedGracefully"; }
 };
 
@@ -139,9 +156,19 @@ using THttpRedirectHandler = std::function<bool(const std::string &newUrl, int s
 // Called for every cookie the store accepted, once stored.
 using THttpCookieHandler = std::function<void(const THttpCookie &cookie)>;
 
+// The largest decoded body any request of the process may bring, whatever the
+// settings say: far above the largest page size a walker accepts.
+inline constexpr std::uint64_t kBodyCeilingBytes = 64ull * 1024 * 1024;
+
 struct THttpClientSettings {
   std::int32_t ReadTimeOutMs = 5000;     // <= 0: no limit
   std::int32_t ConnectTimeOutMs = 5000;  // <= 0: no limit
+  // The whole request, redirections followed by the client included; <= 0: no limit.
+  std::int32_t RequestTimeOutMs = 120000;
+  // The header block of one answer (status line and every header line).
+  std::uint32_t MaxHeaderBytes = 256 * 1024;
+  // New cookies one client keeps (the process-wide total is the store's).
+  std::size_t MaxCookies = THttpCookieStore::kDefaultMaxCookies;
   bool HandleRedirects = true;           // false: 3xx answers are returned as they are
   std::int32_t MaxRedirects = 20;        // hops followed for one request
   bool EnableTls = true;                 // false: an https URL fails (Other)
@@ -162,7 +189,10 @@ struct THttpClientSettings {
   // and Accept-Language "*" by default; Accept-Encoding is set by HandleCompressed).
   std::vector<std::pair<std::string, std::string>> Headers = {
       {"Accept", "*/*"}, {"Accept-Charset", "*"}, {"Accept-Language", "*"}};
-  std::uint64_t MaxBodyBytes = 0;        // > 0: a longer (decoded) body fails (Other)
+  // > 0: a longer decoded body fails (Other, BodyTooLarge) as soon as its
+  // bytes pass the limit. Whatever its value, a body longer than
+  // kBodyCeilingBytes fails (Other, BodyCeiling).
+  std::uint64_t MaxBodyBytes = 0;
   THttpRedirectHandler OnRedirect;       // none: every redirection is followed
   THttpCookieHandler OnCookie;           // none: cookies are stored silently
   // Called on the requesting thread whenever more of a body has arrived, with
@@ -179,6 +209,7 @@ struct THttpResponse {
   std::string FinalURL;                       // URL of the answer returned (after redirections)
   int Redirections = 0;                       // hops followed
   bool RedirectLimitReached = false;          // a further redirection was refused by MaxRedirects
+  std::size_t CookiesRefused = 0;             // new cookies of this request refused by a cookie limit
   std::vector<std::pair<std::string, std::string>> Headers;  // of the returned answer, in order
 
   // First header of that name (case-insensitive), empty when absent.

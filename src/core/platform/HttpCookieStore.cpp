@@ -1,5 +1,7 @@
 #include "platform/HttpCookieStore.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -149,6 +151,17 @@ std::string HttpDate(Clock::time_point when) {
   return buffer;
 }
 
+// Cookies held by every store of the process.
+std::atomic<std::size_t> gTotalCookies{0};
+
+// Counts one more cookie unless the process holds `limit` already.
+bool ReserveTotal(std::size_t limit) {
+  std::size_t held = gTotalCookies.load();
+  while (held < limit)
+    if (gTotalCookies.compare_exchange_weak(held, held + 1)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<THttpCookie> THttpCookieStore::Store(std::string_view setCookieValue,
@@ -227,15 +240,32 @@ std::optional<THttpCookie> THttpCookieStore::Store(std::string_view setCookieVal
     return c.Name == cookie.Name && c.Domain == cookie.Domain && c.Path == cookie.Path;
   });
   if (cookie.Expires && *cookie.Expires <= now) {
-    if (twin != cookies_.end()) cookies_.erase(twin);
+    if (twin != cookies_.end()) {
+      cookies_.erase(twin);
+      gTotalCookies.fetch_sub(1);
+    }
     return std::nullopt;
   }
-  if (twin != cookies_.end())
+  if (twin != cookies_.end()) {
     *twin = cookie;
-  else
-    cookies_.push_back(cookie);
+    return cookie;
+  }
+  if (cookies_.size() >= maxCookies_ || !ReserveTotal(maxTotal_)) {
+    ++refused_;
+    return std::nullopt;
+  }
+  cookies_.push_back(cookie);
   return cookie;
 }
+
+THttpCookieStore::~THttpCookieStore() { gTotalCookies.fetch_sub(cookies_.size()); }
+
+void THttpCookieStore::Clear() {
+  gTotalCookies.fetch_sub(cookies_.size());
+  cookies_.clear();
+}
+
+std::size_t THttpCookieStore::TotalCookies() noexcept { return gTotalCookies.load(); }
 
 std::string THttpCookieStore::HeaderFor(std::string_view requestUrl, Clock::time_point now) const {
   UrlParts url;

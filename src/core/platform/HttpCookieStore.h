@@ -6,6 +6,11 @@
 // only itself), path prefix on "/" boundaries, "Secure" only over https, expired
 // cookies dropped ("Max-Age" wins over "Expires"). Not thread-safe: it belongs
 // to one client, used from one thread.
+//
+// Limits: a store keeps at most MaxCookies() cookies, and all the stores of the
+// process together at most MaxCookiesTotal() (a process-wide count, safe from
+// any thread). A new cookie over either limit is refused and counted
+// (Refused()); a cookie replacing its twin always passes.
 
 #include <chrono>
 #include <cstddef>
@@ -31,6 +36,16 @@ struct THttpCookie {
 
 class THttpCookieStore {
  public:
+  // Default limits: per store, and for every store of the process together.
+  static constexpr std::size_t kDefaultMaxCookies = 300;
+  static constexpr std::size_t kMaxCookiesTotal = 100000;
+
+  explicit THttpCookieStore(std::size_t maxCookies = kDefaultMaxCookies, std::size_t maxTotal = kMaxCookiesTotal)
+      : maxCookies_(maxCookies), maxTotal_(maxTotal) {}
+  ~THttpCookieStore();
+  THttpCookieStore(const THttpCookieStore &) = delete;
+  THttpCookieStore &operator=(const THttpCookieStore &) = delete;
+
   // Parses one "Set-Cookie" header value received from `requestUrl` (absolute
   // http/https URL). Returns the cookie when it was accepted and stored (a cookie
   // replacing one of the same name, domain and path included; an already expired
@@ -48,10 +63,21 @@ class THttpCookieStore {
 
   const std::vector<THttpCookie> &Cookies() const { return cookies_; }
   std::size_t Size() const { return cookies_.size(); }
-  void Clear() { cookies_.clear(); }
+  void Clear();
+
+  std::size_t MaxCookies() const noexcept { return maxCookies_; }
+  std::size_t MaxCookiesTotal() const noexcept { return maxTotal_; }
+  void SetMaxCookies(std::size_t maxCookies) noexcept { maxCookies_ = maxCookies; }
+  // New cookies refused by a limit since the store was made.
+  std::size_t Refused() const noexcept { return refused_; }
+  // Cookies held by every store of the process.
+  static std::size_t TotalCookies() noexcept;
 
  private:
   std::vector<THttpCookie> cookies_;
+  std::size_t maxCookies_;
+  std::size_t maxTotal_;
+  std::size_t refused_ = 0;
 };
 
 }  // namespace skimbolt

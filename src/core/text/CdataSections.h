@@ -3,6 +3,13 @@
 // runs to the first "]]" of the text and one character after it (normally
 // ">") goes with it. A "]]" before the first "[CDATA[" (any case) ends the
 // processing of the text.
+//
+// One pass over the text, linear in its length: marks are looked for from
+// where the last section ended (a mark may begin in the last six bytes of the
+// text already processed, so that text joined by the removal of a section is
+// looked at too), and the text is never copied in another case. The decoded
+// content of a section is final: it is not read again for marks, so
+// "&amp;lt;" inside nested sections is decoded once only.
 
 #include <string>
 #include <string_view>

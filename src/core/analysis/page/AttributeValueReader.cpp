@@ -13,26 +13,40 @@ TAttributeValueReader::TAttributeValueReader(std::string_view keyword, std::stri
     : keyword_(keyword), text_(text), lower_(keyword.empty() ? std::string() : AnsiLowerCase(text)),
       at_(keyword.empty() ? std::string::npos : lower_.find(keyword)) {}
 
-bool TAttributeValueReader::Next(std::string &value) {
-  if (at_ == std::string::npos) return false;
-  value.clear();
-  const std::size_t after = at_ + keyword_.size();
-  if (after < lower_.size()) {
-    const char c = lower_[after];
-    std::size_t start = after;
-    std::size_t end;
-    if (StartsPlainValue(c)) {
-      end = lower_.find_first_of(" \"'>", after);
-    } else {
-      start = after + 1;
-      end = lower_.find(c, start);
-    }
-    if (end == std::string::npos) end = lower_.size();
-    value.assign(text_.substr(start, end - start));
+std::size_t TAttributeValueReader::NextOf(unsigned char c, std::size_t from) {
+  std::size_t &next = next_[c];
+  if (!known_[c] || (next != std::string::npos && next < from)) {
+    next = lower_.find(static_cast<char>(c), from);
+    known_[c] = true;
   }
-  // The next search starts past the keyword's first two characters.
-  at_ = lower_.find(keyword_, at_ + std::min<std::size_t>(2, keyword_.size()));
-  return true;
+  return next;
+}
+
+bool TAttributeValueReader::Next(std::string &value) {
+  while (at_ != std::string::npos) {
+    value.clear();
+    const std::size_t after = at_ + keyword_.size();
+    bool tooLong = false;
+    if (after < lower_.size()) {
+      const char c = lower_[after];
+      std::size_t start = after;
+      std::size_t end;
+      if (StartsPlainValue(c)) {
+        end = std::string::npos;
+        for (const char stop : {' ', '"', '\'', '>'}) end = std::min(end, NextOf(static_cast<unsigned char>(stop), after));
+      } else {
+        start = after + 1;
+        end = NextOf(static_cast<unsigned char>(c), start);
+      }
+      if (end == std::string::npos) end = lower_.size();
+      tooLong = end - start > kMaxValueBytes;
+      if (!tooLong) value.assign(text_.substr(start, end - start));
+    }
+    // The next search starts past the keyword's first two characters.
+    at_ = lower_.find(keyword_, at_ + std::min<std::size_t>(2, keyword_.size()));
+    if (!tooLong) return true;
+  }
+  return false;
 }
 
 }  // namespace skimbolt

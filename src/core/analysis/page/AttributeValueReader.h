@@ -7,8 +7,13 @@
 // - any other first character is the delimiter: the value is what follows it,
 //   up to its next occurrence;
 // - a value without its end runs to the end of the text;
-// - the value keeps the letter case of the tag as written.
+// - the value keeps the letter case of the tag as written;
+// - a value longer than kMaxValueBytes is no link: it is skipped.
+// Reading every value of a tag costs time linear in the tag's length (for a
+// keyword of fixed length): the end of a value is found from a position kept
+// per delimiter byte, never by a new search from the value's start.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +22,8 @@ namespace skimbolt {
 
 class TAttributeValueReader {
  public:
+  static constexpr std::size_t kMaxValueBytes = 8192;
+
   // `text` must outlive the reader.
   TAttributeValueReader(std::string_view keyword, std::string_view text);
 
@@ -27,8 +34,14 @@ class TAttributeValueReader {
  private:
   std::string_view keyword_;
   std::string_view text_;
+  // The first position at or after `from` of byte `c` in the lower-cased tag
+  // (npos when none); `from` never decreases from call to call.
+  std::size_t NextOf(unsigned char c, std::size_t from);
+
   std::string lower_;
   std::size_t at_;
+  std::array<std::size_t, 256> next_;  // per byte: last answer of NextOf
+  std::array<bool, 256> known_{};
 };
 
 }  // namespace skimbolt

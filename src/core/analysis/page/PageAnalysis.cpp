@@ -26,7 +26,18 @@ constexpr int kMsgMetaRefresh = 519;
 constexpr int kMsgPresenceImages = 521;
 constexpr int kMsgPresenceScripts = 522;
 
+constexpr int kMsgRuleFailed = 8924;
+constexpr int kMsgSearchFailed = 8925;
+constexpr int kWordMetaRefresh = 8927;
+constexpr int kWordXmlElements = 8928;
+
 constexpr int kPresenceMinKind = 300;
+
+// A search of the analysis that ran over the engine's limits on this page:
+// logged, and the analysis goes on with its other scanners.
+void LogSearchFailure(IPageAnalysisHost &host, const std::string &what, const ERegExpr &error) {
+  host.LogDetail(host.PageUrl() + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
+}
 
 void LogScanner(IPageAnalysisHost &host, int id) { host.LogDetail(host.PageUrl() + GetCatalogText(id)); }
 
@@ -43,7 +54,13 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
   const std::string opening = "<" + name + ">";
   const std::string closing = "</" + name + ">";
   const std::string pattern = "(?i-g)(" + opening + "([\\x01-\\x3D]|[\\x3F-\\x7F])+" + closing + ")";
-  for (const auto &t : FindAllMatches(pattern, source, kScanBudgetMs)) {
+  TStringList found;
+  try {
+    found = FindAllMatches(pattern, source, kScanBudgetMs);
+  } catch (const ERegExpr &error) {
+    LogSearchFailure(host, FormatCatalog(GetCatalogText(kWordXmlElements), {name}), error);
+  }
+  for (const auto &t : found) {
     const std::size_t a = t.find(opening);
     const std::size_t b = t.find(closing);
     // Positions from 1: the opening tag first, the closing one after some content.
@@ -54,6 +71,11 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
 }
 
 }  // namespace
+
+void IPageAnalysisHost::RuleFailed(const TRuleFailure &failure) {
+  const std::string &name = CurrentLanguage() == kFrench ? failure.NameFrench : failure.NameEnglish;
+  LogDetail(PageUrl() + FormatCatalog(GetCatalogText(kMsgRuleFailed), {name, failure.Pattern, failure.ErrorCode}));
+}
 
 bool IsXmlDocument(std::string_view text) {
   const std::size_t at = text.find("<?xml");
@@ -82,15 +104,16 @@ void AnalysePage(IPageAnalysisHost &host) {
 
   if (host.SiteLevel() != 0) {
     if (settings.LinkIEMode == rfmInclusion)
-      host.SetWalkerRulesOk(MatchRuleList(source, rules.WalkerInclusion));
+      host.SetWalkerRulesOk(MatchRuleList(source, rules.WalkerInclusion, &host));
     else if (settings.LinkIEMode == rfmExclusion)
-      host.SetWalkerRulesOk(!MatchRuleList(source, rules.WalkerExclusion));
+      host.SetWalkerRulesOk(!MatchRuleList(source, rules.WalkerExclusion, &host));
     else
       host.SetWalkerRulesOk(true);
   } else if (settings.LinkIEMode != rfmInclusion && settings.LinkIEMode != rfmExclusion) {
     host.SetWalkerRulesOk(true);
   }
-  host.SetCollectAllowed(AcceptedByRules(settings.MailIEMode, source, rules.ScannerInclusion, rules.ScannerExclusion));
+  host.SetCollectAllowed(
+      AcceptedByRules(settings.MailIEMode, source, rules.ScannerInclusion, rules.ScannerExclusion, &host));
 
   if (!host.WalkerRulesOk()) {
     host.AddPageRejected();
@@ -99,7 +122,12 @@ void AnalysePage(IPageAnalysisHost &host) {
 
   if (settings.HandleMetaRedirects) {
     LogScanner(host, kMsgMetaRefresh);
-    const std::string tag = FindMetaTag("http-equiv", "refresh", source);
+    std::string tag;
+    try {
+      tag = FindMetaTag("http-equiv", "refresh", source);
+    } catch (const ERegExpr &error) {
+      LogSearchFailure(host, GetCatalogText(kWordMetaRefresh), error);
+    }
     if (tag.size() > kMinMetaRefreshLength) host.TakeLinks("url=", tag, 0);
   }
 

@@ -1,11 +1,14 @@
 #pragma once
 // What the analysis of one fetched page needs from the walker that fetched it.
 // The site walker implements this interface; every call is made on the
-// walker's own thread.
+// walker's own thread. A rule that fails on the page reaches RuleFailed (by
+// default a detail log line naming the rule) and the analysis goes on.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "analysis/rules/RuleMatching.h"
 
 namespace skimbolt {
 
@@ -23,9 +26,12 @@ struct TPageAnalysisSettings {
   bool FinderIMPresence = true;      // "FinderIMPresence"
 };
 
-class IPageAnalysisHost {
+class IPageAnalysisHost : public IRuleFailureSink {
  public:
-  virtual ~IPageAnalysisHost() = default;
+  ~IPageAnalysisHost() override = default;
+
+  // A rule that could not be tried on this page: logged, then skipped.
+  void RuleFailed(const TRuleFailure &failure) override;
 
   // The body of the current page; the analysis replaces it with its prepared text.
   virtual std::string &PageSource() = 0;

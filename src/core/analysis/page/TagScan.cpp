@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <random>
 
 #include "platform/AsciiText.h"
 
@@ -22,8 +22,9 @@ constexpr TTagName kNames[] = {
 };
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-// A byte allowed between the tag name and its ">".
-bool IsTagByte(unsigned char c) { return c >= 0x01 && c <= 0x7F && c != '>'; }
+// A byte allowed between the tag name and its ">": any other byte, NUL and
+// the bytes of accented letters (0x80 and above) included.
+bool IsTagByte(unsigned char c) { return c != '>'; }
 
 bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
   if (text.size() - at < name.size()) return false;
@@ -91,25 +92,114 @@ bool OpensTagOfKind(std::string_view text, TTagKind kind) {
   return false;
 }
 
+// Polynomial hash of a byte string modulo the prime 2^61 - 1, with a base
+// drawn once per process: equal texts hash alike wherever they stand, and a
+// page cannot be written to make many tails collide.
+class TTailHash {
+ public:
+  static constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+
+  static std::uint64_t Base() {
+    static const std::uint64_t base = [] {
+      std::random_device device;
+      const std::uint64_t drawn = (std::uint64_t{device()} << 32) ^ device();
+      return drawn % (kPrime - 1000) + 256;
+    }();
+    return base;
+  }
+
+  static std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    const std::uint64_t low = static_cast<std::uint64_t>(product & kPrime);
+    const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
+    std::uint64_t sum = low + high;
+    if (sum >= kPrime) sum -= kPrime;
+    return sum;
+  }
+
+  // Hash of text[i..] for every i, from the end: h(i) = text[i] + B * h(i + 1).
+  static void Suffixes(std::string_view text, std::vector<std::uint64_t> &out) {
+    out.assign(text.size() + 1, 0);
+    const std::uint64_t base = Base();
+    for (std::size_t i = text.size(); i-- > 0;) {
+      // Bytes count from 1, so that no hash of a non-empty text is 0.
+      std::uint64_t h = MulMod(out[i + 1], base) + static_cast<unsigned char>(text[i]) + 1;
+      if (h >= kPrime) h -= kPrime;
+      out[i] = h;
+    }
+  }
+};
+
+// Tails remembered by their hash: an open-addressing table (one flat array,
+// no allocation per entry) holding one tail per hash.
+class TTailTable {
+ public:
+  // The tail of that hash, or an empty view.
+  std::string_view Find(std::uint64_t hash) const {
+    if (slots_.empty()) return {};
+    for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].Hash == 0) return {};
+      if (slots_[i].Hash == hash) return slots_[i].Tail;
+    }
+  }
+
+  // Adds the tail unless its hash is there already (equal tails of different
+  // tags need one entry; two different tails of one hash, a chance of about
+  // 2^-61, would only let a repeated tag through once more).
+  void Add(std::uint64_t hash, std::string_view tail) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].Hash == hash) return;
+      if (slots_[i].Hash == 0) {
+        slots_[i] = {hash, tail};
+        ++count_;
+        return;
+      }
+    }
+  }
+
+ private:
+  struct TEntry {
+    std::uint64_t Hash = 0;  // hashes are never 0 (see TTailHash)
+    std::string_view Tail;
+  };
+
+  std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
+
+  void Grow() {
+    std::vector<TEntry> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    count_ = 0;
+    for (const TEntry &entry : old)
+      if (entry.Hash != 0) Add(entry.Hash, entry.Tail);
+  }
+
+  std::vector<TEntry> slots_;
+  std::size_t count_ = 0;
+};
+
 // The distinct tags of one kind. A tag holds a single ">", its last byte, so a
 // tag contained in another is one of its tails; every tail of a kept tag that
-// opens a tag of the same kind is remembered, and a new tag is dropped when it
-// is one of them.
+// opens a tag of the same kind is remembered (by its hash, computed for all
+// tails of a tag in one pass), and a new tag is dropped when it is one of
+// them. The cost is linear in the length of the tags.
 class TKeptTags {
  public:
   TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
 
   void Offer(std::string_view tag) {
-    if (tails_.count(tag)) return;
+    TTailHash::Suffixes(tag, hashes_);
+    if (tails_.Find(hashes_[0]) == tag) return;
     out_.push_back(tag);
     for (std::size_t i = 0; i < tag.size(); ++i)
-      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.insert(tag.substr(i));
+      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.Add(hashes_[i], tag.substr(i));
   }
 
  private:
   std::vector<std::string_view> &out_;
   TTagKind kind_;
-  std::unordered_set<std::string_view> tails_;
+  TTailTable tails_;
+  std::vector<std::uint64_t> hashes_;
 };
 
 }  // namespace

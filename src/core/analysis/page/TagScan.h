@@ -1,9 +1,10 @@
 #pragma once
 // One pass over a page that finds the tags read by the page analysis: "<a",
 // "<link", "<frame" and "<iframe", "<img" and "<script", each followed by a
-// blank, at least one more byte, and ">" (name case ignored). Between the name
-// and ">" only the bytes 0x01 to 0x7F are allowed: a tag holding a NUL byte or
-// a byte of 0x80 or above is not found.
+// blank, at least one more byte, and ">" (name case ignored). Any byte but ">"
+// may stand between the name and ">": NUL and the bytes of accented letters
+// (0x80 and above) too, so that <a href="/café.html"> is read. The pass is
+// linear in the length of the text.
 //
 // Per kind the tags come in order of first appearance, each distinct text
 // once: a tag equal to or contained in a tag already listed is left out.

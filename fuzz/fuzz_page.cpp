@@ -1,0 +1,120 @@
+// The analysis of one page with the default rules and walking options, then
+// the collection of its identifiers, as a walker does them. The first byte
+// switches the options that change the passes (CDATA decoding, XML, frames).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "analysis/im/ImCollectionHost.h"
+#include "analysis/im/ImCollector.h"
+#include "analysis/im/ImResults.h"
+#include "analysis/im/LinkClassifier.h"
+#include "analysis/page/AttributeValueReader.h"
+#include "analysis/page/PageAnalysis.h"
+#include "analysis/page/PageAnalysisHost.h"
+#include "analysis/rules/DefaultRuleLists.h"
+#include "analysis/rules/RuleLists.h"
+#include "crawl/ScanSettings.h"
+#include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/TURI.h"
+#include "platform/RegExpr.h"
+
+using namespace skimbolt;
+
+namespace {
+
+constexpr const char *kPageUrl = "http://fuzz.test/dir/page.html";
+
+class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
+ public:
+  TFuzzHost(const TRuleLists &rules, const TSiteWalkerCapabilities &caps)
+      : rules_(rules), caps_(caps), collector_(*this), base_(kPageUrl) {}
+
+  void Run(std::string body) {
+    source_ = std::move(body);
+    try {
+      AnalysePage(*this);
+    } catch (const ERegExpr &) {
+      // Logged for the page by the walker, which goes on.
+    }
+    try {
+      collector_.CollectPendingIms();
+    } catch (const ERegExpr &) {
+    }
+  }
+
+  std::string &PageSource() override { return source_; }
+  const std::string &PageUrl() const override { return url_; }
+  TPageAnalysisSettings AnalysisSettings() const override { return MakePageAnalysisSettings(caps_); }
+  const TRuleLists &AnalysisRuleLists() const override { return rules_; }
+  std::uint8_t SiteLevel() const override { return 0; }
+  bool WalkerRulesOk() const override { return walkerRulesOk_; }
+  void SetWalkerRulesOk(bool ok) override { walkerRulesOk_ = ok; }
+  void SetCollectAllowed(bool allowed) override { collectAllowed_ = allowed; }
+  void AddPageRejected() override {}
+  void ClearFirstPage() override {}
+  void LogDetail(const std::string &) override {}
+  void UpdateReferer() override {}
+
+  void TakeLinks(std::string_view keyword, std::string_view text, int minKind) override {
+    if (keyword.empty() || text.empty()) return;
+    TAttributeValueReader reader(keyword, text);
+    std::string value;
+    while (reader.Next(value)) {
+      const TLinkKind kind = ClassifyLink(value);
+      if (LinkKindCode(kind) <= minKind) return;
+      if (kind == kLinkPage || kind == kLinkSecurePage) {
+        const TURI resolved =
+            TURI::CreateResolved(value, true, base_, rules_.RedirectFinder.RE, rules_.RedirectCleaner.RE);
+        (void)resolved.GetFullURL();
+        continue;
+      }
+      const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+      if (network && collectAllowed_) collector_.QueueImLink(value, *network);
+    }
+  }
+
+  bool ImStopRequested() const override { return false; }
+  TImCollectionSettings ImSettings() const override { return MakeImCollectionSettings(caps_); }
+  const TManagedRegEx &ImInclusionList() const override { return rules_.IMInclusion; }
+  const TManagedRegEx &ImExclusionList() const override { return rules_.IMExclusion; }
+  std::string ImCurrentUrl() const override { return url_; }
+  void ImAddItemsFound(std::int32_t) override {}
+  void ImAddItemsRejected(std::int32_t) override {}
+  void ImLogDetail(const std::string &) override {}
+  bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
+    return results_.RecordIm(identifier, pageUrl, network);
+  }
+
+ private:
+  const TRuleLists &rules_;
+  const TSiteWalkerCapabilities &caps_;
+  TImCollector collector_;
+  TImResults results_;
+  std::string url_ = kPageUrl;
+  TURI base_;
+  std::string source_;
+  bool walkerRulesOk_ = true;
+  bool collectAllowed_ = true;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  static TRuleLists *rules = [] {
+    auto *lists = new TRuleLists;
+    BuildDefaultRuleLists(*lists);
+    return lists;
+  }();
+  if (size == 0) return 0;
+  TSiteWalkerCapabilities caps;
+  caps.AgentHandleCDATA = data[0] & 1;
+  caps.AgentHandleXML = data[0] & 2;
+  caps.AgentHandleFrames = data[0] & 4;
+  caps.ScannerPreClean = data[0] & 8;
+  TFuzzHost host(*rules, caps);
+  host.Run(std::string(reinterpret_cast<const char *>(data) + 1, size - 1));
+  return 0;
+}
