@@ -19,6 +19,7 @@ TGuiEngine::TGuiEngine(const std::string &configFolder) {
   setup.Dispatcher = std::move(dispatcher);
   setup.Alerts = &alerts_;
   setup.Log = &log_;
+  setup.OptionsLoadSteps = {&templates_};
   engine_ = std::make_unique<TEngine>(std::move(setup));
 }
 

@@ -41,9 +41,9 @@
 #include "Ribbon.h"
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
-#include "UpdateUi.h"
-#include "update/UpdateManager.h"
+#include "SessionCommands.h"
 #include "TaskDialog.h"
+#include "UpdateUi.h"
 #include "WhatsNewBox.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MakerPages.h"
@@ -55,6 +55,7 @@
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "platform/ProcessInfo.h"
+#include "update/UpdateManager.h"
 
 namespace skimbolt::gui {
 
@@ -115,6 +116,7 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   BuildViews();
   BuildStatusBar();
   BuildUpdateChecker();
+  session_ = std::make_unique<TSessionCommands>(*this, engine_, tlsAvailable_);
   engine_.SetLog(logBox_);
   // The driver refreshes at its own steps (a tick, Stop disabling the
   // ribbon): the command states follow at once, the views at the interval.
@@ -590,7 +592,7 @@ TActionContext TMainWindow::ActionContext() const {
   TActionContext c;
   c.Walking = driver.SessionRunning();
   c.Interrupted = driver.SessionAborted();
-  c.RibbonEnabled = !driver.SessionStopping() && !updateBusy_;
+  c.RibbonEnabled = !driver.SessionStopping() && !updateBusy_ && !longWork_;
   const std::vector<int> rows = SelectedRows();
   c.SelectedSites = rows.size();
   c.Sites = engine_.Sites().Count();
@@ -736,23 +738,8 @@ void TMainWindow::RebuildRecentSessions() {
     const TMRU *entry = recent.Item(i);
     entries << QFileInfo(ToQ(entry->Path)).fileName();
   }
-  ribbon_->ApplicationMenu()->SetRecentEntries(entries, [this](int index) {
-    const TMRU *entry = engine_.Options().RecentSessions().Item(static_cast<std::size_t>(index));
-    if (!entry) return;
-    const QFileInfo file(ToQ(entry->Path));
-    if (!file.exists()) {
-      TTaskDialog dialog(this);
-      dialog.setObjectName(QStringLiteral("ErrorOpenSessionDlg"));
-      dialog.SetTitle(Label(5026));
-      dialog.SetInstruction(DialogText(5027));
-      dialog.SetContent(DialogText(5028, {FromQ(file.fileName()), FromQ(file.absolutePath())}));
-      dialog.SetIcon(TTaskIcon::Error);
-      dialog.SetButtons({kTaskOk});
-      dialog.Execute();
-      return;
-    }
-    if (ConfirmCloseSession()) ShowNotAvailable(this, Caption(3012));
-  });
+  ribbon_->ApplicationMenu()->SetRecentEntries(
+      entries, [this](int index) { session_->OpenRecent(static_cast<std::size_t>(index)); });
 }
 
 void TMainWindow::UpdateCaption() {
@@ -760,6 +747,14 @@ void TMainWindow::UpdateCaption() {
   if (!startupPending_ && !sessionFile_.isEmpty()) caption += QStringLiteral(" : ") + QFileInfo(sessionFile_).fileName();
   setWindowTitle(caption);
   setAccessibleName(caption);
+}
+
+void TMainWindow::SetLongWork(bool running) {
+  longWork_ = running;
+  UpdateActionStates();
+  progress_->setRange(0, running ? 0 : 100);
+  progress_->setValue(running ? 0 : 100);
+  progress_->setVisible(running);
 }
 
 void TMainWindow::SetSessionFileName(const QString &path) {
@@ -955,9 +950,6 @@ void TMainWindow::ShowWhatsNew() {
 void TMainWindow::RunAction(TAction action) {
   if (!Action(action)->isEnabled()) return;
   switch (action) {
-    case NewSession:
-      if (ConfirmCloseSession()) StartNewSession();
-      break;
     case Fermer: close(); break;
     case DeleteMRU:
       engine_.Options().RecentSessions().KeepFirst();
@@ -1008,9 +1000,7 @@ void TMainWindow::RunAction(TAction action) {
     case About: ShowAbout(); break;
     case WhatsNew: ShowWhatsNew(); break;
     default:
-      if (RunDialogCommand(action)) break;
-      // Session files, clipboard, exports, the options, the rule lists and
-      // the update check come with later versions.
+      if (RunDialogCommand(action) || session_->Run(action)) break;
       ShowNotAvailable(this, Action(action)->text());
       break;
   }

@@ -43,6 +43,7 @@ class TQtUpdateUi;
 class TPickerCombo;
 class TRibbon;
 class TRibbonGroup;
+class TSessionCommands;
 class TSiteTableModel;
 
 enum class TSiteViewStyle : int { Icon = 0, SmallIcon = 1, List = 2, Report = 3 };
@@ -74,6 +75,10 @@ class TMainWindow final : public QMainWindow {
   void SetStartupChecks(bool enabled) { startupPending_ = enabled; }
   // Adds a site without dialog (the demo session, a command-line URL).
   bool AddSiteQuietly(const QString &url);
+
+  // While a long operation runs: the ribbon disabled, the progress shown.
+  void SetLongWork(bool running);
+  TSessionCommands &Session() { return *session_; }
 
   TGuiCrawlAlerts &Alerts() { return alerts_; }
   TLogBox *LogBox() const { return logBox_; }
@@ -190,6 +195,8 @@ class TMainWindow final : public QMainWindow {
   bool closing_ = false;
   bool wasActive_ = false;
   QString sessionFile_;
+  bool longWork_ = false;
+  std::unique_ptr<TSessionCommands> session_;
 };
 
 }  // namespace skimbolt::gui

@@ -36,6 +36,7 @@
 #include "Icons.h"
 #include "MainWindow.h"
 #include "QtMainThreadDispatcher.h"
+#include "SessionCommands.h"
 #include "SplashScreen.h"
 #include "catalog/MessageCatalog.h"
 #include "engine/Engine.h"
@@ -204,8 +205,12 @@ int main(int argc, char *argv[]) {
       std::cerr << FromQ(Label(8703, {error.what()})) << '\n';
     }
   } else if (!arguments.SessionFile.empty()) {
-    // Session files come with a later version: say so once the window shows.
-    QTimer::singleShot(0, window.get(), [w = window.get()] { ShowNotAvailable(w, Caption(3012)); });
+    // The file given (by a file manager or by hand) opens once the window shows.
+    QTimer::singleShot(0, window.get(), [w = window.get(), file = arguments.SessionFile] {
+      w->Session().OpenFromCommandLine(ToQ(file));
+    });
+  } else {
+    QTimer::singleShot(0, window.get(), [w = window.get()] { w->Session().OpenLastSessionAtStartup(); });
   }
   Pause(400);
   splash.close();

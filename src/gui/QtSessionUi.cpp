@@ -1,0 +1,180 @@
+#include "QtSessionUi.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <stdexcept>
+
+#include "GuiText.h"
+#include "SiteDialog.h"
+#include "TaskDialog.h"
+#include "catalog/MessageCatalog.h"
+#include "text/AnsiText.h"
+
+namespace skimbolt::gui {
+
+namespace {
+
+// While a window asks the user something, the normal cursor replaces the
+// busy one of a long operation.
+class TNormalCursor {
+ public:
+  TNormalCursor() : active_(QApplication::overrideCursor() != nullptr) {
+    if (active_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~TNormalCursor() {
+    if (active_) QApplication::restoreOverrideCursor();
+  }
+  TNormalCursor(const TNormalCursor &) = delete;
+  TNormalCursor &operator=(const TNormalCursor &) = delete;
+
+ private:
+  bool active_;
+};
+
+// The object names of the session and export dialogs, by their instruction,
+// so that screen readers and desktop automation tell them apart.
+QString DialogName(const TAlertTexts &texts, const char *fallback) {
+  static constexpr struct {
+    int instructionId;
+    const char *name;
+  } kNames[] = {
+      {5029, "OpenSessionDlg"},       {5039, "SaveSessionDlg"},         {5033, "ErrorOpenSessionDlg"},
+      {5027, "ErrorOpenSessionDlg"},  {5037, "ErrorSaveSessionDlg"},    {5058, "InformOpenSessionDlg"},
+      {5046, "NonPastableDatasDlg"},  {5060, "InformIncompleteImportDlg"}, {5076, "PastedDatasDlg"},
+  };
+  for (const auto &entry : kNames)
+    if (texts.Instruction == GetCatalogText(entry.instructionId)) return QString::fromLatin1(entry.name);
+  return QString::fromLatin1(fallback);
+}
+
+void SetTexts(TTaskDialog &dialog, const TAlertTexts &texts) {
+  dialog.SetTitle(DialogText(texts.Title));
+  dialog.SetInstruction(DialogText(texts.Instruction));
+  dialog.SetContent(DialogText(texts.Content));
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string &filter) {
+  const QStringList parts = ToQ(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString &pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const QString trimmed = pattern.trimmed();
+      for (const QString &variant : {trimmed, trimmed.toLower(), trimmed.toUpper()})
+        if (!patterns.contains(variant)) patterns << variant;
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+TQtSessionDialogs::TQtSessionDialogs(QWidget *parent, TOptions &options, bool tlsAvailable,
+                                     std::function<bool()> confirmClose)
+    : parent_(parent), options_(options), tlsAvailable_(tlsAvailable), confirmClose_(std::move(confirmClose)) {}
+
+bool TQtSessionDialogs::ConfirmCloseSession() {
+  TNormalCursor cursor;
+  return confirmClose_ ? confirmClose_() : true;
+}
+
+int TQtSessionDialogs::AskChoice(const TAlertTexts &texts, const std::vector<std::string> &links) {
+  TNormalCursor cursor;
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(DialogName(texts, "SessionQuestionDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Question);
+  dialog.SetButtons({});
+  for (const std::string &link : links) dialog.AddCommandLink(DialogText(link));
+  return dialog.Execute();
+}
+
+std::optional<std::string> TQtSessionDialogs::ChooseFile(const TFileDialogRequest &request, bool save) {
+  TNormalCursor cursor;
+  QFileDialog dialog(parent_);
+  dialog.setObjectName(QString::fromLatin1(save ? "SaveDialog" : "OpenDialog"));
+  // The program's own dialog: the same on every desktop, and driven by the tests.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setWindowTitle(request.Title.empty() ? Label(save ? 3203 : 58) : ToQ(request.Title));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);
+  const QStringList filters = QtNameFilters(request.Filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  const QString folder = ToQ(request.Folder);
+  dialog.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? QDir(folder).absolutePath() : QDir::currentPath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  if (chosen.isEmpty()) return std::nullopt;
+  return FromQ(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+}
+
+std::optional<std::string> TQtSessionDialogs::ChooseOpenFile(const TFileDialogRequest &request) {
+  return ChooseFile(request, false);
+}
+
+std::optional<std::string> TQtSessionDialogs::ChooseSaveFile(const TFileDialogRequest &request) {
+  return ChooseFile(request, true);
+}
+
+void TQtSessionDialogs::ShowError(const TAlertTexts &texts) {
+  TNormalCursor cursor;
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(DialogName(texts, "ErrorDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Error);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+}
+
+bool TQtSessionDialogs::ShowNotice(const TAlertTexts &texts) {
+  TNormalCursor cursor;
+  TTaskDialog dialog(parent_);
+  dialog.setObjectName(DialogName(texts, "NoticeDlg"));
+  SetTexts(dialog, texts);
+  dialog.SetIcon(TTaskIcon::Information);
+  dialog.SetButtons({kTaskOk});
+  dialog.SetVerificationText(texts.CheckBox.empty() ? QString() : DialogText(texts.CheckBox));
+  dialog.Execute();
+  return !texts.CheckBox.empty() && dialog.VerificationChecked();
+}
+
+void TQtSessionDialogs::EditSitesOptions(const std::string &caption, TSiteWalkerCapabilities &capabilities) {
+  TNormalCursor cursor;
+  TSiteDialog dialog(parent_, capabilities, QString(), TSiteDialogMode::SeveralSites, options_, tlsAvailable_,
+                     AccessibleText(ToQ(caption)));
+  dialog.Execute();
+}
+
+std::optional<std::string> TQtClipboard::GetText() {
+  const QClipboard *clipboard = QGuiApplication::clipboard();
+  const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data || !data->hasText()) return std::nullopt;
+  try {
+    return Utf8ToAnsiLossy(FromQ(data->text()), '?');
+  } catch (const std::invalid_argument &) {
+    return std::nullopt;
+  }
+}
+
+bool TQtClipboard::SetText(std::string_view text) {
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  const QString value = ToQ(AnsiToUtf8(text));
+  clipboard->setText(value);
+  return clipboard->text() == value;
+}
+
+void TQtClipboard::Clear() {
+  if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->clear();
+}
+
+}  // namespace skimbolt::gui

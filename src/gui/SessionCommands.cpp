@@ -1,0 +1,187 @@
+#include "SessionCommands.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QUrl>
+
+#include <set>
+
+#include "GuiEngine.h"
+#include "GuiText.h"
+#include "MainWindow.h"
+#include "QtSessionUi.h"
+#include "config/Options.h"
+#include "crawl/SiteList.h"
+#include "export/ExportGrid.h"
+#include "export/ExportOperations.h"
+#include "session/SessionOperations.h"
+
+#include "ExportWizard.h"
+
+namespace skimbolt::gui {
+
+using enum TAction;
+
+bool ChooseExportReportAndTemplate(QWidget *parent, TGuiEngine &engine, bool useReportPage, bool useFormatPage,
+                                   int &reportIndex, int &templateIndex) {
+  TExportWizardInputs inputs;
+  const THTFSpecList &templates = engine.Templates();
+  for (std::size_t i = 0; i < templates.Count(); ++i) {
+    const THTFSpec *spec = templates.Spec(i);
+    inputs.Templates.push_back({templates.DisplayName(i), spec ? spec->BuiltIn : true});
+  }
+  inputs.GroupedViews = engine.Options().GetBool("GroupedViews");
+  return RunExportWizard(parent, useReportPage, useFormatPage, reportIndex, templateIndex, inputs);
+}
+
+TSessionCommands::TSessionCommands(TMainWindow &window, TGuiEngine &engine, bool tlsAvailable)
+    : window_(window),
+      engine_(engine),
+      dialogs_(std::make_unique<TQtSessionDialogs>(&window, engine.Options(), tlsAvailable,
+                                                   [&window] { return window.ConfirmCloseSession(); })),
+      clipboard_(std::make_unique<TQtClipboard>()),
+      operations_(std::make_unique<TSessionOperations>(engine.Program(), *dialogs_, *clipboard_)),
+      exports_(std::make_unique<TExportOperations>(engine.Program(), engine.Templates(), *dialogs_, *clipboard_)) {
+  // The session's reset also clears the walk, the views, the log and the status bar.
+  operations_->SetOnReset([&window] { window.StartNewSession(); });
+}
+
+TSessionCommands::~TSessionCommands() = default;
+
+bool TSessionCommands::Handles(TAction action) {
+  switch (action) {
+    case NewSession:
+    case OpenSession:
+    case AddSession:
+    case SaveSession:
+    case SaveSessionAs:
+    case CutSite:
+    case CopySite:
+    case PasteSite:
+    case ReinjectSite:
+    case ImportSiteAsText:
+    case ExportSiteAsText:
+    case ExportSiteAsClipBoard:
+    case ExportSiteAsHTF:
+    case ExportSiteAsXLS:
+    case ExportSiteAsXML:
+    case ExportMailAsSimpleXLS:
+    case ExportMailAsText:
+    case ExportMailAsClipBoard:
+    case ExportMailAsHTF:
+    case ExportMailAsXLS:
+    case ExportMailAsXML:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename TWork>
+void TSessionCommands::Frame(TWork &&work) {
+  busy_ = true;
+  window_.SetLongWork(true);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  work();
+  QApplication::restoreOverrideCursor();
+  busy_ = false;
+  window_.SetLongWork(false);
+  window_.SetSessionFileName(ToQ(operations_->CurrentFile()));
+  window_.RefreshAll();
+}
+
+void TSessionCommands::SelectionToRows() {
+  TSiteList &sites = engine_.Sites();
+  std::set<int> selected;
+  if (QItemSelectionModel *selection = window_.SiteReportView()->selectionModel())
+    for (const QModelIndex &index : selection->selectedRows(0)) selected.insert(index.row());
+  for (std::size_t i = 0; i < sites.Count(); ++i) sites.Row(i).Selected = selected.count(static_cast<int>(i)) != 0;
+}
+
+bool TSessionCommands::Run(TAction action) {
+  if (!Handles(action)) return false;
+  if (busy_) return true;
+  TSessionOperations &ops = *operations_;
+  switch (action) {
+    case NewSession: Frame([&] { ops.NewSession(); }); break;
+    case OpenSession: Frame([&] { ops.OpenSession(); }); break;
+    case AddSession: Frame([&] { ops.AddSession(); }); break;
+    case SaveSession: Frame([&] { ops.SaveSession(); }); break;
+    case SaveSessionAs: Frame([&] { ops.SaveSessionAs(); }); break;
+    case CopySite:
+      SelectionToRows();
+      Frame([&] { ops.CopySite(); });
+      break;
+    case CutSite:
+      SelectionToRows();
+      Frame([&] { ops.CutSite(); });
+      break;
+    case PasteSite:
+      SelectionToRows();
+      // The pasted sites go where the first selected row was; the selection goes.
+      if (QItemSelectionModel *selection = window_.SiteReportView()->selectionModel()) selection->clearSelection();
+      Frame([&] { ops.PasteSite(); });
+      break;
+    case ReinjectSite: Frame([&] { ops.ReinjectSite(); }); break;
+    case ImportSiteAsText: Frame([&] { ops.ImportSiteAsText(); }); break;
+    default: Frame([&] { RunExport(action); }); break;
+  }
+  return true;
+}
+
+bool TSessionCommands::RunExport(TAction action) {
+  TExportOperations &exports = *exports_;
+  int report = -1;
+  int format = -1;
+  switch (action) {
+    case ExportSiteAsText: return exports.ExportSiteAsText();
+    case ExportSiteAsClipBoard: return exports.ExportSiteAsClipBoard();
+    case ExportSiteAsXLS: return exports.ExportSiteAsXLS();
+    case ExportSiteAsXML: return exports.ExportSiteAsXML();
+    case ExportSiteAsHTF:
+      if (!ChooseExportReportAndTemplate(&window_, engine_, false, true, report, format) || format < 0) return false;
+      return exports.ExportSiteAsHTF(static_cast<std::size_t>(format));
+    case ExportMailAsSimpleXLS: return exports.ExportMailAsSimpleXLS();
+    case ExportMailAsText: return exports.ExportMailAsText();
+    case ExportMailAsClipBoard: return exports.ExportMailAsClipBoard();
+    case ExportMailAsXML: return exports.ExportMailAsXML();
+    case ExportMailAsHTF:
+      if (!ChooseExportReportAndTemplate(&window_, engine_, true, true, report, format) || report < 0 || format < 0) return false;
+      // The template export offers the three plain reports only.
+      return exports.ExportMailAsHTF(static_cast<TImReport>(report > 2 ? 0 : report), static_cast<std::size_t>(format));
+    case ExportMailAsXLS:
+      if (!ChooseExportReportAndTemplate(&window_, engine_, true, false, report, format) || report < 0) return false;
+      return exports.ExportMailAsXLS(static_cast<TImReport>(report > 4 ? 0 : report));
+    default: return false;
+  }
+}
+
+void TSessionCommands::OpenRecent(std::size_t index) {
+  if (busy_) return;
+  const TMRU *entry = engine_.Options().RecentSessions().Item(index);
+  if (!entry) return;
+  const std::string path = entry->Path;
+  Frame([&] { operations_->OpenRecentSession(path); });
+}
+
+bool TSessionCommands::OpenFromCommandLine(const QString &argument) {
+  if (busy_ || argument.isEmpty()) return false;
+  const QUrl url(argument);
+  const QString local = url.isLocalFile() ? url.toLocalFile() : argument;
+  const std::string path = FromQ(QFileInfo(local).absoluteFilePath());
+  bool opened = false;
+  Frame([&] { opened = operations_->OpenRecentSession(path); });
+  return opened;
+}
+
+bool TSessionCommands::OpenLastSessionAtStartup() {
+  if (busy_) return false;
+  bool opened = false;
+  Frame([&] { opened = operations_->OpenLastSessionAtStartup(); });
+  return opened;
+}
+
+}  // namespace skimbolt::gui
