@@ -50,7 +50,9 @@ TEST(OptionControls, EveryControlEditsASettingOfItsKindWhoseDefaultIsInRange) {
       const auto value = std::get<std::int32_t>(parameter->Default);
       EXPECT_EQ(ClampOptionValue(control.Key, value), value) << "default outside the control's range";
     }
-    if (!control.Mirror.empty()) EXPECT_EQ(control.Mirror, control.Key);
+    if (!control.Mirror.empty()) {
+      EXPECT_EQ(control.Mirror, control.Key);
+    }
   }
 }
 

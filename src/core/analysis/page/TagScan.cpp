@@ -108,8 +108,10 @@ class TTailHash {
     return base;
   }
 
+  __extension__ using TWide = unsigned __int128;  // both compilers have it on 64-bit targets
+
   static std::uint64_t MulMod(std::uint64_t a, std::uint64_t b) {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    const TWide product = static_cast<TWide>(a) * b;
     const std::uint64_t low = static_cast<std::uint64_t>(product & kPrime);
     const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
     std::uint64_t sum = low + high;

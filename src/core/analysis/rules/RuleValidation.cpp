@@ -23,7 +23,7 @@ std::vector<TRefusedRule> RefuseInvalidRules(TRuleLists &lists) {
         rule.Failure.Pattern = list.RE[row];
         rule.Failure.ErrorCode = error.ErrorCode();
         rule.Failure.Position = error.CompilerErrorPos();
-        list.EN[row] = "0";
+        list.EN[row].assign(1, '0');  // not a literal assignment: GCC 12 misreads it
         refused.push_back(std::move(rule));
       }
     }
