@@ -221,7 +221,8 @@ TEST_F(OptionsDialogTest, BlinkingMarkerAndPortCheck) {
   port.Then([](QWidget &d) {
     auto *field = d.findChild<QLineEdit *>(QStringLiteral("ProxyPort"));
     field->setFocus();
-    QApplication::sendEvent(field, new QFocusEvent(QEvent::FocusIn));
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(field, &in);
     field->setText(QStringLiteral("80a"));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(field, &out);
