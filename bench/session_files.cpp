@@ -19,7 +19,7 @@
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "engine/AnsweringAlerts.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "export/ResultExports.h"
 #include "platform/HeadlessEventLoop.h"
 #include "session/VORXFileManager.h"
@@ -75,7 +75,7 @@ int main(int argc, char **argv) {
     reader.LoadDocument(false, driver, false);
     const double load = MillisecondsSince(start);
 
-    const THTFSpecList templates;
+    const THTFTemplateList templates;
     start = std::chrono::steady_clock::now();
     ExportToFile((folder / "ims.csv").string(), TExportFormat::Csv, true, ims, sites, templates);
     const double csv = MillisecondsSince(start);

@@ -22,7 +22,7 @@
 #include "crawl/SiteWalkerCapabilities.h"
 #include "engine/AnsweringAlerts.h"
 #include "engine/Engine.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "export/ImLines.h"
 #include "export/ResultExports.h"
 #include "platform/SettingsHive.h"
@@ -166,7 +166,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TCliAlerts alerts(err);
   // The export templates: the built-in ones and the user's, read from the
   // settings hive while the engine loads it.
-  THTFSpecList templates;
+  THTFTemplateList templates;
   TEngineSetup setup;
   setup.SettingsFolder = command.ConfigFolder.value_or(std::string());
   setup.OptionsLoadSteps = {&templates};

@@ -10,7 +10,7 @@ namespace {
 using enum TAction;
 using R = TEnableRule;
 
-constexpr std::array<TActionSpec, kActionCount> kTable{{
+constexpr std::array<TActionEntry, kActionCount> kTable{{
     {NewSession, "NewSession", 3016, 3072, "Ctrl+N", R::NotWalking},
     {OpenSession, "OpenSession", 3012, 3073, "Ctrl+O", R::NotWalking},
     {AddSession, "AddSession", 3242, 3243, "", R::NotWalking},
@@ -90,15 +90,15 @@ static_assert(TableInOrder(), "the action table follows the order of TAction");
 
 }  // namespace
 
-std::span<const TActionSpec> ActionTable() { return kTable; }
+std::span<const TActionEntry> ActionTable() { return kTable; }
 
-const TActionSpec &ActionSpec(TAction action) { return kTable.at(static_cast<std::size_t>(action)); }
+const TActionEntry &ActionSpec(TAction action) { return kTable.at(static_cast<std::size_t>(action)); }
 
-bool ActionEnabled(const TActionSpec &spec, const TActionContext &c) {
-  if (spec.Rule == R::OnlineResource) return true;
+bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) {
+  if (layout.Rule == R::OnlineResource) return true;
   if (!c.RibbonEnabled) return false;
   const bool idle = !c.Walking && !c.Interrupted;
-  switch (spec.Rule) {
+  switch (layout.Rule) {
     case R::Always: return true;
     case R::NotWalking: return !c.Walking;
     case R::Idle: return idle;

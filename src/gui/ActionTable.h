@@ -41,7 +41,7 @@ enum class TEnableRule : int {
   OnlineResource,            // help pages: enabled even with the ribbon disabled
 };
 
-struct TActionSpec {
+struct TActionEntry {
   TAction Id;
   std::string_view Name;      // the action's object name
   int CaptionId;              // 0: no caption
@@ -62,9 +62,9 @@ struct TActionContext {
   bool SelectedHasScannedPage = false;  // the one selected site's page is not "-"
 };
 
-std::span<const TActionSpec> ActionTable();
-const TActionSpec &ActionSpec(TAction action);
-bool ActionEnabled(const TActionSpec &spec, const TActionContext &context);
+std::span<const TActionEntry> ActionTable();
+const TActionEntry &ActionSpec(TAction action);
+bool ActionEnabled(const TActionEntry &layout, const TActionContext &context);
 // Caption of DeleteSite: "Delete sites" for two or more selected sites.
 int DeleteSiteCaptionId(std::size_t selected);
 

@@ -13,7 +13,7 @@
 #include "crawl/CrawlAlerts.h"
 #include "crawl/LogSink.h"
 #include "crawl/Program.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 
 namespace skimbolt {
 class TCrawlDriver;
@@ -45,7 +45,7 @@ class TGuiEngine {
   const TOptionsLoadResult &LoadResult() const;
   // The export templates: the built-in ones and the user's, read from the
   // settings with the options.
-  const THTFSpecList &Templates() const { return templates_; }
+  const THTFTemplateList &Templates() const { return templates_; }
   TEngine &Core() { return *engine_; }
 
   // Not owned; null for none.
@@ -77,7 +77,7 @@ class TGuiEngine {
 
   TAlertsForwarder alerts_;
   TLogForwarder log_;
-  THTFSpecList templates_;
+  THTFTemplateList templates_;
   TQtMainThreadDispatcher *dispatcher_ = nullptr;  // owned by the engine
   std::unique_ptr<TEngine> engine_;
 };

@@ -154,18 +154,18 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::BuildActions() {
-  for (const TActionSpec &spec : ActionTable()) {
+  for (const TActionEntry &layout : ActionTable()) {
     auto *action = new QAction(this);
-    action->setObjectName(QString::fromLatin1(spec.Name.data(), static_cast<qsizetype>(spec.Name.size())));
-    action->setIcon(ActionIcon(spec.Id));
-    if (!spec.Shortcut.empty())
-      action->setShortcut(QKeySequence(QString::fromLatin1(spec.Shortcut.data(), static_cast<qsizetype>(spec.Shortcut.size()))));
+    action->setObjectName(QString::fromLatin1(layout.Name.data(), static_cast<qsizetype>(layout.Name.size())));
+    action->setIcon(ActionIcon(layout.Id));
+    if (!layout.Shortcut.empty())
+      action->setShortcut(QKeySequence(QString::fromLatin1(layout.Shortcut.data(), static_cast<qsizetype>(layout.Shortcut.size()))));
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setCheckable(spec.Checkable);
-    const TAction id = spec.Id;
+    action->setCheckable(layout.Checkable);
+    const TAction id = layout.Id;
     connect(action, &QAction::triggered, this, [this, id] { RunAction(id); });
     addAction(action);
-    actions_[static_cast<std::size_t>(spec.Id)] = action;
+    actions_[static_cast<std::size_t>(layout.Id)] = action;
   }
   refreshGroup_ = new QActionGroup(this);
   for (TAction a : {RefreshHigh, RefreshMedium, RefreshLow}) refreshGroup_->addAction(Action(a));
@@ -461,24 +461,24 @@ void TMainWindow::BuildStatusBar() {
 void TMainWindow::ApplyInterfaceTexts() {
   const std::string hintModeKey = "HintMode";
   const int hintMode = engine_.Options().GetInt(hintModeKey);
-  for (const TActionSpec &spec : ActionTable()) {
-    QAction *action = Action(spec.Id);
-    int captionId = spec.CaptionId;
-    if (spec.Id == DeleteSite) captionId = DeleteSiteCaptionId(SelectedRows().size());
+  for (const TActionEntry &layout : ActionTable()) {
+    QAction *action = Action(layout.Id);
+    int captionId = layout.CaptionId;
+    if (layout.Id == DeleteSite) captionId = DeleteSiteCaptionId(SelectedRows().size());
     QString caption = captionId ? Caption(captionId) : QString();
-    if (spec.Id == ShowLogForm) caption = Caption(kLogToggleHintId);
-    if (spec.Id == ShowResultBox) caption = Caption(kResultToggleHintId);
-    if (spec.Id >= ViewStyleIcon && spec.Id <= ViewStyleReport)
-      caption = Caption(kViewStyleHintIds[static_cast<int>(spec.Id) - static_cast<int>(ViewStyleIcon)]);
-    if (spec.Id == SelectAll || spec.Id == SelectNone || spec.Id == SelecInvert) caption = QString();
+    if (layout.Id == ShowLogForm) caption = Caption(kLogToggleHintId);
+    if (layout.Id == ShowResultBox) caption = Caption(kResultToggleHintId);
+    if (layout.Id >= ViewStyleIcon && layout.Id <= ViewStyleReport)
+      caption = Caption(kViewStyleHintIds[static_cast<int>(layout.Id) - static_cast<int>(ViewStyleIcon)]);
+    if (layout.Id == SelectAll || layout.Id == SelectNone || layout.Id == SelecInvert) caption = QString();
     action->setText(caption);
     action->setIconText(caption);
     const QString title = AccessibleText(caption);
     QString tip;
-    if (hintMode == 0 && spec.TipId) tip = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), Label(spec.TipId).toHtmlEscaped());
+    if (hintMode == 0 && layout.TipId) tip = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), Label(layout.TipId).toHtmlEscaped());
     else if (hintMode == 0 || hintMode == 1) tip = title;
     action->setToolTip(tip);
-    action->setStatusTip(spec.TipId ? Label(spec.TipId) : QString());
+    action->setStatusTip(layout.TipId ? Label(layout.TipId) : QString());
   }
   ribbon_->SetTipsEnabled(hintMode == 0 || hintMode == 1);
   for (QToolButton *b : ribbon_->findChildren<QToolButton *>())
@@ -606,7 +606,7 @@ TActionContext TMainWindow::ActionContext() const {
 
 void TMainWindow::UpdateActionStates() {
   const TActionContext c = ActionContext();
-  for (const TActionSpec &spec : ActionTable()) Action(spec.Id)->setEnabled(ActionEnabled(spec, c));
+  for (const TActionEntry &layout : ActionTable()) Action(layout.Id)->setEnabled(ActionEnabled(layout, c));
   const int deleteId = DeleteSiteCaptionId(c.SelectedSites);
   Action(DeleteSite)->setText(Caption(deleteId));
   Action(DeleteSite)->setIconText(Caption(deleteId));

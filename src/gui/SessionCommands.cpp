@@ -27,10 +27,10 @@ using enum TAction;
 bool ChooseExportReportAndTemplate(QWidget *parent, TGuiEngine &engine, bool useReportPage, bool useFormatPage,
                                    int &reportIndex, int &templateIndex) {
   TExportWizardInputs inputs;
-  const THTFSpecList &templates = engine.Templates();
+  const THTFTemplateList &templates = engine.Templates();
   for (std::size_t i = 0; i < templates.Count(); ++i) {
-    const THTFSpec *spec = templates.Spec(i);
-    inputs.Templates.push_back({templates.DisplayName(i), spec ? spec->BuiltIn : true});
+    const THTFTemplate *layout = templates.Layout(i);
+    inputs.Templates.push_back({templates.DisplayName(i), layout ? layout->BuiltIn : true});
   }
   inputs.GroupedViews = engine.Options().GetBool("GroupedViews");
   return RunExportWizard(parent, useReportPage, useFormatPage, reportIndex, templateIndex, inputs);

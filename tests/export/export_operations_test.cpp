@@ -36,7 +36,7 @@ class ExportOperationsTest : public ::testing::Test {
   TImResults ims_;
   TSiteList sites_;
   TProgram program_;
-  THTFSpecList templates_;
+  THTFTemplateList templates_;
   TScriptedSessionDialogs dialogs_;
   TMemoryClipboard clipboard_;
   TExportOperations operations_;

@@ -10,26 +10,26 @@
 #include "catalog/MessageCatalog.h"
 #include "config/OptionKeys.h"
 #include "config/Options.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "export/HTFWriter.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt {
 namespace {
 
-std::string Record(const THTFSpec &spec, std::vector<std::string> values, std::vector<std::int32_t> widths = {},
+std::string Record(const THTFTemplate &layout, std::vector<std::string> values, std::vector<std::int32_t> widths = {},
                    std::size_t fieldCount = 99) {
-  THTFWriter writer(spec);
+  THTFWriter writer(layout);
   writer.WriteRecord(fieldCount, values, widths);
   return writer.Output();
 }
 
-THTFSpec Padded(std::int32_t length, std::int32_t justify, std::string trim) {
-  THTFSpec spec;
-  spec.FieldLength = length;
-  spec.FieldJustify = justify;
-  spec.FieldTrim = std::move(trim);
-  return spec;
+THTFTemplate Padded(std::int32_t length, std::int32_t justify, std::string trim) {
+  THTFTemplate layout;
+  layout.FieldLength = length;
+  layout.FieldJustify = justify;
+  layout.FieldTrim = std::move(trim);
+  return layout;
 }
 
 TEST(HTFWriter, PadsCutsAndJustifies) {
@@ -55,22 +55,22 @@ TEST(HTFWriter, PadsCutsAndJustifies) {
 }
 
 TEST(HTFWriter, BuiltInTemplatesWriteTheirLayout) {
-  const auto specs = BuiltInHTFSpecs();
-  ASSERT_EQ(specs.size(), kHTFBuiltInCount);
-  EXPECT_EQ(Record(specs[kHTFCommaSeparated], {"a", "b", "c"}), "a,b,c\r\n");
-  EXPECT_EQ(Record(specs[kHTFCommaSeparated], {"a", "b", "c"}, {}, 2), "a,b\r\n");
-  EXPECT_EQ(Record(specs[kHTFPrinter], {"ab", "c"}, {4, 2}), "ab   c \r\n");
-  EXPECT_EQ(Record(specs[kHTFBinary], {"ab", "c"}) + Record(specs[kHTFBinary], {"d"}), "\tabc\td");
-  THTFWriter html(specs[kHTFHtmlTable]);
+  const auto layouts = BuiltInHTFTemplates();
+  ASSERT_EQ(layouts.size(), kHTFBuiltInCount);
+  EXPECT_EQ(Record(layouts[kHTFCommaSeparated], {"a", "b", "c"}), "a,b,c\r\n");
+  EXPECT_EQ(Record(layouts[kHTFCommaSeparated], {"a", "b", "c"}, {}, 2), "a,b\r\n");
+  EXPECT_EQ(Record(layouts[kHTFPrinter], {"ab", "c"}, {4, 2}), "ab   c \r\n");
+  EXPECT_EQ(Record(layouts[kHTFBinary], {"ab", "c"}) + Record(layouts[kHTFBinary], {"d"}), "\tabc\td");
+  THTFWriter html(layouts[kHTFHtmlTable]);
   html.BeginFile();
   html.WriteRecord(2, std::vector<std::string>{"x", "y"}, {});
   html.EndFile();
   EXPECT_EQ(html.Output(), "<table>\r\n\t<tr>\r\n\t\t<td>x</td>\r\n\t\t<td>y</td>\r\n\t</tr>\r\n</table>");
-  for (const auto &spec : specs) EXPECT_TRUE(spec.BuiltIn);
+  for (const auto &layout : layouts) EXPECT_TRUE(layout.BuiltIn);
 }
 
 TEST(HTFWriter, HtmlFieldsNeverCarryMarkup) {
-  const THTFSpec html = BuiltInHTFSpecs()[kHTFHtmlTable];
+  const THTFTemplate html = BuiltInHTFTemplates()[kHTFHtmlTable];
   struct Case {
     const char *value, *expected;
   };
@@ -117,11 +117,11 @@ std::vector<std::string> ParseSeparated(const std::string &text, char separator)
 
 TEST(HTFWriter, SeparatedValuesReadBackAsTheSameValues) {
   const std::vector<std::string> values = {"plain", "a,b;c", "say \"hi\"", "two\r\nlines", "", "end"};
-  const auto specs = BuiltInHTFSpecs();
-  EXPECT_EQ(ParseSeparated(Record(specs[kHTFCommaSeparated], values), ','), values);
-  EXPECT_EQ(ParseSeparated(Record(specs[kHTFSemicolonSeparated], values), ';'), values);
+  const auto layouts = BuiltInHTFTemplates();
+  EXPECT_EQ(ParseSeparated(Record(layouts[kHTFCommaSeparated], values), ','), values);
+  EXPECT_EQ(ParseSeparated(Record(layouts[kHTFSemicolonSeparated], values), ';'), values);
   // Ordinary values are written as they are.
-  EXPECT_EQ(Record(specs[kHTFSemicolonSeparated], {"a", "b"}), "a;b\r\n");
+  EXPECT_EQ(Record(layouts[kHTFSemicolonSeparated], {"a", "b"}), "a;b\r\n");
 }
 
 TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
@@ -146,7 +146,7 @@ TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
     ASSERT_TRUE(hive.Save().Ok());
 
     // Through the options store's loading, as at start-up.
-    THTFSpecList templates;
+    THTFTemplateList templates;
     TOptions options;
     TOptionsSource source;
     source.HiveFolder = folder.string();
@@ -157,8 +157,8 @@ TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
     ASSERT_EQ(templates.Count(), kHTFBuiltInCount + 2);
     EXPECT_EQ(templates.DisplayName(kHTFBuiltInCount), "Pipes");
     EXPECT_EQ(templates.DisplayName(kHTFBuiltInCount + 1), "Third");
-    EXPECT_EQ(Record(*templates.Spec(kHTFBuiltInCount), {"a", "b"}), "a|b\n");
-    EXPECT_EQ(templates.Spec(99), nullptr);
+    EXPECT_EQ(Record(*templates.Layout(kHTFBuiltInCount), {"a", "b"}), "a|b\n");
+    EXPECT_EQ(templates.Layout(99), nullptr);
     EXPECT_EQ(templates.DisplayName(99), "");
     SetCurrentLanguage(kFrench);
     EXPECT_NE(templates.DisplayName(kHTFPrinter).find("Fichier imprimante"), std::string::npos);

@@ -15,7 +15,7 @@
 #include "catalog/MessageCatalog.h"
 #include "crawl/SiteList.h"
 #include "export/ExportGrid.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "export/ResultExports.h"
 
 namespace skimbolt {
@@ -99,22 +99,22 @@ TEST_F(ExportTest, CompleteAndExtendedReportGrids) {
 }
 
 TEST_F(ExportTest, TemplateReportsOfIdentifiers) {
-  const auto specs = BuiltInHTFSpecs();
-  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Complete, specs[kHTFCommaSeparated]),
+  const auto layouts = BuiltInHTFTemplates();
+  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Complete, layouts[kHTFCommaSeparated]),
             "Name,Type,Source(s)\r\n"
             "alice,skype,http://a.example/1 - http://a.example/2 - http://a.example/3\r\n"
             "12345,icq,http://b.example/\r\n"
             "bob,skype,http://c.example/\r\n");
-  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Simple, specs[kHTFCommaSeparated]),
+  EXPECT_EQ(ImTemplateExport(ims_, TImReport::Simple, layouts[kHTFCommaSeparated]),
             "Name,Type\r\nalice,skype\r\n12345,icq\r\nbob,skype\r\n");
 
-  const std::string html = ImTemplateExport(ims_, TImReport::Complete, specs[kHTFHtmlTable]);
+  const std::string html = ImTemplateExport(ims_, TImReport::Complete, layouts[kHTFHtmlTable]);
   EXPECT_NE(html.find("<td>Source(s)</td>"), std::string::npos);
   EXPECT_NE(html.find("<td><a href=\"http://b.example/\">http://b.example/</a></td>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"http://a.example/1\">http://a.example/1</a> - <a href=\"http://a.example/2\">"),
             std::string::npos);
 
-  const std::string printer = ImTemplateExport(ims_, TImReport::Simple, specs[kHTFPrinter]);
+  const std::string printer = ImTemplateExport(ims_, TImReport::Simple, layouts[kHTFPrinter]);
   EXPECT_EQ(printer.substr(0, printer.find("\r\n")), "Name  Type ");
   EXPECT_EQ(printer.substr(printer.find("\r\n") + 2, 12), "alice skype\r");
 }
@@ -122,17 +122,17 @@ TEST_F(ExportTest, TemplateReportsOfIdentifiers) {
 TEST_F(ExportTest, CrawledMarkupNeverReachesTheHtmlFile) {
   TImResults hostile;
   hostile.RecordIm("<img src=x onerror=alert(1)>", "http://x.example/\"><script>alert(2)</script>", kImNetworkIcq);
-  const std::string html = ImTemplateExport(hostile, TImReport::Complete, BuiltInHTFSpecs()[kHTFHtmlTable]);
+  const std::string html = ImTemplateExport(hostile, TImReport::Complete, BuiltInHTFTemplates()[kHTFHtmlTable]);
   EXPECT_EQ(html.find("<img"), std::string::npos) << html;
   EXPECT_EQ(html.find("<script"), std::string::npos) << html;
   AddSite("http://s.example/<b>", "1/2");
-  const std::string sites = SiteTemplateExport(sites_, BuiltInHTFSpecs()[kHTFHtmlTable]);
+  const std::string sites = SiteTemplateExport(sites_, BuiltInHTFTemplates()[kHTFHtmlTable]);
   EXPECT_EQ(sites.find("<b>"), std::string::npos) << sites;
 }
 
 TEST_F(ExportTest, SiteTemplateExportWritesTenColumnsUnderTheirCaptions) {
   AddSite("http://a.example/", "3/4");
-  const std::string csv = SiteTemplateExport(sites_, BuiltInHTFSpecs()[kHTFCommaSeparated]);
+  const std::string csv = SiteTemplateExport(sites_, BuiltInHTFTemplates()[kHTFCommaSeparated]);
   EXPECT_EQ(csv, "Web site,Level,Links,Pages,IMs,Min RT,Avg RT,Max RT,Scanned page,Progress\r\n"
                  "http://a.example/,0,12,3/4,1,10,20,30,-,Terminated\r\n");
 }
@@ -246,7 +246,7 @@ TEST_F(ExportTest, TextExportsAndFormatNames) {
 TEST_F(ExportTest, FailedExportLeavesThePreviousFile) {
   const std::string path = PathOf("out.csv");
   ASSERT_TRUE(WriteExportFile(path, "previous").Ok);
-  const THTFSpecList templates;
+  const THTFTemplateList templates;
   EXPECT_FALSE(ExportToFile(path + "/inside.csv", TExportFormat::Csv, true, ims_, sites_, templates).Ok);
   EXPECT_FALSE(ExportToFile(path + "/inside.xlsx", TExportFormat::Xlsx, true, ims_, sites_, templates).Ok);
   EXPECT_EQ(ReadBytes(path), "previous");

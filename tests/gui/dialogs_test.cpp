@@ -140,11 +140,11 @@ TEST(ActionTable, EnablingRulesOfEachPhase) {
       {TAction::ImportSiteAsText, true, false, false, false},
   };
   for (const TRow &r : rows) {
-    const TActionSpec &spec = ActionSpec(r.action);
-    EXPECT_EQ(ActionEnabled(spec, idle), r.idle) << spec.Name;
-    EXPECT_EQ(ActionEnabled(spec, walking), r.walking) << spec.Name;
-    EXPECT_EQ(ActionEnabled(spec, stopping), r.stopping) << spec.Name;
-    EXPECT_EQ(ActionEnabled(spec, interrupted), r.interrupted) << spec.Name;
+    const TActionEntry &layout = ActionSpec(r.action);
+    EXPECT_EQ(ActionEnabled(layout, idle), r.idle) << layout.Name;
+    EXPECT_EQ(ActionEnabled(layout, walking), r.walking) << layout.Name;
+    EXPECT_EQ(ActionEnabled(layout, stopping), r.stopping) << layout.Name;
+    EXPECT_EQ(ActionEnabled(layout, interrupted), r.interrupted) << layout.Name;
   }
   TActionContext noPage = idle;
   noPage.SelectedHasScannedPage = false;

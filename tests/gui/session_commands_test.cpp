@@ -42,7 +42,7 @@
 #include "crawl/SiteList.h"
 #include "export/ExportGrid.h"
 #include "export/ExportOperations.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "session/SessionOperations.h"
 
 using namespace std::chrono_literals;

@@ -18,7 +18,7 @@ TAlertTexts Texts(int titleId, int instructionId, int contentId) {
 
 }  // namespace
 
-TExportOperations::TExportOperations(TProgram &program, const THTFSpecList &templates, ISessionDialogs &dialogs,
+TExportOperations::TExportOperations(TProgram &program, const THTFTemplateList &templates, ISessionDialogs &dialogs,
                                      IClipboard &clipboard)
     : program_(program), templates_(templates), dialogs_(dialogs), clipboard_(clipboard) {}
 
@@ -66,12 +66,12 @@ bool TExportOperations::ExportMailAsText() {
 bool TExportOperations::ExportMailAsClipBoard() { return ToClipboard(ImTextExport(*program_.ImResults)); }
 
 bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIndex) {
-  const THTFSpec *spec = templates_.Spec(templateIndex);
-  if (spec == nullptr) return false;
+  const THTFTemplate *layout = templates_.Layout(templateIndex);
+  if (layout == nullptr) return false;
   const std::string path = ChooseFile(0, FormatCatalog(GetCatalogText(74), {templates_.DisplayName(templateIndex)}), nullptr);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *spec)).Ok);
+  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout)).Ok);
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
@@ -105,12 +105,12 @@ bool TExportOperations::ExportSiteAsText() {
 bool TExportOperations::ExportSiteAsClipBoard() { return ToClipboard(SiteTextExport(*program_.Sites)); }
 
 bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
-  const THTFSpec *spec = templates_.Spec(templateIndex);
-  if (spec == nullptr) return false;
+  const THTFTemplate *layout = templates_.Layout(templateIndex);
+  if (layout == nullptr) return false;
   const std::string path = ChooseFile(0, FormatCatalog(GetCatalogText(74), {templates_.DisplayName(templateIndex)}), nullptr);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *spec)).Ok);
+  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout)).Ok);
 }
 
 bool TExportOperations::ExportSiteAsXLS() {

@@ -10,7 +10,7 @@
 
 #include "crawl/Program.h"
 #include "export/ExportGrid.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 #include "session/Clipboard.h"
 #include "session/SessionDialogs.h"
 
@@ -19,7 +19,7 @@ namespace skimbolt {
 class TExportOperations {
  public:
   // `program` must give the options, the identifiers and the sites. None is owned.
-  TExportOperations(TProgram &program, const THTFSpecList &templates, ISessionDialogs &dialogs, IClipboard &clipboard);
+  TExportOperations(TProgram &program, const THTFTemplateList &templates, ISessionDialogs &dialogs, IClipboard &clipboard);
 
   bool ExportMailAsText();
   bool ExportMailAsClipBoard();
@@ -43,7 +43,7 @@ class TExportOperations {
   bool ToClipboard(const std::string &text);
 
   TProgram &program_;
-  const THTFSpecList &templates_;
+  const THTFTemplateList &templates_;
   ISessionDialogs &dialogs_;
   IClipboard &clipboard_;
   bool running_ = false;

@@ -31,19 +31,19 @@ std::string HtmlLink(std::string_view value) {
   return "<a href=\"" + encoded + "\">" + encoded + "</a>";
 }
 
-THTFWriter::THTFWriter(const THTFSpec &spec)
-    : fileBegin_(DecodeNumberEscapes(spec.FileBegin)),
-      fileEnd_(DecodeNumberEscapes(spec.FileEnd)),
-      recordBegin_(DecodeNumberEscapes(spec.RecordBegin)),
-      recordEnd_(DecodeNumberEscapes(spec.RecordEnd)),
-      fieldBegin_(DecodeNumberEscapes(spec.FieldBegin)),
-      fieldEnd_(DecodeNumberEscapes(spec.FieldEnd)),
-      fieldSeparator_(DecodeNumberEscapes(spec.FieldSeparator)),
-      fieldTrim_(DecodeNumberEscapes(spec.FieldTrim)),
-      fieldJustify_(spec.FieldJustify),
-      fieldLength_(spec.FieldLength),
-      encode_(spec.Encode),
-      fieldQuote_(spec.FieldQuote) {}
+THTFWriter::THTFWriter(const THTFTemplate &layout)
+    : fileBegin_(DecodeNumberEscapes(layout.FileBegin)),
+      fileEnd_(DecodeNumberEscapes(layout.FileEnd)),
+      recordBegin_(DecodeNumberEscapes(layout.RecordBegin)),
+      recordEnd_(DecodeNumberEscapes(layout.RecordEnd)),
+      fieldBegin_(DecodeNumberEscapes(layout.FieldBegin)),
+      fieldEnd_(DecodeNumberEscapes(layout.FieldEnd)),
+      fieldSeparator_(DecodeNumberEscapes(layout.FieldSeparator)),
+      fieldTrim_(DecodeNumberEscapes(layout.FieldTrim)),
+      fieldJustify_(layout.FieldJustify),
+      fieldLength_(layout.FieldLength),
+      encode_(layout.Encode),
+      fieldQuote_(layout.FieldQuote) {}
 
 void THTFWriter::BeginFile() { output_ = fileBegin_; }
 

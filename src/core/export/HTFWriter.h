@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 
 namespace skimbolt {
 
 class THTFWriter {
  public:
-  explicit THTFWriter(const THTFSpec &spec);
+  explicit THTFWriter(const THTFTemplate &layout);
 
   void BeginFile();
   // Writes min(fieldCount, values.size()) fields; `widths` gives the column

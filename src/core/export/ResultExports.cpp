@@ -80,11 +80,11 @@ std::string XmlDocument(const TExportGrid &grid, const char *root, const char *r
 // headings. Columns from `firstJoined` on are joined into one field (the
 // sources); `linkColumn` (or -1) is written as a link in data rows.
 std::string TemplatePass(const TExportGrid &grid, std::size_t fieldCount, std::ptrdiff_t firstJoined,
-                         std::ptrdiff_t linkColumn, const THTFSpec &spec) {
-  THTFWriter writer(spec);
+                         std::ptrdiff_t linkColumn, const THTFTemplate &layout) {
+  THTFWriter writer(layout);
   const bool links = writer.WritesLinks();
   // A quoting template keeps line breaks: quoting preserves them.
-  auto clean = [&spec](const std::string &text) { return spec.FieldQuote ? text : ControlCharsToSpaces(text); };
+  auto clean = [&layout](const std::string &text) { return layout.FieldQuote ? text : ControlCharsToSpaces(text); };
   writer.BeginFile();
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
     std::vector<std::string> values;
@@ -142,16 +142,16 @@ std::string SiteTextExport(const TSiteList &sites) {
   return out;
 }
 
-std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFSpec &spec) {
+std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout) {
   if (report != TImReport::Complete && report != TImReport::Extended) report = TImReport::Simple;
   const TExportGrid grid = WithoutBorder(BuildImGrid(results, report));
   const bool simple = report == TImReport::Simple;
-  return TemplatePass(grid, simple ? 2 : 3, simple ? -1 : 2, -1, spec);
+  return TemplatePass(grid, simple ? 2 : 3, simple ? -1 : 2, -1, layout);
 }
 
-std::string SiteTemplateExport(const TSiteList &sites, const THTFSpec &spec) {
+std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout) {
   const TExportGrid grid = WithoutBorder(BuildSiteGrid(sites));
-  return TemplatePass(grid, 10, -1, 0, spec);
+  return TemplatePass(grid, 10, -1, 0, layout);
 }
 
 std::string ImXmlExport(const TImResults &results) {
@@ -303,12 +303,12 @@ std::optional<TExportFormat> ExportFormatOfPath(std::string_view path) {
 }
 
 TExportResult ExportToFile(const std::string &path, TExportFormat format, bool ims, const TImResults &results,
-                           const TSiteList &sites, const THTFSpecList &templates) {
+                           const TSiteList &sites, const THTFTemplateList &templates) {
   auto withTemplate = [&](std::size_t index) {
-    const THTFSpec *spec = templates.Spec(index);
-    const THTFSpec fallback = BuiltInHTFSpecs()[index];
-    if (spec == nullptr) spec = &fallback;
-    return WriteExportFile(path, ims ? ImTemplateExport(results, TImReport::Complete, *spec) : SiteTemplateExport(sites, *spec));
+    const THTFTemplate *layout = templates.Layout(index);
+    const THTFTemplate fallback = BuiltInHTFTemplates()[index];
+    if (layout == nullptr) layout = &fallback;
+    return WriteExportFile(path, ims ? ImTemplateExport(results, TImReport::Complete, *layout) : SiteTemplateExport(sites, *layout));
   };
   switch (format) {
     case TExportFormat::Text: return WriteExportFile(path, ims ? ImTextExport(results) : SiteTextExport(sites));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "export/ExportGrid.h"
-#include "export/HTFSpec.h"
+#include "export/HTFTemplate.h"
 
 namespace skimbolt {
 
@@ -38,9 +38,9 @@ std::string SiteTextExport(const TSiteList &sites);
 
 // The identifier report `report` (Simple, Complete or Extended; the others as
 // Simple) written with the template.
-std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFSpec &spec);
+std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout);
 // The ten columns of every site, under their captions, written with the template.
-std::string SiteTemplateExport(const TSiteList &sites, const THTFSpec &spec);
+std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout);
 
 // XML documents (UTF-8): "WalkerIMList" of "IM" records (Name, Type,
 // SourcesList) and "WalkerSiteList" of "Site" records (Url, Level, Links,
@@ -100,6 +100,6 @@ std::optional<TExportFormat> ExportFormatOfPath(std::string_view path);
 // Template formats use the built-in templates of `templates`; identifier
 // reports are the complete report, and the workbook is segmented by network.
 TExportResult ExportToFile(const std::string &path, TExportFormat format, bool ims, const TImResults &results,
-                           const TSiteList &sites, const THTFSpecList &templates);
+                           const TSiteList &sites, const THTFTemplateList &templates);
 
 }  // namespace skimbolt

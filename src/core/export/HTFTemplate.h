@@ -1,7 +1,7 @@
 #pragma once
 // Hybrid-text-file templates: the texts written around a file, its records
 // and its fields, and how each field is padded, cut and encoded. Five are
-// built in; more are read from the settings hive (see THTFSpecList). The
+// built in; more are read from the settings hive (see THTFTemplateList). The
 // texts are held with "#nnn" escapes (a character by its three-digit code),
 // decoded by the writer. Main thread; the list is built at start-up and then
 // only read.
@@ -23,7 +23,7 @@ enum class THTFJustify : std::int32_t { Left = 0, Centre = 1, Right = 2 };
 // Field encoding.
 enum class THTFEncode : std::int32_t { None = 0, Html = 1, HtmlLinks = 2, Binary = 3 };
 
-class THTFSpec {
+class THTFTemplate {
  public:
   // Names are display texts (UTF-8, like the catalog's); the other texts are
   // the program's 8-bit text.
@@ -57,26 +57,26 @@ inline constexpr std::size_t kHTFBinary = 4;
 inline constexpr std::size_t kHTFBuiltInCount = 5;
 
 // The five built-in templates, in list order.
-std::vector<THTFSpec> BuiltInHTFSpecs();
+std::vector<THTFTemplate> BuiltInHTFTemplates();
 
-class THTFSpecList final : public IOptionsLoadStep {
+class THTFTemplateList final : public IOptionsLoadStep {
  public:
   // The built-in templates only; LoadFromHive adds the user templates.
-  THTFSpecList();
+  THTFTemplateList();
 
   // The built-ins, then the user templates of the hive: sub-keys "filter-00"
   // to "filter-99" of the template key, read until the first missing number.
   // A template without name or without its three integers is left out.
   void LoadFromHive(const TSettingsHive &hive) override;
 
-  std::size_t Count() const { return specs_.size(); }
+  std::size_t Count() const { return layouts_.size(); }
   // The template, or null when the index is out of range.
-  const THTFSpec *Spec(std::size_t index) const;
+  const THTFTemplate *Layout(std::size_t index) const;
   // Its name in the current interface language; empty when out of range.
   std::string DisplayName(std::size_t index) const;
 
  private:
-  std::vector<THTFSpec> specs_;
+  std::vector<THTFTemplate> layouts_;
 };
 
 }  // namespace skimbolt
