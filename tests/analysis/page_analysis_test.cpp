@@ -340,6 +340,15 @@ TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
     for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
     ExpectSameAsPatterns(text);
   }
+  // Few distinct pieces, long texts: the same tags come back many times,
+  // whole or as the tail of a tag that holds others, in either order.
+  const std::vector<std::string> repeating = {"<a x>", "<a y=", "<a x", ">", " ", "<img z>", "<img z"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 80);
+    for (int i = 0; i < length; ++i) text += repeating[random() % repeating.size()];
+    ExpectSameAsPatterns(text);
+  }
 }
 
 // Processor time of `work` (best of three runs).

@@ -423,8 +423,51 @@ TEST_F(SiteWalkerTest, AddPageRefusals) {
       {site.Url("/m"), "mailto:someone@example.com", false},  // a foreign scheme in the link text
       {"https://" + site.Authority() + "/s", "https://x/s", false},
       {site.Url("/photo.JPG"), "/photo.JPG", false},       // excluded extension
+      {site.Url("/doc.pdf.html"), "/doc.pdf.html", true},
+      {site.Url("/doc.pdf"), "/doc.pdf", false},           // known, and an excluded extension
   };
   for (const auto &c : cases) EXPECT_EQ(walker->AddPage(TURI(c.url), c.text), c.queued) << c.url << " " << c.text;
+  // Only the foreign scheme and the https page are counted as rejected; known
+  // pages and excluded extensions are dropped without counting, whichever
+  // test refuses them first.
+  walker->Start();
+  ASSERT_TRUE(walker->WaitFor(kWalkBound));
+  EXPECT_EQ(item->PagesRejected, 2);
+  EXPECT_EQ(item->PagesAdded, 3);
+}
+
+// The walker's log lines and its reports reach the main thread without the
+// walker waiting for each: by the end of the walk every line is written, in
+// the walker's order, and the site item holds the final counters.
+TEST_F(SiteWalkerTest, LogLinesArriveInOrderAndTheFinalReportIsApplied) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<a href=\"/a\">a</a><a href=\"/b\">b</a>"));
+  site.SetPage("/a", LoopbackPage::Html("a"));
+  site.SetPage("/b", LoopbackPage::Html("b"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item, 2);
+  const auto at = [&](const std::string &line) {
+    const auto found = std::find(log.Lines.begin(), log.Lines.end(), line);
+    EXPECT_NE(found, log.Lines.end()) << line;
+    return found - log.Lines.begin();
+  };
+  const auto begin = at(GetCatalogText(507) + site.Url("/"));
+  const auto header = at(site.Url("/") + GetCatalogText(508));
+  const auto source = at(site.Url("/") + GetCatalogText(513));
+  const auto addedA = at(GetCatalogText(502) + site.Url("/a"));
+  const auto addedB = at(GetCatalogText(502) + site.Url("/b"));
+  const auto headerA = at(site.Url("/a") + GetCatalogText(508));
+  const auto headerB = at(site.Url("/b") + GetCatalogText(508));
+  EXPECT_LT(begin, header);
+  EXPECT_LT(header, source);
+  EXPECT_LT(source, addedA);
+  EXPECT_LT(addedA, addedB);
+  EXPECT_LT(addedB, headerA);
+  EXPECT_LT(headerA, headerB);
+  EXPECT_EQ(log.Lines.back(), GetCatalogText(506) + site.Url("/b"));
+  EXPECT_EQ(item->State, ssTerminated);
+  EXPECT_EQ(item->PagesScanned, 3);
+  EXPECT_EQ(item->PagesAdded, 3);
 }
 
 TEST_F(SiteWalkerTest, VerbosityLevels) {

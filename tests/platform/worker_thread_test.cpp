@@ -41,6 +41,7 @@ class TBodyThread : public TWorkerThread {
     probe_->Add("destroyed");
   }
   using TWorkerThread::Abandoned;
+  using TWorkerThread::Queue;
   using TWorkerThread::Synchronize;
 
  protected:
@@ -84,6 +85,62 @@ TEST(WorkerThread, WaitForOnTheMainThreadServesTheBodysSyncCalls) {
   EXPECT_TRUE(thread.WaitFor(kHangGuard));
   EXPECT_EQ(counter, 5);
   EXPECT_EQ(accepted.load(), 5);
+}
+
+// Queued calls do not make the body wait, and run on the main thread in the
+// order the body made them, before its next synchronous call.
+TEST(WorkerThread, QueuedCallsRunInOrderBeforeTheNextSynchronousCall) {
+  THeadlessEventLoop loop;
+  auto probe = std::make_shared<TProbe>();
+  std::vector<std::string> order;  // main thread only
+  std::atomic<bool> queuedAll{false};
+  TBodyThread thread(loop, [&](TBodyThread &self) {
+    for (int i = 0; i < 3; ++i)
+      self.Queue([&, i] { order.push_back((loop.IsMainThread() ? "queued " : "off-main ") + std::to_string(i)); });
+    // Nobody serves the calls yet: the body got here without waiting.
+    queuedAll = true;
+    self.Synchronize([&] { order.push_back("sync"); });
+    self.Queue([&] { order.push_back("last queued"); });
+    self.Synchronize([&] { order.push_back("last sync"); });
+  }, probe);
+  thread.Start();
+  ASSERT_TRUE(Eventually([&] { return queuedAll.load(); }));
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(thread.WaitFor(kHangGuard));
+  EXPECT_EQ(order, (std::vector<std::string>{"queued 0", "queued 1", "queued 2", "sync", "last queued",
+                                             "last sync"}));
+}
+
+// A call queued by a thread that is abandoned before the call runs is
+// skipped; queued from the main thread, a call runs at once; without a
+// dispatcher it is refused and the thread asked to end.
+TEST(WorkerThread, QueuedCallsOfAnAbandonedThreadAreSkipped) {
+  THeadlessEventLoop loop;
+  auto probe = std::make_shared<TProbe>();
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  auto *thread = new TBodyThread(loop, [probe, ran](TBodyThread &self) {
+    self.Queue([ran] { ++*ran; });
+    probe->Add("queued");
+    while (!self.Terminated()) std::this_thread::sleep_for(1ms);
+  }, probe);
+  thread->SetFreeOnTerminate(true);
+  thread->Start();
+  ASSERT_TRUE(probe->WaitFor("queued"));
+  thread->Abandon();
+  ASSERT_TRUE(probe->WaitFor("destroyed"));
+  loop.ProcessEvents();
+  EXPECT_EQ(ran->load(), 0);
+
+  auto probe2 = std::make_shared<TProbe>();
+  TBodyThread idle(loop, [](TBodyThread &) {}, probe2);
+  int here = 0;
+  EXPECT_TRUE(idle.Queue([&] { ++here; }));
+  EXPECT_EQ(here, 1);
+
+  TBodyThread orphan(std::shared_ptr<TMainThreadCallQueue>(), [](TBodyThread &) {}, probe2);
+  EXPECT_FALSE(orphan.Queue([&] { ++here; }));
+  EXPECT_TRUE(orphan.Terminated());
+  EXPECT_EQ(here, 1);
 }
 
 TEST(WorkerThread, WaitForGivesUpAtItsTimeout) {

@@ -94,10 +94,10 @@ TSiteWalker::~TSiteWalker() { StopAndWait(); }
 
 TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
                                  std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions,
-                                 std::uint32_t affinityMask) {
+                                 std::uint32_t affinityMask, TWalkerPriority priority) {
   auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, proxyOptions);
   walker->SetFreeOnTerminate(true);
-  walker->SetIdlePriority(true);
+  walker->SetIdlePriority(priority == TWalkerPriority::Idle);
   walker->SetAffinityMask(affinityMask);
   try {
     walker->Start();
@@ -258,7 +258,7 @@ void TSiteWalker::PageEnd() {
   } catch (const ERegExpr &error) {
     LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
   }
-  if (analyse) {
+  if (analyse && program_.Log && verbosity_ >= 1) {
     std::int32_t pagesAdded = 0;
     {
       std::lock_guard lock(mutex_);
@@ -294,7 +294,9 @@ void TSiteWalker::Finish() {
     frontier_.Clear();
   }
   // The last call into the main thread: afterwards nothing there reaches us.
+  // The queued calls ran before it; whatever they left is written here.
   Synchronize([this] {
+    DrainOutbox();
     if (item_->Walker == static_cast<ISiteWalkerControl *>(this)) item_->Walker = nullptr;
   });
 }
@@ -307,10 +309,12 @@ bool TSiteWalker::FetchWithTries(bool header) {
   for (int attempt = 1;; ++attempt) {
     ++pageTries_;
     const bool last = pageTries_ > retryLimit_.load();
-    if (attempt == 1)
-      LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
-    else
-      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+    if (LogsDetail()) {
+      if (attempt == 1)
+        LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
+      else
+        LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+    }
     // Only the outcome of the last try counts: a failed try that is repeated
     // must not make a good answer look failed.
     if (attempt > 1) pageError_ = errorBefore;
@@ -539,9 +543,15 @@ bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool f
     ++pagesRejected_;
     return false;
   }
+  std::string full = uri.GetFullURL();
+  // A known page is refused below without counting, like a refused
+  // extension: testing it first spares the extension test to most links.
+  {
+    std::lock_guard lock(mutex_);
+    if (frontier_.IsKnown(full)) return false;
+  }
   if (caps.ScannerExtensionFilter && program_.RuleLists && EndsWithAny(uri.Document, program_.RuleLists->Extensions))
     return false;
-  std::string full = uri.GetFullURL();
   bool added = false;
   {
     std::lock_guard lock(mutex_);
@@ -556,7 +566,7 @@ bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool f
       ++pagesAdded_;
     }
   }
-  if (added) LogDetail(GetCatalogText(kMsgAddedPage) + full);
+  if (added && LogsDetail()) LogDetail(GetCatalogText(kMsgAddedPage) + full);
   return added;
 }
 
@@ -665,9 +675,49 @@ void TSiteWalker::ReportOwn() {
   auto report = std::make_shared<const TReport>(MakeReport());
   {
     std::lock_guard lock(mutex_);
-    lastReport_ = report;
+    lastReport_ = std::move(report);
   }
-  Synchronize([this, report] { ApplyReport(*report); });
+  std::unique_lock lock(outboxMutex_);
+  outboxReport_ = true;
+  PostOutbox(lock);
+}
+
+void TSiteWalker::SendLogLine(int level, std::string line) {
+  if (OnMainThread()) {
+    // Lines the walker sent before come first.
+    DrainOutbox();
+    WriteLogLine(program_.Log, verbosity_, level, line);
+    return;
+  }
+  std::unique_lock lock(outboxMutex_);
+  outboxLines_.emplace_back(level, std::move(line));
+  PostOutbox(lock);
+}
+
+void TSiteWalker::PostOutbox(std::unique_lock<std::mutex> &outboxLock) {
+  if (outboxQueued_) return;
+  outboxQueued_ = true;
+  outboxLock.unlock();
+  if (Queue([this] { DrainOutbox(); })) return;
+  // Refused: the main thread has let go of this walker.
+  outboxLock.lock();
+  outboxQueued_ = false;
+  outboxLines_.clear();
+  outboxReport_ = false;
+}
+
+void TSiteWalker::DrainOutbox() {
+  std::vector<std::pair<int, std::string>> lines;
+  bool report = false;
+  {
+    std::lock_guard lock(outboxMutex_);
+    lines.swap(outboxLines_);
+    report = outboxReport_;
+    outboxReport_ = false;
+    outboxQueued_ = false;
+  }
+  for (const auto &[level, line] : lines) WriteLogLine(program_.Log, verbosity_, level, line);
+  if (report) Report();
 }
 
 void TSiteWalker::Report() {
@@ -680,14 +730,16 @@ void TSiteWalker::Report() {
 }
 
 void TSiteWalker::LogDetail(const std::string &line) {
-  if (verbosity_ < 2 || StopRequested()) return;
-  Synchronize([this, line] { WriteLogLine(program_.Log, verbosity_, 2, line); });
+  if (!LogsDetail()) return;
+  SendLogLine(2, line);
 }
 
 void TSiteWalker::LogSummary(const std::string &line) {
-  if (verbosity_ < 1 || StopRequested()) return;
-  Synchronize([this, line] { WriteLogLine(program_.Log, verbosity_, 1, line); });
+  if (!program_.Log || verbosity_ < 1 || StopRequested()) return;
+  SendLogLine(1, line);
 }
+
+bool TSiteWalker::LogsDetail() const { return program_.Log && verbosity_ >= 2 && !StopRequested(); }
 
 // ---- Stop ---------------------------------------------------------------------
 

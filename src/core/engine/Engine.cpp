@@ -68,7 +68,11 @@ TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
   p.driver = std::make_unique<TCrawlDriver>(program, *p.alerts);
   program.SiteAdder = setup.SiteAdder ? setup.SiteAdder : p.driver.get();
   if (setup.ThreadCountSource) p.driver->SetThreadCountSource(std::move(setup.ThreadCountSource));
-  p.driver->SetWalkerLauncher(setup.Launcher ? std::move(setup.Launcher) : MakeSiteWalkerLauncher(program));
+  // Walkers of the desktop program give way to its window; the headless
+  // runner's walk at normal priority.
+  const TWalkerPriority priority = environment.Desktop ? TWalkerPriority::Idle : TWalkerPriority::Normal;
+  p.driver->SetWalkerLauncher(setup.Launcher ? std::move(setup.Launcher)
+                                             : MakeSiteWalkerLauncher(program, priority));
 }
 
 TEngine::~TEngine() {

@@ -138,6 +138,24 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
   return compiled;
 }
 
+// The compiled form of an expression as written, with the object's
+// modifiers: the same as translating it and compiling the translation (the
+// translation depends on nothing else), without translating it again each
+// time a rule list is run. Per thread, like the cache of compiled patterns.
+TCompiledPtr CompileExpression(const std::string &expression, const TRegExprModifiers &m) {
+  std::string key;
+  key.reserve(expression.size() + 6);
+  for (const bool flag : {m.caseless, m.russian, m.dotAll, m.greedy, m.multiLine, m.extended})
+    key.push_back(flag ? '1' : '0');
+  key += expression;
+  thread_local std::unordered_map<std::string, TCompiledPtr> written;
+  if (auto found = written.find(key); found != written.end()) return found->second;
+  TCompiledPtr compiled = CompileTranslated(TranslatePattern(expression, m));
+  if (written.size() >= kCacheCapacity) written.clear();
+  written.emplace(std::move(key), compiled);
+  return compiled;
+}
+
 // Match context with the limits and a JIT stack, one per thread.
 pcre2_match_context *ThreadMatchContext() {
   struct TContext {
@@ -227,7 +245,7 @@ void TRegExpr::SetExpression(std::string_view expression) {
 void TRegExpr::Compile() {
   if (!impl_) impl_ = std::make_unique<Impl>();
   if (impl_->compiled) return;
-  TCompiledPtr compiled = CompileTranslated(TranslatePattern(expression_, impl_->modifiers));
+  TCompiledPtr compiled = CompileExpression(expression_, impl_->modifiers);
   impl_->matchData.reset(pcre2_match_data_create_from_pattern(compiled->code, nullptr));
   if (!impl_->matchData) throw std::bad_alloc();
   impl_->compiled = std::move(compiled);

@@ -114,6 +114,30 @@ bool TWorkerThread::Synchronize(std::function<void()> call) {
   return ran;
 }
 
+bool TWorkerThread::Queue(std::function<void()> call) {
+  if (!calls_) {
+    Terminate();
+    return false;
+  }
+  TCancelFlag abandoned = control_->abandoned;
+  if (calls_->IsMainThread()) {
+    if (calls_->Closed() || abandoned->load()) {
+      Terminate();
+      return false;
+    }
+    call();
+    return true;
+  }
+  const bool queued = !abandoned->load() && calls_->Post([abandoned, call = std::move(call)] {
+    // Runs on the main thread, where Abandon sets the flag: no race.
+    if (!abandoned->load()) call();
+  });
+  if (!queued) Terminate();
+  return queued;
+}
+
+bool TWorkerThread::OnMainThread() const { return calls_ && calls_->IsMainThread(); }
+
 bool TWorkerThread::Finished() const {
   std::lock_guard lock(control_->mutex);
   return control_->finished;

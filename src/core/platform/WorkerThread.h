@@ -118,6 +118,18 @@ class TWorkerThread {
   // thread, `call` runs at once.
   bool Synchronize(std::function<void()> call);
 
+  // Hands `call` to the main thread and goes on without waiting. It runs there
+  // in order with this thread's other calls (posted or synchronous), so a
+  // later Synchronize finds it done; it is skipped when the thread has been
+  // abandoned by then. False when it was refused (as for Synchronize, the
+  // terminate request is then set). Called from the main thread, `call` runs
+  // at once. The body must not end while a queued call may still reach its
+  // object: its last call into the main thread is a Synchronize.
+  bool Queue(std::function<void()> call);
+
+  // The calling thread is the one that serves Synchronize and Queue.
+  bool OnMainThread() const;
+
   bool Abandoned() const noexcept { return control_->abandoned->load(); }
 
   // For destructors: when the thread runs and the object does not free

@@ -39,7 +39,9 @@ void LogSearchFailure(IPageAnalysisHost &host, const std::string &what, const ER
   host.LogDetail(host.PageUrl() + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
 }
 
-void LogScanner(IPageAnalysisHost &host, int id) { host.LogDetail(host.PageUrl() + GetCatalogText(id)); }
+void LogScanner(IPageAnalysisHost &host, int id) {
+  if (host.LogsDetail()) host.LogDetail(host.PageUrl() + GetCatalogText(id));
+}
 
 void TakeTags(IPageAnalysisHost &host, const std::vector<std::string_view> &tags, std::string_view keyword,
               int minKind) {

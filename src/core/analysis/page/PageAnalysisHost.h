@@ -57,6 +57,9 @@ class IPageAnalysisHost : public IRuleFailureSink {
   virtual void TakeLinks(std::string_view keyword, std::string_view text, int minKind) = 0;
   // A detail log line (the walker decides whether it is written).
   virtual void LogDetail(const std::string &line) = 0;
+  // False when a detail line would not be written: the analysis then skips
+  // building its lines.
+  virtual bool LogsDetail() const { return true; }
   // The referer change that ends the analysis of a page.
   virtual void UpdateReferer() = 0;
 };

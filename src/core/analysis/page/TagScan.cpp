@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <random>
 
@@ -180,27 +181,97 @@ class TTailTable {
   std::size_t count_ = 0;
 };
 
+// Whole tags without any "<" after their first byte, compared exactly: an
+// open-addressing table of views keyed by a plain hash of the text, where
+// equal hashes of different texts each keep their entry.
+class TPlainTagTable {
+ public:
+  bool Contains(std::uint64_t hash, std::string_view tag) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].Tag.data() == nullptr) return false;
+      if (slots_[i].Hash == hash && slots_[i].Tag == tag) return true;
+    }
+  }
+
+  // Adds a tag that Contains refused.
+  void Add(std::uint64_t hash, std::string_view tag) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place(hash, tag);
+  }
+
+ private:
+  struct TEntry {
+    std::uint64_t Hash = 0;
+    std::string_view Tag;  // null data: a free slot (a tag is never empty)
+  };
+
+  std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
+
+  void Place(std::uint64_t hash, std::string_view tag) {
+    std::size_t i = Slot(hash);
+    while (slots_[i].Tag.data() != nullptr) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {hash, tag};
+    ++count_;
+  }
+
+  void Grow() {
+    std::vector<TEntry> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    count_ = 0;
+    for (const TEntry &entry : old)
+      if (entry.Tag.data() != nullptr) Place(entry.Hash, entry.Tag);
+  }
+
+  std::vector<TEntry> slots_;
+  std::size_t count_ = 0;
+};
+
 // The distinct tags of one kind. A tag holds a single ">", its last byte, so a
 // tag contained in another is one of its tails; every tail of a kept tag that
-// opens a tag of the same kind is remembered (by its hash, computed for all
-// tails of a tag in one pass), and a new tag is dropped when it is one of
-// them. The cost is linear in the length of the tags.
+// opens a tag of the same kind is remembered, and a new tag is dropped when it
+// is one of them. The cost is linear in the length of the tags.
+//
+// Most tags hold no "<" but their first byte: their only such tail is the
+// whole tag, kept in a table of whole tags (one plain hash of the text).
+// The tails of the other tags are remembered by their polynomial hash,
+// computed for all tails of a tag in one pass; a plain tag is looked up
+// there too once any such tail exists. Both tables together hold exactly
+// the tails the definition names.
 class TKeptTags {
  public:
   TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
 
   void Offer(std::string_view tag) {
+    const bool plain = tag.size() < 2 || std::memchr(tag.data() + 1, '<', tag.size() - 1) == nullptr;
+    if (plain) {
+      const std::uint64_t hash = std::hash<std::string_view>{}(tag);
+      if (plain_.Contains(hash, tag)) return;
+      if (hasTails_) {
+        TTailHash::Suffixes(tag, hashes_);
+        if (tails_.Find(hashes_[0]) == tag) return;
+      }
+      out_.push_back(tag);
+      plain_.Add(hash, tag);
+      return;
+    }
     TTailHash::Suffixes(tag, hashes_);
     if (tails_.Find(hashes_[0]) == tag) return;
     out_.push_back(tag);
-    for (std::size_t i = 0; i < tag.size(); ++i)
-      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) tails_.Add(hashes_[i], tag.substr(i));
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+      if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) {
+        tails_.Add(hashes_[i], tag.substr(i));
+        hasTails_ = true;
+      }
+    }
   }
 
  private:
   std::vector<std::string_view> &out_;
   TTagKind kind_;
+  TPlainTagTable plain_;
   TTailTable tails_;
+  bool hasTails_ = false;
   std::vector<std::uint64_t> hashes_;
 };
 
