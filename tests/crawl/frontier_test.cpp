@@ -85,6 +85,20 @@ TEST(Frontier, IndexedTestAgreesWithScanOnGeneratedUrls) {
     if (random() % 2) frontier.AddPending(candidate);
     if (random() % 3 == 0) frontier.TakeNext();
   }
+  // URLs asked again and again, added twice, cut when taken, then cleared:
+  // the exact-URL answer must follow every change.
+  const std::vector<std::string> few = {"http://h/a", "http://h/aµx", "http://h/aµ", "http://h/",
+                                        "http://h/a?u=http://h/a", "x"};
+  for (int round = 0; round < 400; ++round) {
+    const std::string candidate = few[random() % few.size()];
+    ASSERT_EQ(frontier.IsKnown(candidate), KnownByScan(frontier, candidate)) << round << " " << candidate;
+    if (random() % 2) frontier.AddPending(candidate);
+    if (random() % 3 == 0) frontier.TakeNext();
+    if (round == 200) {
+      frontier.Clear();
+      ASSERT_FALSE(frontier.IsKnown(candidate));
+    }
+  }
 }
 
 }  // namespace

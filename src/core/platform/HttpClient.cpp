@@ -17,6 +17,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The most a body's buffer is made ready for before its bytes come.
+constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
+
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
@@ -80,6 +83,7 @@ std::string THttpResponse::Header(std::string_view name) const {
 // State of one transfer (one hop), shared with libcurl's callbacks.
 struct Transfer {
   THttpClient *client = nullptr;
+  CURL *easy = nullptr;
   std::uint64_t maxBody = 0;       // the effective limit: caller's or the ceiling
   bool maxBodyIsCeiling = false;   // the limit is the process ceiling
   std::uint64_t maxHeaders = 0;
@@ -117,6 +121,15 @@ struct THttpClient::Impl {
     if (t->body.size() + bytes > t->maxBody) {
       t->bodyTooLarge = true;
       return 0;
+    }
+    if (t->body.empty()) {
+      // Room for the announced length at once, so that the body is not
+      // copied as it grows; a hint only, bounded whatever the server says.
+      curl_off_t announced = -1;
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
+        const auto room = std::min<std::uint64_t>({static_cast<std::uint64_t>(announced), t->maxBody, kMaxBodyHint});
+        if (room > bytes) t->body.reserve(static_cast<std::size_t>(room));
+      }
     }
     t->body.append(data, bytes);
     return bytes;
@@ -366,6 +379,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
     Transfer t;
     t.client = this;
+    t.easy = easy;
     t.maxBody = kBodyCeilingBytes;
     t.maxBodyIsCeiling = true;
     if (settings_.MaxBodyBytes > 0 && settings_.MaxBodyBytes < kBodyCeilingBytes) {
