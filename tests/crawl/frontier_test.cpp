@@ -86,7 +86,7 @@ TEST(Frontier, IndexedTestAgreesWithScanOnGeneratedUrls) {
     if (random() % 3 == 0) frontier.TakeNext();
   }
   // URLs asked again and again, added twice, cut when taken, then cleared:
-  // the exact-URL answer must follow every change.
+  // the indexed answer must follow every change.
   const std::vector<std::string> few = {"http://h/a", "http://h/aµx", "http://h/aµ", "http://h/",
                                         "http://h/a?u=http://h/a", "x"};
   for (int round = 0; round < 400; ++round) {

@@ -7,9 +7,7 @@
 // frontier, pending or taken: a URL that is a leading part of a known URL (a
 // directory after one of its pages) counts as known too. The test is indexed
 // (an ordered set of the URL tails that begin with "http", case ignored), so it
-// costs a logarithmic search instead of a scan of every entry; a URL equal to
-// one of the frontier's, the usual case of a link found again, is answered
-// first by one hash lookup.
+// costs a logarithmic search instead of a scan of every entry.
 //
 // A URL holding the byte 0xB5 is kept whole while pending; when it is taken it
 // is cut at that byte (the separator of the frontier's entry format), and the
@@ -23,7 +21,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/RandomSource.h"
@@ -65,12 +62,6 @@ class TFrontier {
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
   std::multiset<std::string, std::less<>> tails_;
-  // Every URL of the frontier as it stands (a URL added twice is there twice).
-  struct THash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_multiset<std::string, THash, std::equal_to<>> exact_;
 };
 
 }  // namespace skimbolt
