@@ -179,6 +179,21 @@ TEST(PageAnalysis, IsXmlDocumentAllowsEighteenLeadingCharacters) {
   EXPECT_FALSE(IsXmlDocument(pad18 + " <?xml"));
   EXPECT_FALSE(IsXmlDocument("<?XML version=\"1.0\"?>"));
   EXPECT_FALSE(IsXmlDocument("<html>"));
+  // Against the plain definition (the first occurrence anywhere in the text
+  // begins before position 19), the mark at every place near the limit, with
+  // and without a later one.
+  for (std::size_t at = 0; at < 30; ++at) {
+    for (const std::string &tail :
+         std::vector<std::string>{"", "<?xml", "x<?xml<?xml", std::string(100, 'y') + "<?xml"}) {
+      for (const std::string &mark : std::vector<std::string>{"<?xml", "<?xm", "<<?xml"}) {
+        const std::string text = std::string(at, ' ') + mark + tail;
+        const std::size_t first = text.find("<?xml");
+        EXPECT_EQ(IsXmlDocument(text), first != std::string::npos && first < 19) << text;
+        const std::string cut = text.substr(0, at + 2);
+        EXPECT_EQ(IsXmlDocument(cut), cut.find("<?xml") < 19) << cut;
+      }
+    }
+  }
 }
 
 TEST(PageAnalysis, CdataContentRemovedOrDecoded) {

@@ -80,8 +80,12 @@ void IPageAnalysisHost::RuleFailed(const TRuleFailure &failure) {
 }
 
 bool IsXmlDocument(std::string_view text) {
-  const std::size_t at = text.find("<?xml");
-  return at != std::string_view::npos && at < 19;
+  // The first "<?xml" must begin within the first 19 bytes, so it lies
+  // within the first 23: the rest of the page is not searched.
+  constexpr std::string_view kMark = "<?xml";
+  constexpr std::size_t kLastStart = 18;
+  const std::size_t at = text.substr(0, kLastStart + kMark.size()).find(kMark);
+  return at != std::string_view::npos && at <= kLastStart;
 }
 
 std::string FindMetaTag(std::string_view name, std::string_view value, std::string_view text) {

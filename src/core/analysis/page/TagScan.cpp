@@ -1,5 +1,6 @@
 #include "analysis/page/TagScan.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,6 +22,13 @@ constexpr TTagName kNames[] = {
     {"a", TTagKind::Anchor},       {"link", TTagKind::Link},    {"frame", TTagKind::Frame},
     {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
 };
+
+// The first letters of the names, lower case.
+constexpr std::array<bool, 256> kFirstLetters = [] {
+  std::array<bool, 256> letters{};
+  for (const auto &name : kNames) letters[static_cast<unsigned char>(name.Name.front())] = true;
+  return letters;
+}();
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 // A byte allowed between the tag name and its ">": any other byte, NUL and
@@ -291,6 +299,11 @@ TTagScan ScanTags(std::string_view text) {
     const void *hit = std::memchr(begin + p, '<', text.size() - p);
     if (!hit) break;
     const std::size_t lt = static_cast<std::size_t>(static_cast<const char *>(hit) - begin);
+    // Most "<" open none of the names: their next byte tells at once.
+    if (lt + 1 >= text.size() || !kFirstLetters[static_cast<unsigned char>(LowerAscii(text[lt + 1]))]) {
+      p = lt + 1;
+      continue;
+    }
     for (const auto &name : kNames) {
       const auto kind = static_cast<std::size_t>(name.Kind);
       if (lt < resumeAt[kind]) continue;
