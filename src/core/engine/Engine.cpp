@@ -10,6 +10,7 @@
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/SiteWalkerLauncher.h"
+#include "platform/AllocatorTuning.h"
 #include "engine/AnsweringAlerts.h"
 #include "platform/HeadlessEventLoop.h"
 #include "platform/ProcessInfo.h"
@@ -38,6 +39,8 @@ struct TEngine::TParts {
 TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
   TParts &p = *parts_;
   p.threadsAtStart = ProcessThreadCount();
+  // Walkers allocate and free a page's buffers for every page.
+  TuneAllocatorForWalking();
   p.dispatcher = setup.Dispatcher ? std::move(setup.Dispatcher) : std::make_unique<THeadlessEventLoop>();
 
   const TOptionEnvironment environment = setup.Environment.value_or(TOptionEnvironment::Current());

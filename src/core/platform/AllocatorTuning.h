@@ -1,0 +1,25 @@
+#pragma once
+// Settings of the C library's allocator for a process that walks: every
+// walker thread allocates and frees buffers of page size (tens of kilobytes)
+// for every page. By default the allocator hands the free top of each
+// thread's heap back to the system as soon as it passes 128 KiB and serves
+// buffers above a moving size straight from the system, so the same memory
+// is returned and faulted in again page after page. Here the free top is
+// kept up to kKeptFreeTop and buffers below kSystemBufferSize come from the
+// heaps: the process keeps at most what it used at its peak.
+//
+// Threads: call on the main thread before the walkers start; it applies to
+// the whole process. Calling it again changes nothing.
+
+#include <cstddef>
+
+namespace skimbolt {
+
+inline constexpr std::size_t kKeptFreeTop = 64u * 1024 * 1024;
+inline constexpr std::size_t kSystemBufferSize = 4u * 1024 * 1024;
+
+// True when the allocator took both settings (false on a C library without
+// them, or under a tool that replaces the allocator).
+bool TuneAllocatorForWalking();
+
+}  // namespace skimbolt
