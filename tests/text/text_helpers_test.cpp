@@ -564,6 +564,14 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     const int length = static_cast<int>(random() % 16);
     for (int i = 0; i < length; ++i) text += soup[random() % soup.size()];
     EXPECT_EQ(RemoveCdataSections(text), ReferenceCdata(text, false)) << text;
+    // The opening test against its plain definition; without an opening
+    // both passes leave the text as it is (what lets the analysis skip them).
+    const bool opening = AnsiLowerCase(text).find("[cdata[") != std::string::npos;
+    EXPECT_EQ(HasCdataOpening(text), opening) << text;
+    if (!opening) {
+      EXPECT_EQ(RemoveCdataSections(text), text);
+      EXPECT_EQ(DecodeCdataSections(text), text);
+    }
   }
   // Decoding: texts whose decoded sections hold no bracket (the reference
   // would read those again).

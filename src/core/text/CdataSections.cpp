@@ -109,6 +109,11 @@ std::string ProcessSections(std::string_view input, bool keepContent) {
 
 }  // namespace
 
+bool HasCdataOpening(std::string_view text) {
+  std::string out;
+  return TJoinedText(out, text).Find(kOpen, 0) != kNone;
+}
+
 std::string DecodeCdataSections(std::string_view text) { return ProcessSections(text, true); }
 std::string RemoveCdataSections(std::string_view text) { return ProcessSections(text, false); }
 

@@ -20,5 +20,8 @@ namespace skimbolt {
 std::string DecodeCdataSections(std::string_view text);
 // Each section deleted.
 std::string RemoveCdataSections(std::string_view text);
+// The text holds "[CDATA[" in any case. Without it both functions above
+// give the text back unchanged, so a caller may skip them (and the copy).
+bool HasCdataOpening(std::string_view text);
 
 }  // namespace skimbolt

@@ -105,7 +105,8 @@ void AnalysePage(IPageAnalysisHost &host) {
   const TRuleLists &rules = host.AnalysisRuleLists();
   std::string &source = host.PageSource();
 
-  source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
+  if (HasCdataOpening(source))
+    source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
   if (settings.PreClean) source = DecodeEscapes(source, false);
 
   if (host.SiteLevel() != 0) {
