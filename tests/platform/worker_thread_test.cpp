@@ -276,6 +276,7 @@ TEST(WorkerThread, MisuseIsRefused) {
   EXPECT_THROW(owned->Start(), std::logic_error);
   EXPECT_THROW(owned->SetFreeOnTerminate(true), std::logic_error);
   EXPECT_THROW(owned->SetIdlePriority(true), std::logic_error);
+  EXPECT_THROW(owned->SetBatchScheduling(true), std::logic_error);
   EXPECT_THROW(owned->SetAffinityMask(1), std::logic_error);
   EXPECT_THROW(owned->SetOnTerminate([] {}), std::logic_error);
   release = true;
@@ -347,35 +348,47 @@ TEST(WorkerThread, SchedulingSettingsApplyToTheThreadOnly) {
   const std::uint32_t inherited = CurrentThreadAffinityMask();
   ASSERT_NE(inherited, 0u);
   const std::uint32_t lowest = inherited & (~inherited + 1);
+  const int inheritedClass = sched_getscheduler(0);
   struct TCase {
     bool idle;
+    bool batch;
     std::uint32_t mask;
     bool expectIdle;
+    bool expectBatch;
     std::uint32_t expectMask;
   };
   const TCase cases[] = {
-      {false, 0, false, inherited},
-      {true, 0, true, inherited},
-      {false, lowest, false, lowest},
-      {true, lowest, true, lowest},
+      {false, false, 0, false, false, inherited},
+      {true, false, 0, true, false, inherited},
+      {false, false, lowest, false, false, lowest},
+      {true, false, lowest, true, false, lowest},
+      {false, true, 0, false, true, inherited},
+      {true, true, lowest, true, false, lowest},  // idle wins
   };
   THeadlessEventLoop loop;
   for (const TCase &c : cases) {
     auto probe = std::make_shared<TProbe>();
     bool idle = !c.expectIdle;
+    bool batch = !c.expectBatch;
     std::uint32_t mask = 0;
     TBodyThread thread(loop, [&](TBodyThread &) {
       idle = ThreadIsIdle();
+      batch = sched_getscheduler(0) == SCHED_BATCH;
       mask = CurrentThreadAffinityMask();
     }, probe);
     thread.SetIdlePriority(c.idle);
+    thread.SetBatchScheduling(c.batch);
     thread.SetAffinityMask(c.mask);
     thread.Start();
     ASSERT_TRUE(thread.WaitFor(kHangGuard));
-    EXPECT_EQ(idle, c.expectIdle) << "idle " << c.idle << " mask " << c.mask;
-    EXPECT_EQ(mask, c.expectMask) << "idle " << c.idle << " mask " << c.mask;
+    const std::string trace = "idle " + std::to_string(c.idle) + " batch " + std::to_string(c.batch) + " mask " +
+                              std::to_string(c.mask);
+    EXPECT_EQ(idle, c.expectIdle) << trace;
+    EXPECT_EQ(batch, c.expectBatch) << trace;
+    EXPECT_EQ(mask, c.expectMask) << trace;
   }
   EXPECT_FALSE(ThreadIsIdle());
+  EXPECT_EQ(sched_getscheduler(0), inheritedClass);
   EXPECT_EQ(CurrentThreadAffinityMask(), inherited);
 }
 

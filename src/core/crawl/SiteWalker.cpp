@@ -98,6 +98,7 @@ TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool 
   auto walker = std::make_unique<TSiteWalker>(program, item, mayAddPages, mayAddSites, verbosity, proxyOptions);
   walker->SetFreeOnTerminate(true);
   walker->SetIdlePriority(priority == TWalkerPriority::Idle);
+  walker->SetBatchScheduling(priority == TWalkerPriority::Batch);
   walker->SetAffinityMask(affinityMask);
   try {
     walker->Start();

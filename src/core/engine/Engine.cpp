@@ -72,8 +72,8 @@ TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
   program.SiteAdder = setup.SiteAdder ? setup.SiteAdder : p.driver.get();
   if (setup.ThreadCountSource) p.driver->SetThreadCountSource(std::move(setup.ThreadCountSource));
   // Walkers of the desktop program give way to its window; the headless
-  // runner's walk at normal priority.
-  const TWalkerPriority priority = environment.Desktop ? TWalkerPriority::Idle : TWalkerPriority::Normal;
+  // runner's take their share of the processors (see TWalkerPriority).
+  const TWalkerPriority priority = environment.Desktop ? TWalkerPriority::Idle : TWalkerPriority::Batch;
   p.driver->SetWalkerLauncher(setup.Launcher ? std::move(setup.Launcher)
                                              : MakeSiteWalkerLauncher(program, priority));
 }

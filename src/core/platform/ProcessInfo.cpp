@@ -139,6 +139,12 @@ bool SetCurrentThreadAffinityMask(std::uint32_t mask) {
   return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
 }
 
+bool SetCurrentThreadBatchScheduling() {
+  sched_param param{};
+  param.sched_priority = 0;
+  return pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) == 0;
+}
+
 bool SetCurrentThreadIdlePriority() {
   sched_param param{};
   param.sched_priority = 0;

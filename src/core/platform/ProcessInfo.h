@@ -50,5 +50,10 @@ bool SetCurrentThreadAffinityMask(std::uint32_t mask);
 // Puts the calling thread in the idle scheduling class, or, where that is
 // refused, at the lowest nice value. False when neither worked.
 bool SetCurrentThreadIdlePriority();
+// Puts the calling thread in the batch scheduling class: its usual share of
+// the processors, but its wake-ups do not take the processor from the thread
+// running (fewer switches for a thread that mostly waits on the network and
+// then computes). False when refused (the thread keeps its class).
+bool SetCurrentThreadBatchScheduling();
 
 }  // namespace skimbolt

@@ -57,6 +57,11 @@ void TWorkerThread::SetIdlePriority(bool on) {
   idlePriority_ = on;
 }
 
+void TWorkerThread::SetBatchScheduling(bool on) {
+  RequireNotStarted("SetBatchScheduling");
+  batchScheduling_ = on;
+}
+
 void TWorkerThread::SetAffinityMask(std::uint32_t mask) {
   RequireNotStarted("SetAffinityMask");
   affinityMask_ = mask;
@@ -80,7 +85,10 @@ void TWorkerThread::Start() {
 }
 
 void TWorkerThread::Run(TWorkerThread *self, std::shared_ptr<TControl> control) {
-  if (self->idlePriority_) SetCurrentThreadIdlePriority();
+  if (self->idlePriority_)
+    SetCurrentThreadIdlePriority();
+  else if (self->batchScheduling_)
+    SetCurrentThreadBatchScheduling();
   if (self->affinityMask_ != 0) SetCurrentThreadAffinityMask(self->affinityMask_);
   try {
     self->Execute();

@@ -69,6 +69,9 @@ class TWorkerThread {
   void SetFreeOnTerminate(bool on);
   // Idle scheduling class for the thread (falls back to the lowest nice value).
   void SetIdlePriority(bool on);
+  // Batch scheduling class for the thread (see SetCurrentThreadBatchScheduling);
+  // idle priority, when also set, wins.
+  void SetBatchScheduling(bool on);
   // Processors the thread may run on, bit i = processor i; 0 leaves them as
   // inherited. A mask the system refuses leaves them as inherited too.
   void SetAffinityMask(std::uint32_t mask);
@@ -160,6 +163,7 @@ class TWorkerThread {
   std::thread::id threadId_;
   std::atomic<bool> terminated_{false};
   bool idlePriority_ = false;
+  bool batchScheduling_ = false;
   std::uint32_t affinityMask_ = 0;
   std::function<void()> onTerminate_;
   std::exception_ptr fatal_;
