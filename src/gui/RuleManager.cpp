@@ -63,6 +63,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
   setObjectName(QStringLiteral("RegExForm"));
   if (!services_.Opener) services_.Opener = &DesktopUrlOpener();
   setWindowTitle(Label(kCaptionPrefix) + AccessibleText(commandCaption));
+  hintMode_ = options_.GetInt("HintMode");
   auto *root = new QVBoxLayout(this);
 
   // The two command groups: large buttons for the management, small ones for the quick edits.
@@ -89,7 +90,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
                      QStyle::StandardPixmap icon) {
     QAction *a = tools->addAction(style()->standardIcon(icon), Caption(caption));
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(Label(tip));
+    a->setToolTip(ScreenTip(hintMode_, a->text(), Label(tip)));
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
@@ -163,7 +164,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
     auto *a = new QAction(ActionIcon(kStyleGlyphs[i]), Caption(kStyleCaptions[i]), styles_);
     a->setObjectName(QString::fromLatin1(kStyleNames[i]));
     a->setCheckable(true);
-    a->setToolTip(Label(kStyleCaptions[i]));
+    a->setToolTip(ScreenTip(hintMode_, a->text(), {}));
     connect(a, &QAction::triggered, this, [this, i] { SetViewStyle(static_cast<TRuleViewStyle>(i)); });
     auto *b = new QToolButton(styleButtons);
     b->setDefaultAction(a);
@@ -178,7 +179,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
   guideAction->setObjectName(QStringLiteral("Guide"));
   guideAction->setShortcut(QKeySequence(Qt::Key_F1));
   guideAction->setShortcutContext(Qt::WindowShortcut);
-  guideAction->setToolTip(Label(kGuideCaption));
+  guideAction->setToolTip(ScreenTip(hintMode_, guideAction->text(), {}));
   addAction(guideAction);
   connect(guideAction, &QAction::triggered, this, &TRuleManagerDialog::OpenGuide);
   guide->setDefaultAction(guideAction);
@@ -194,6 +195,10 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
   for (QToolButton *b : styleButtons->findChildren<QToolButton *>()) order << b;
   order << guide;
   SetTabChain(order);
+
+  // Without screen tips the buttons show none (Qt would fall back to their captions).
+  if (hintMode_ != 0 && hintMode_ != 1)
+    for (QToolButton *b : findChildren<QToolButton *>()) b->installEventFilter(this);
 
   SetViewStyle(RunViewStyle());
   UpdateStates();
@@ -268,6 +273,7 @@ void TRuleManagerDialog::Select(std::size_t index) {
 }
 
 bool TRuleManagerDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton *>(watched)) return true;
   // Enter on a row edits it, as a double-click does.
   if ((watched == report_ || watched == icons_) && event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
@@ -310,7 +316,7 @@ void TRuleManagerDialog::UpdateStates() {
   toggle_->setEnabled(s.Toggle);
   toggle_->setChecked(s.TogglePressed);
   toggle_->setText(Caption(s.ToggleCaptionId));
-  toggle_->setToolTip(Label(s.ToggleTipId));
+  toggle_->setToolTip(ScreenTip(hintMode_, toggle_->text(), Label(s.ToggleTipId)));
 }
 
 void TRuleManagerDialog::NewRule() {

@@ -77,6 +77,7 @@ class TRuleManagerDialog final : public QDialog {
   QListView *icons_ = nullptr;
   QActionGroup *styles_ = nullptr;
   TRuleViewStyle style_ = TRuleViewStyle::Report;
+  int hintMode_ = 0;  // "HintMode" when the window was made
   QAction *new_ = nullptr, *modify_ = nullptr, *delete_ = nullptr, *duplicate_ = nullptr, *up_ = nullptr,
           *down_ = nullptr, *toggle_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -232,6 +234,43 @@ TEST_F(RuleWindowTest, RowsFollowTheLanguageAndTheRuleState) {
   EXPECT_EQ(rows.index(2, 2).data().toString().toStdString(), "description fr");
   EXPECT_TRUE(rows.index(5, 0).data().toString().isEmpty());
   EXPECT_EQ(rows.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(), GetCatalogText(301, kFrench));
+}
+
+// The commands' screen tips follow "HintMode": caption and description,
+// caption alone, none; the toggle's tip follows the selected rule.
+TEST_F(RuleWindowTest, ScreenTipsFollowHintMode) {
+  struct TCase {
+    int mode;
+    QString newRule;
+    QString toggleOnEnabledRule;
+  };
+  const QString add = AccessibleText(Caption(307)), enabled = AccessibleText(Caption(321));
+  const TCase cases[] = {
+      {0, QStringLiteral("<b>%1</b><br>%2").arg(add.toHtmlEscaped(), Label(317).toHtmlEscaped()),
+       QStringLiteral("<b>%1</b><br>%2").arg(enabled.toHtmlEscaped(), Label(322).toHtmlEscaped())},
+      {1, add, enabled},
+      {2, QString(), QString()},
+  };
+  for (const TCase &c : cases) {
+    options->SetParameter("HintMode", std::int32_t{c.mode});
+    auto manager = Manager();
+    manager->show();
+    // The tip a pointer resting on the command's button shows.
+    auto shown = [&](const char *command) {
+      QToolTip::hideText();
+      QToolButton *button = ButtonOf(*manager, manager->findChild<QAction *>(QString::fromLatin1(command)));
+      EXPECT_NE(button, nullptr) << command;
+      if (!button) return QString();
+      QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(button, &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(shown("NewRule"), c.newRule) << c.mode;
+    manager->Select(2);
+    EXPECT_EQ(shown("ActivateRule"), c.toggleOnEnabledRule) << c.mode;
+    EXPECT_EQ(shown("ViewStyleList").isEmpty(), c.mode == 2) << c.mode;
+    QToolTip::hideText();
+  }
 }
 
 // The shortcuts of the manager, Enter on a row and Escape.
