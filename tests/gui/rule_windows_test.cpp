@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -428,6 +430,52 @@ TEST_F(RuleWindowTest, EditorKeyboard) {
   QTest::keyClick(memo, Qt::Key_Return);
   EXPECT_TRUE(editor.isVisible());
   EXPECT_EQ(memo->toPlainText().toStdString(), "c+xc+x\n");
+}
+
+// The expression's token classes and their styles.
+TEST_F(RuleWindowTest, ExpressionHighlighting) {
+  TRuleEditorDialog editor(nullptr, list, 2, kEnglish, Services());
+  TExpressionEdit *memo = editor.ExpressionEditor();
+  const QString text = QStringLiteral("(?i)a[0-9]{2}|b$ x+ #note");
+  memo->setPlainText(text);
+  editor.show();
+  ASSERT_TRUE(WaitFor([&] { return !memo->document()->firstBlock().layout()->formats().isEmpty(); }, 2s));
+  auto formatAt = [&](int position) {
+    for (const QTextLayout::FormatRange &range : memo->document()->firstBlock().layout()->formats())
+      if (position >= range.start && position < range.start + range.length) return range.format;
+    return QTextCharFormat();
+  };
+  struct TCase {
+    int position;
+    const char *colour;  // null: no style
+    bool bold, italic, underline;
+  };
+  const TCase cases[] = {
+      {0, "#808080", true, true, false},    // "(?i)": a modifier group, styled as a comment
+      {4, nullptr, false, false, false},    // a plain letter
+      {5, "#3f5dff", false, false, false},  // "[0-9]": a character class, digits included
+      {7, "#3f5dff", false, false, false},
+      {10, "#7552bb", false, false, true},  // "{2}": an iterator
+      {11, "#7552bb", false, false, true},
+      {13, "#ffc176", true, false, false},  // "|"
+      {15, "#bb22ee", true, false, false},  // "$"
+      {16, "#15428b", true, false, false},  // a blank
+      {18, "#7552bb", false, false, false},  // "+"
+      {20, "#808080", true, true, false},   // "#" to the end of the line
+      {24, "#808080", true, true, false},
+  };
+  for (const TCase &c : cases) {
+    const QTextCharFormat f = formatAt(c.position);
+    const QString at = text.mid(c.position, 1);
+    if (!c.colour) {
+      EXPECT_FALSE(f.hasProperty(QTextFormat::ForegroundBrush)) << at.toStdString();
+      continue;
+    }
+    EXPECT_EQ(f.foreground().color().name().toStdString(), c.colour) << c.position << " " << at.toStdString();
+    EXPECT_EQ(f.fontWeight() == QFont::Bold, c.bold) << c.position;
+    EXPECT_EQ(f.fontItalic(), c.italic) << c.position;
+    EXPECT_EQ(f.fontUnderline(), c.underline) << c.position;
+  }
 }
 
 // The editor's links go to the desktop's opener: the syntax page (Help
