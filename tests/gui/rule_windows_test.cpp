@@ -275,6 +275,50 @@ TEST_F(RuleWindowTest, ScreenTipsFollowHintMode) {
   }
 }
 
+// Deleting asks while "AlertOnRuleDeletion" is on; its box silences the
+// question only together with Yes.
+TEST_F(RuleWindowTest, DeleteConfirmationAndItsBox) {
+  struct TCase {
+    bool alert, box;
+    const char *answer;  // the button clicked; null: no question expected
+    bool deleted, alertAfter;
+  };
+  const TCase cases[] = {
+      {true, false, "TaskButton7", false, true},  // No keeps the rule
+      {true, true, "TaskButton7", false, true},   // No with the box keeps asking
+      {true, false, "TaskButton6", true, true},   // Yes deletes
+      {true, true, "TaskButton6", true, false},   // Yes with the box: no more questions
+      {false, false, nullptr, true, false},       // the alert off: at once
+  };
+  for (const TCase &c : cases) {
+    list = MixedRules();
+    options->SetParameter("AlertOnRuleDeletion", c.alert);
+    auto manager = Manager();
+    manager->Select(2);
+    TModalScript script;
+    if (c.answer) {
+      script.Then([&c](QWidget &d) {
+        EXPECT_EQ(d.objectName().toStdString(), "DeleteRuleConfirmDlg");
+        EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("TaskInstruction"))->text(), DialogText(5056));
+        auto *box = d.findChild<QCheckBox *>(QStringLiteral("TaskVerification"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), Label(63));
+        box->setChecked(c.box);
+        Click(d, c.answer);
+      });
+    }
+    manager->DeleteRule();
+    EXPECT_TRUE(script.Done()) << c.alert << c.box;
+    if (!c.answer) {
+      EXPECT_TRUE(script.Seen().empty());
+    }
+    EXPECT_EQ(list.RowCount(), c.deleted ? 4u : 5u) << c.alert << c.box << c.answer;
+    EXPECT_EQ(list.Row(2).NAE, c.deleted ? "fourth" : "third");
+    EXPECT_EQ(manager->Rows()->rowCount(), static_cast<int>(list.RowCount()));
+    EXPECT_EQ(options->GetBool("AlertOnRuleDeletion"), c.alertAfter) << c.alert << c.box << c.answer;
+  }
+}
+
 // The shortcuts of the manager, Enter on a row and Escape.
 TEST_F(RuleWindowTest, ManagerKeyboard) {
   auto manager = Manager();
@@ -310,7 +354,9 @@ TEST_F(RuleWindowTest, ManagerKeyboard) {
     Activate(*manager);
     QTest::keyClick(view, c.key.key(), c.key.keyboardModifiers());
     EXPECT_TRUE(editor.Done()) << QKeySequence(c.key).toString().toStdString();
-    if (!c.editorAction) EXPECT_TRUE(editor.Seen().empty()) << QKeySequence(c.key).toString().toStdString();
+    if (!c.editorAction) {
+      EXPECT_TRUE(editor.Seen().empty()) << QKeySequence(c.key).toString().toStdString();
+    }
     EXPECT_EQ(list.RowCount(), c.rows) << QKeySequence(c.key).toString().toStdString();
     ASSERT_TRUE(manager->Selected().has_value());
     EXPECT_EQ(*manager->Selected(), c.selected) << QKeySequence(c.key).toString().toStdString();
@@ -535,7 +581,9 @@ TEST_F(RuleWindowTest, FieldAccessByKindThroughTheWidgets) {
     EXPECT_EQ(!author->isReadOnly(), c.author) << c.kind;
     EXPECT_EQ(box->isEnabled(), c.box) << c.kind;
     for (const char *tool : {"PasteTool", "CutTool", "CopyTool", "UndoTool", "RedoTool"})
-      if (!c.expression) EXPECT_FALSE(editor.findChild<QAction *>(QString::fromLatin1(tool))->isEnabled()) << tool;
+      if (!c.expression) {
+        EXPECT_FALSE(editor.findChild<QAction *>(QString::fromLatin1(tool))->isEnabled()) << tool;
+      }
     // A user types into every field the kind offers.
     editor.NameField()->selectAll();
     QTest::keyClicks(editor.NameField(), "renamed");
@@ -556,7 +604,9 @@ TEST_F(RuleWindowTest, FieldAccessByKindThroughTheWidgets) {
     EXPECT_EQ(after.AU, c.author ? "Someone" : before.AU) << c.kind;
     EXPECT_EQ(after.EN, c.box ? (before.EN == "1" ? "0" : "1") : before.EN) << c.kind;
     EXPECT_EQ(after.AT, before.AT) << c.kind;
-    if (!c.names && !c.expression && !c.box) EXPECT_EQ(after, before) << c.kind;
+    if (!c.names && !c.expression && !c.box) {
+      EXPECT_EQ(after, before) << c.kind;
+    }
   }
 }
 
