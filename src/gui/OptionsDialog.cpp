@@ -43,6 +43,7 @@ constexpr int kResetNotificationsCaption = 2151;
 constexpr int kPortMessage = 2001, kPortCaption = 2002;
 constexpr int kVersionLine = 2005, kAgentLine = 2009, kVerifyNow = 2031, kMoreDetails = 2076;
 constexpr int kExtreme = 2054, kWeak = 2055;
+constexpr int kNavigationName = 8769;
 // The language choice's entries, each in its own language.
 constexpr int kLanguageNames[] = {8790, 8791};
 constexpr int kBlinkMs = 250;
@@ -133,6 +134,8 @@ void TOptionsDialog::Build() {
     auto *scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(BuildPage(page));
     stack_->addWidget(scroll);
   }
@@ -178,6 +181,7 @@ QWidget *TOptionsDialog::BuildPage(int page) {
   auto *layout = new QVBoxLayout(widget);
   const TPageButton &button = PageButton(page);
   auto *title = new QLabel(widget);
+  title->setObjectName(QStringLiteral("OptionsPageTitle"));
   QFont font = title->font();
   font.setBold(true);
   font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -402,6 +406,7 @@ QWidget *TOptionsDialog::BuildPage(int page) {
 
 void TOptionsDialog::ApplyTexts() {
   setWindowTitle(Label(kDialogCaption));
+  nav_->setAccessibleName(Label(kNavigationName));
   for (auto &[item, id] : navGroups_) item->setText(0, Label(id));
   for (auto &[page, item] : navItems_) {
     item->setText(0, Label(PageButton(page).Caption));
