@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -250,6 +252,27 @@ TEST_F(OptionsDialogCases, EveryControlHasAnAccessibleNameInBothLanguages) {
       EXPECT_FALSE(name.contains(QStringLiteral("##########"))) << w->objectName().toStdString();
     }
     EXPECT_GT(controls, 100);  // every page's controls were looked at
+  }
+}
+
+TEST_F(OptionsDialogCases, EveryPageFitsTheDialogsWidthInBothLanguages) {
+  TDialogOn on(Masks(3, 3));
+  on.dialog->show();
+  for (int language : {kEnglish, kFrench}) {
+    SetCurrentLanguage(language);
+    on.dialog->FillFromStore();
+    for (int page = 1; page <= kOptionPages; ++page) {
+      SCOPED_TRACE(language * 100 + page);
+      on.dialog->SelectPage(page);
+      QCoreApplication::processEvents();
+      QScrollArea *shown = nullptr;
+      for (QScrollArea *area : on.dialog->findChildren<QScrollArea *>())
+        if (area->isVisible()) shown = area;
+      ASSERT_NE(shown, nullptr);
+      // No page scrolls sideways: every control and caption shows whole.
+      EXPECT_LE(shown->widget()->minimumSizeHint().width(), shown->viewport()->width());
+      EXPECT_EQ(shown->horizontalScrollBar()->maximum(), 0);
+    }
   }
 }
 
