@@ -18,7 +18,10 @@ mkdir -p "$out"
 
 if [ -z "${SKIMBOLT_SCREENSHOT_DISPLAY:-}" ]; then
   # Re-run this script inside a virtual display of 1400x900.
-  exec env SKIMBOLT_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1400x900x24" "$0" "$build" "$set_"
+  # A display number of its own (the first free one from a number drawn from
+  # the process id), so that runs side by side on one machine do not meet.
+  exec env SKIMBOLT_SCREENSHOT_DISPLAY=1 xvfb-run -a -n "$((200 + $$ % 700))" -s "-screen 0 1400x900x24" \
+    "$0" "$build" "$set_"
 fi
 
 # One run: NAME LANG SCHEME SPEED DURING(yes/no) [stats: after the walk, show
@@ -27,7 +30,10 @@ shoot() {
   local name="$1" lang="$2" scheme="$3" speed="$4" during="$5" extra="${6:-}"
   local log
   log="$(mktemp)"
-  "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" >"$log" 2>&1 &
+  # (The processor warning of a machine whose walkers use every processor
+  # would stand in front of the walk.)
+  "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" \
+    --set AlertOnAffinity=false >"$log" 2>&1 &
   local pid=$!
   local wid=""
   for _ in $(seq 1 300); do
