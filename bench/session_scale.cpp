@@ -101,7 +101,7 @@ void QueuedSites(int count) {
 }
 
 // A walker as the collection sees it, recording straight into the results.
-class TRecordingHost final : public IImCollectionHost {
+class TRecordingHost final : public IImCollectionHost, private IRuleFailureSink {
  public:
   TManagedRegEx Inclusion, Exclusion;
   TImResults Results;
@@ -114,6 +114,8 @@ class TRecordingHost final : public IImCollectionHost {
   void ImAddItemsFound(std::int32_t) override {}
   void ImAddItemsRejected(std::int32_t) override {}
   void ImLogDetail(const std::string &) override {}
+  IRuleFailureSink &ImRuleFailures() override { return *this; }
+  void RuleFailed(const TRuleFailure &) override {}
   bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     return Results.RecordIm(identifier, pageUrl, network);
   }

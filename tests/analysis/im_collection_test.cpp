@@ -29,6 +29,10 @@ class FakeWalker : public IImCollectionHost {
   std::vector<std::string> Log;
   TImResults Results;
   int RecordCalls = 0;
+  struct Failures final : IRuleFailureSink {
+    void RuleFailed(const TRuleFailure &failure) override { Rules.push_back(failure); }
+    std::vector<TRuleFailure> Rules;
+  } RuleFailures;
 
   bool ImStopRequested() const override { return Stop; }
   TImCollectionSettings ImSettings() const override { return Settings; }
@@ -38,6 +42,7 @@ class FakeWalker : public IImCollectionHost {
   void ImAddItemsFound(std::int32_t count) override { ItemsFound += count; }
   void ImAddItemsRejected(std::int32_t count) override { ItemsRejected += count; }
   void ImLogDetail(const std::string &line) override { Log.push_back(line); }
+  IRuleFailureSink &ImRuleFailures() override { return RuleFailures; }
   bool ImRecordOnMainThread(const std::string &identifier, const std::string &pageUrl, TImNetwork network) override {
     ++RecordCalls;
     return Results.RecordIm(identifier, pageUrl, network);
@@ -223,14 +228,6 @@ TEST_F(ImCollection, RulesSeeTheCleanedIdentifier) {
   EXPECT_EQ(walker.ItemsRejected, 1);
 }
 
-TEST_F(ImCollection, BrokenRuleEndsTheCollectionWithTheEngineError) {
-  AddRule(walker.Inclusion, "(unclosed");
-  walker.Settings.FinderIMIEMode = 1;
-  collector.QueueImLink("icq:123456", kImNetworkIcq);
-  EXPECT_THROW(collector.CollectPendingIms(), ERegExpr);
-  EXPECT_EQ(walker.Results.Count(), 0u);
-}
-
 TEST_F(ImCollection, SameIdentifierOnTwoPagesIsOneRowWithTwoSources) {
   Page("http://site.test/a.html", {{"skype:echo123", kImNetworkSkype}});
   Page("http://site.test/b.html", {{"http://mystatus.skype.com/smallicon/Echo123", kImNetworkSkype}});
@@ -353,4 +350,28 @@ TEST_F(ImCollection, IdentifiersAreTrimmedBeforeTheyAreCheckedAndRecorded) {
   EXPECT_EQ(walker.ItemsRejected, 0);
   collector.CheckAndRecordIm(" \t ", kImNetworkSkype);
   EXPECT_EQ(walker.ItemsRejected, 1);
+}
+
+TEST_F(ImCollection, FailingRuleIsReportedAndTheOtherIdentifiersOfThePageAreStillJudged) {
+  // A rule the engine cannot run (here one that does not compile, as a list
+  // built in memory may hold) fails on every identifier: each failure is
+  // reported, the rule counts as not matching, and collection goes on.
+  AddRule(walker.Exclusion, "(?ig)([unclosed");
+  AddRule(walker.Exclusion, "(?i)spam");
+  walker.Settings.FinderIMIEMode = 2;
+  Page("http://site.test/a.html", {{"xmpp:alice@chat.test", kImNetworkXmpp},
+                                   {"xmpp:spam@chat.test", kImNetworkXmpp},
+                                   {"xmpp:bob@chat.test", kImNetworkXmpp}});
+  EXPECT_EQ(RowIds(), (std::vector<std::string>{"alice@chat.test", "bob@chat.test"}));
+  EXPECT_EQ(walker.ItemsRejected, 1);
+  ASSERT_EQ(walker.RuleFailures.Rules.size(), 3u);
+  EXPECT_EQ(walker.RuleFailures.Rules[0].Row, 0u);
+
+  // In inclusion mode the failing rule includes nothing; a later rule still can.
+  walker.Inclusion = walker.Exclusion;
+  walker.Exclusion = TManagedRegEx();
+  walker.Settings.FinderIMIEMode = 1;
+  Page("http://site.test/b.html", {{"xmpp:spam@other.test", kImNetworkXmpp},
+                                   {"xmpp:carol@other.test", kImNetworkXmpp}});
+  EXPECT_EQ(RowIds(), (std::vector<std::string>{"alice@chat.test", "bob@chat.test", "spam@other.test"}));
 }

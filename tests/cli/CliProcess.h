@@ -6,21 +6,22 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
+
 namespace skimbolt::testing {
 
-struct CliRun {
-  bool TimedOut = false;  // killed after the time limit
-  int ExitCode = -1;      // -1 when the program did not exit normally
-  std::string Out;
-  std::string Err;
-};
+using CliRun = TChildRun;
 
 // Runs the program built as SKIMBOLT_CLI_PATH with `arguments`. The locale
 // variables LC_ALL, LC_MESSAGES and LANG are removed, then `environment`
 // (name, value) pairs are set for the child, whose standard input is empty.
 // A child still running after `limit` is killed (TimedOut).
-CliRun RunSkimboltCli(const std::vector<std::string> &arguments,
-                      const std::vector<std::pair<std::string, std::string>> &environment = {},
-                      std::chrono::seconds limit = std::chrono::seconds(120));
+inline CliRun RunSkimboltCli(const std::vector<std::string> &arguments,
+                             const std::vector<std::pair<std::string, std::string>> &environment = {},
+                             std::chrono::seconds limit = std::chrono::seconds(120)) {
+  TChildOptions options;
+  options.Environment = environment;
+  return RunChild(SKIMBOLT_CLI_PATH, arguments, limit, options);
+}
 
 }  // namespace skimbolt::testing

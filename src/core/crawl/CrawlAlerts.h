@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "catalog/MessageCatalog.h"
+
 namespace skimbolt {
 
 // The warnings run before a walk starts.
@@ -30,6 +32,15 @@ struct TAlertTexts {
   std::string Content;
   std::string CheckBox;  // empty: no check box is shown
 };
+
+// Title, instruction and content taken from the catalog by their ids; no check box.
+inline TAlertTexts CatalogAlertTexts(int titleId, int instructionId, int contentId) {
+  TAlertTexts texts;
+  texts.Title = GetCatalogText(titleId);
+  texts.Instruction = GetCatalogText(instructionId);
+  texts.Content = GetCatalogText(contentId);
+  return texts;
+}
 
 class ICrawlAlerts {
  public:

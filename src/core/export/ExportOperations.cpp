@@ -6,17 +6,6 @@
 #include "platform/AsciiText.h"
 
 namespace skimbolt {
-namespace {
-
-TAlertTexts Texts(int titleId, int instructionId, int contentId) {
-  TAlertTexts texts;
-  texts.Title = GetCatalogText(titleId);
-  texts.Instruction = GetCatalogText(instructionId);
-  texts.Content = GetCatalogText(contentId);
-  return texts;
-}
-
-}  // namespace
 
 TExportOperations::TExportOperations(TProgram &program, const THTFTemplateList &templates, ISessionDialogs &dialogs,
                                      IClipboard &clipboard)
@@ -38,7 +27,7 @@ std::string TExportOperations::ChooseFile(int filterId, const std::string &title
 
 bool TExportOperations::Finish(bool ok) {
   running_ = false;
-  if (!ok) dialogs_.ShowError(Texts(kExportErrorTitle, kExportErrorInstruction, kExportErrorContent));
+  if (!ok) dialogs_.ShowError(CatalogAlertTexts(kExportErrorTitle, kExportErrorInstruction, kExportErrorContent));
   return ok;
 }
 
@@ -48,7 +37,7 @@ bool TExportOperations::ToClipboard(const std::string &text) {
   TOptions &options = *program_.Options;
   if (options.GetBool("AlertOnPastedDatas")) {
     const bool master = options.GetBool("CheckForAlert");
-    TAlertTexts texts = Texts(3192, 5076, 5077);
+    TAlertTexts texts = CatalogAlertTexts(3192, 5076, 5077);
     if (master) texts.CheckBox = GetCatalogText(65);
     const bool checked = dialogs_.ShowNotice(texts);
     if (master) options.SetParameter("AlertOnPastedDatas", !checked);

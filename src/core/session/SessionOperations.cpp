@@ -17,14 +17,6 @@
 namespace skimbolt {
 namespace {
 
-TAlertTexts Texts(int titleId, int instructionId, int contentId) {
-  TAlertTexts texts;
-  texts.Title = GetCatalogText(titleId);
-  texts.Instruction = GetCatalogText(instructionId);
-  texts.Content = GetCatalogText(contentId);
-  return texts;
-}
-
 // Lines of a text file, each followed by `separator`; a last line end adds no empty line.
 std::string LinesJoined(std::string_view text, char separator) {
   std::string out;
@@ -62,18 +54,18 @@ void TSessionOperations::Notify(std::string_view option, int titleId, int instru
   TOptions &options = *program_.Options;
   if (!options.GetBool(option)) return;
   const bool master = options.GetBool("CheckForAlert");
-  TAlertTexts texts = Texts(titleId, instructionId, contentId);
+  TAlertTexts texts = CatalogAlertTexts(titleId, instructionId, contentId);
   if (master) texts.CheckBox = GetCatalogText(checkBoxId);
   const bool checked = dialogs_.ShowNotice(texts);
   if (master) options.SetParameter(option, !checked);
 }
 
 void TSessionOperations::ShowLoadError(TVORXError error) {
-  dialogs_.ShowError(Texts(kSessionTitle, kSessionUnreadable, SessionLoadErrorContentId(error)));
+  dialogs_.ShowError(CatalogAlertTexts(kSessionTitle, kSessionUnreadable, SessionLoadErrorContentId(error)));
 }
 
 void TSessionOperations::ShowSaveError() {
-  dialogs_.ShowError(Texts(kSessionTitle, kSessionUnsaved, kSessionNotWritable));
+  dialogs_.ShowError(CatalogAlertTexts(kSessionTitle, kSessionUnsaved, kSessionNotWritable));
 }
 
 TFileDialogRequest TSessionOperations::SessionDialog(int titleId, bool open) const {
@@ -95,7 +87,7 @@ bool TSessionOperations::AskApplySettings() {
   switch (program_.Options->GetInt("OpenWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = Texts(kSessionTitle, 5029, 5030);
+      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5029, 5030);
       return dialogs_.AskChoice(texts, {GetCatalogText(5031), GetCatalogText(5032)}) == kChoiceWithSettings;
     }
     default: return false;
@@ -106,7 +98,7 @@ bool TSessionOperations::AskSaveSettings() {
   switch (program_.Options->GetInt("SaveWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = Texts(kSessionTitle, 5039, 5040);
+      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5039, 5040);
       return dialogs_.AskChoice(texts, {GetCatalogText(5041), GetCatalogText(5042)}) == kChoiceWithSettings;
     }
     default: return false;
@@ -203,7 +195,7 @@ bool TSessionOperations::OpenRecentSession(const std::string &path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
     const std::filesystem::path file(path);
-    TAlertTexts texts = Texts(kSessionTitle, 5027, 5028);
+    TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5027, 5028);
     texts.Content = FormatCatalog(texts.Content, {file.filename().string(), file.parent_path().string()});
     dialogs_.ShowError(texts);
     return false;
@@ -281,7 +273,7 @@ bool TSessionOperations::ImportSitesFromFile(const std::string &path) {
   std::string bytes;
   int systemError = 0;
   if (!ReadWholeFile(path, bytes, systemError)) {
-    dialogs_.ShowError(Texts(67, kSessionUnreadable, kSessionNotAvailable));
+    dialogs_.ShowError(CatalogAlertTexts(67, kSessionUnreadable, kSessionNotAvailable));
     return false;
   }
   return ImportSiteList(GetCatalogText(67), LinesJoined(TextFileToAnsi(bytes), '\t'), '\t');
