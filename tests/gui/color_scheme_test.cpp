@@ -101,7 +101,9 @@ TEST_F(ColorSchemeTest, EveryWindowFollowsTheSchemeWhileOpenAndWhenOpenedLater) 
       for (QWidget *w : windows->All()) {
         SCOPED_TRACE(w->objectName().toStdString());
         // (The rule manager's window has its own colour, checked as painted below.)
-        if (w != windows->manager.get()) EXPECT_EQ(w->palette().color(QPalette::Window), colours.Window);
+        if (w != windows->manager.get()) {
+          EXPECT_EQ(w->palette().color(QPalette::Window), colours.Window);
+        }
         EXPECT_EQ(w->palette().color(QPalette::WindowText), colours.Text);
         EXPECT_EQ(w->palette().color(QPalette::Highlight), colours.Highlight);
       }

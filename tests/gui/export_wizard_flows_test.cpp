@@ -101,19 +101,24 @@ TEST_F(ExportWizardFlows, EachExportShowsItsPagesListsAndGroups) {
           EXPECT_FALSE(row->icon(0).isNull());
           EXPECT_EQ(row->parent() != nullptr, grouped);
         }
-        if (!grouped) EXPECT_EQ(headers, 0);
+        if (!grouped) {
+          EXPECT_EQ(headers, 0);
+        }
       }
       if (grouped) {
         // The user template sits under "Custom models", the built-in ones under "Default models".
         const auto formats = Rows(wizard.FormatList());
         EXPECT_EQ(formats[0]->parent()->text(0), Label(822));
         EXPECT_EQ(formats[2]->parent()->text(0), Label(823));
-        if (e.ReportPage) EXPECT_EQ(Rows(wizard.ReportList())[1]->parent()->text(0), Label(820));
+        if (e.ReportPage) {
+          EXPECT_EQ(Rows(wizard.ReportList())[1]->parent()->text(0), Label(820));
+        }
       }
       // Every control has a name for screen readers.
       for (QWidget *w : wizard.findChildren<QWidget *>())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == &wizard)
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->window() == &wizard) {
           EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
     }
   }
 }
