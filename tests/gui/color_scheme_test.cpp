@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -16,7 +19,11 @@
 #include <vector>
 
 #include "ColorScheme.h"
+#include "ActionTable.h"
 #include "ExportWizard.h"
+#include "GuiEngine.h"
+#include "MainWindow.h"
+#include "ModalScript.h"
 #include "GuiTestEnvironment.h"
 #include "OptionsDialog.h"
 #include "RuleEditor.h"
@@ -29,6 +36,8 @@
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
+using skimbolt::guitest::Click;
+using skimbolt::guitest::TModalScript;
 
 namespace {
 
@@ -120,6 +129,32 @@ TEST_F(ColorSchemeTest, EveryWindowFollowsTheSchemeWhileOpenAndWhenOpenedLater) 
                 colours.PagerTab);
     }
   }
+}
+
+TEST_F(ColorSchemeTest, ASchemeAppliedInTheOptionsDialogRecoloursTheDialogAtOnce) {
+  QTemporaryDir folder;
+  TGuiEngine engine(folder.path().toStdString());
+  engine.Options().SetParameter("Language", std::int32_t{0});
+  engine.Options().SetParameter("ColorScheme", std::int32_t{0});
+  TMainWindow window(engine, true);
+  window.show();
+  EXPECT_EQ(window.palette().color(QPalette::Window), SchemeColours(TColorScheme::Blue).Window);
+  TModalScript script;
+  QColor whileOpen, windowWhileOpen;
+  script.Then([&](QWidget &d) {
+    EXPECT_EQ(d.palette().color(QPalette::Window), SchemeColours(TColorScheme::Blue).Window);
+    d.findChild<QComboBox *>(QStringLiteral("ColorScheme"))->setCurrentIndex(2);
+    Click(d, "ApplyButton");  // the dialog stays open
+    whileOpen = d.palette().color(QPalette::Window);
+    windowWhileOpen = window.palette().color(QPalette::Window);
+    Click(d, "OkButton");
+  });
+  window.Action(TAction::Option)->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(engine.Options().GetInt("ColorScheme"), 2);
+  EXPECT_EQ(ProgramScheme(), TColorScheme::Black);
+  EXPECT_EQ(whileOpen, SchemeColours(TColorScheme::Black).Window);
+  EXPECT_EQ(windowWhileOpen, SchemeColours(TColorScheme::Black).Window);
 }
 
 TEST_F(ColorSchemeTest, TheThreeSchemesAreDistinctAndUnknownValuesReadAsBlue) {
