@@ -13,10 +13,11 @@ namespace {
 
 class TLastColumnFiller final : public QObject {
  public:
-  TLastColumnFiller(QTreeView *view, int minimum) : QObject(view), view_(view), minimum_(minimum) {
+  TLastColumnFiller(QTreeView *view, int minimum)
+      : QObject(view), view_(view), viewport_(view->viewport()), minimum_(minimum) {
     QHeaderView *header = view->header();
     header->setStretchLastSection(false);
-    view->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
       if (logical != LastSection()) Fit();
     });
@@ -26,7 +27,9 @@ class TLastColumnFiller final : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) Fit();
+    // Only the event type and the pointer are looked at first: while the view
+    // is being destroyed its viewport still sends events here.
+    if (event->type() == QEvent::Resize && watched == viewport_) Fit();
     return QObject::eventFilter(watched, event);
   }
 
@@ -54,6 +57,7 @@ class TLastColumnFiller final : public QObject {
   }
 
   QTreeView *view_;
+  QObject *viewport_;
   int minimum_;
   bool fitting_ = false;
 };
