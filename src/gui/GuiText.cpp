@@ -45,4 +45,12 @@ QString AccessibleText(const QString &caption) {
   return result.trimmed();
 }
 
+QString ScreenTip(int hintMode, const QString &caption, const QString &description) {
+  const QString title = AccessibleText(caption);
+  if (hintMode == 0 && !description.isEmpty())
+    return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), description.toHtmlEscaped());
+  if (hintMode == 0 || hintMode == 1) return title;
+  return {};
+}
+
 }  // namespace skimbolt::gui

@@ -28,5 +28,9 @@ QString DialogText(int id);
 QString DialogText(int id, std::initializer_list<CatalogArg> args);
 // A caption without its mnemonic markers, for accessible names.
 QString AccessibleText(const QString &caption);
+// The screen tip of a command under the option "HintMode": 0 the caption in
+// bold over the description (the caption alone without one), 1 the caption
+// alone, any other value none. `caption` may hold mnemonic markers.
+QString ScreenTip(int hintMode, const QString &caption, const QString &description);
 
 }  // namespace skimbolt::gui

@@ -62,7 +62,8 @@ bool TMainWindow::RunDialogCommand(TAction action) {
     if (command != action) continue;
     // Lists are never edited while a walk uses them.
     if (engine_.Driver().SessionRunning()) return true;
-    ShowRuleManager(this, engine_.Core().RuleLists().List(number), engine_.Options(), Action(action)->text());
+    ShowRuleManager(this, engine_.Core().RuleLists().List(number), engine_.Options(), Action(action)->text(),
+                    SessionRuleServices(Session()));
     return true;
   }
   return false;

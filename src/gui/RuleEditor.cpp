@@ -4,29 +4,37 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QSyntaxHighlighter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "DesktopUrlOpener.h"
 #include "GuiText.h"
+#include "RuleTableModel.h"
+#include "TabChain.h"
 #include "TaskDialog.h"
+#include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
+#include "config/RuleAuthorLinks.h"
+#include "config/RuleManagerModel.h"
+#include "session/VORXClipBoardManager.h"
 
 namespace skimbolt::gui {
 
@@ -36,7 +44,11 @@ constexpr int kMiscTab = 234, kRuleTab = 235;
 constexpr int kDescriptionLabel = 205, kAuthorLabel = 208, kEmailLabel = 209, kWebLabel = 210;
 constexpr int kMailTip = 211, kWebTip = 212, kEnabledBox = 236;
 constexpr int kCut = 229, kCopy = 230, kPaste = 231, kUndo = 232, kRedo = 233;
-constexpr int kOkCaption = 1, kCancelCaption = 2;
+constexpr int kOkCaption = 1, kCancelCaption = 2, kGuideCaption = 3047, kSyntaxHelp = 237, kNameAccessible = 8740;
+// The maker's pages: the expression syntax (the Help tool) and the rule manager's guide.
+constexpr int kSyntaxPage = 3232, kGuidePage = 3233;
+// The name links opened from the editor carry.
+constexpr char kComponent[] = "RegExEditor";
 constexpr int kEmptyInstruction = 201, kEmptyContent = 200, kBadInstruction = 203, kBadContent = 202;
 // The modifier group's syntax, shown when "(?" is typed.
 constexpr char kModifierHint[] = "(?[[-]i][[-]m][[-]s][[-]x][[-]r])";
@@ -149,23 +161,36 @@ void TExpressionEdit::PaintGutter(QPaintEvent *event) {
   }
 }
 
+TClipboardGuard SessionClipboardGuard(TVORXClipBoardManager &clipboard) {
+  TClipboardGuard guard;
+  guard.Hold = [&clipboard] { clipboard.HoldClipboardSession(); };
+  guard.Restore = [&clipboard] { clipboard.RestoreClipboardSession(); };
+  return guard;
+}
+
 TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language,
-                                     TClipboardGuard guard)
-    : QDialog(parent), model_(list, index, language), guard_(std::move(guard)) {
+                                     TRuleWindowServices services)
+    : QDialog(parent), model_(list, index, language), services_(std::move(services)) {
   setObjectName(QStringLiteral("RegExEditor"));
-  if (guard_.Hold) guard_.Hold();
+  if (!services_.Opener) services_.Opener = &DesktopUrlOpener();
+  if (services_.Guard.Hold) services_.Guard.Hold();
   auto *root = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("EditorPages"));
   root->addWidget(tabs_, 1);
 
   // Names, description, author.
   auto *misc = new QWidget(tabs_);
+  misc->setObjectName(QStringLiteral("MiscPage"));
   auto *form = new QFormLayout(misc);
   name_ = new QLineEdit(misc);
   name_->setObjectName(QStringLiteral("Edit1"));
   description_ = new QPlainTextEdit(misc);
   description_->setObjectName(QStringLiteral("Memo1"));
   description_->setMaximumHeight(70);
+  description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  description_->setTabChangesFocus(true);
+  description_->installEventFilter(this);
   author_ = new QLineEdit(misc);
   author_->setObjectName(QStringLiteral("Edit2"));
   email_ = new QLineEdit(misc);
@@ -173,9 +198,12 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   web_ = new QLineEdit(misc);
   web_->setObjectName(QStringLiteral("Edit4"));
   mailButton_ = new QToolButton(misc);
+  mailButton_->setObjectName(QStringLiteral("MailButton"));
   mailButton_->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
   webButton_ = new QToolButton(misc);
+  webButton_->setObjectName(QStringLiteral("WebButton"));
   webButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  for (QToolButton *b : {mailButton_, webButton_}) b->setFocusPolicy(Qt::StrongFocus);
   mailButton_->setToolTip(Label(kMailTip));
   webButton_->setToolTip(Label(kWebTip));
   mailButton_->setAccessibleName(Label(kMailTip));
@@ -190,7 +218,14 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   };
   enabled_ = new QCheckBox(Label(kEnabledBox), misc);
   enabled_->setObjectName(QStringLiteral("CheckBox1"));
-  form->addRow(name_);
+  kindPicture_ = new QLabel(misc);
+  kindPicture_->setObjectName(QStringLiteral("KindPicture"));
+  auto *nameRow = new QWidget(misc);
+  auto *nameLayout = new QHBoxLayout(nameRow);
+  nameLayout->setContentsMargins(0, 0, 0, 0);
+  nameLayout->addWidget(kindPicture_);
+  nameLayout->addWidget(name_, 1);
+  form->addRow(nameRow);
   form->addRow(Label(kDescriptionLabel), description_);
   form->addRow(Label(kAuthorLabel), author_);
   form->addRow(Label(kEmailLabel), withButton(email_, mailButton_));
@@ -200,27 +235,49 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
 
   // The expression.
   auto *rule = new QWidget(tabs_);
+  rule->setObjectName(QStringLiteral("RulePage"));
   auto *ruleLayout = new QVBoxLayout(rule);
   auto *tools = new QToolBar(rule);
+  tools->setObjectName(QStringLiteral("EditTools"));
   expression_ = new TExpressionEdit(rule);
   expression_->setObjectName(QStringLiteral("RegExprRule"));
-  auto tool = [&](int id, QKeySequence::StandardKey key, QStyle::StandardPixmap icon, const char *name) {
+  auto tool = [&](int id, const QKeySequence &key, QStyle::StandardPixmap icon, const char *name) {
     QAction *a = tools->addAction(style()->standardIcon(icon), Label(id));
     a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(Label(id) + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     a->setShortcut(key);
+    // The memo answers its own editing keys; from elsewhere on the page the tools do.
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    rule->addAction(a);
+    if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(Label(id)));
     return a;
   };
-  paste_ = tool(kPaste, QKeySequence::Paste, QStyle::SP_DialogOpenButton, "PasteTool");
-  copy_ = tool(kCopy, QKeySequence::Copy, QStyle::SP_FileIcon, "CopyTool");
-  cut_ = tool(kCut, QKeySequence::Cut, QStyle::SP_DialogDiscardButton, "CutTool");
-  undo_ = tool(kUndo, QKeySequence::Undo, QStyle::SP_ArrowBack, "UndoTool");
-  redo_ = tool(kRedo, QKeySequence::Redo, QStyle::SP_ArrowForward, "RedoTool");
+  paste_ = tool(kPaste, QKeySequence(Qt::CTRL | Qt::Key_V), QStyle::SP_DialogOpenButton, "PasteTool");
+  copy_ = tool(kCopy, QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_FileIcon, "CopyTool");
+  cut_ = tool(kCut, QKeySequence(Qt::CTRL | Qt::Key_X), QStyle::SP_DialogDiscardButton, "CutTool");
+  undo_ = tool(kUndo, QKeySequence(Qt::CTRL | Qt::Key_Z), QStyle::SP_ArrowBack, "UndoTool");
+  redo_ = tool(kRedo, QKeySequence(Qt::CTRL | Qt::Key_Y), QStyle::SP_ArrowForward, "RedoTool");
+  tools->addSeparator();
+  help_ = tool(kSyntaxHelp, QKeySequence(Qt::Key_F1), QStyle::SP_DialogHelpButton, "HelpTool");
+  // F1 opens the syntax page from anywhere in the editor.
+  help_->setShortcutContext(Qt::WindowShortcut);
+  addAction(help_);
   connect(paste_, &QAction::triggered, expression_, &QPlainTextEdit::paste);
   connect(copy_, &QAction::triggered, expression_, &QPlainTextEdit::copy);
   connect(cut_, &QAction::triggered, expression_, &QPlainTextEdit::cut);
   connect(undo_, &QAction::triggered, expression_, &QPlainTextEdit::undo);
   connect(redo_, &QAction::triggered, expression_, &QPlainTextEdit::redo);
+  connect(help_, &QAction::triggered, this,
+          [this] { OpenLink(DecorateLink(GetCatalogText(kSyntaxPage), kComponent)); });
+  // The memo's own menu: Paste, Copy, Cut.
+  expression_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(expression_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    UpdateTools();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ExpressionMenu"));
+    menu.addActions({paste_, copy_, cut_});
+    menu.exec(expression_->viewport()->mapToGlobal(at));
+  });
   hint_ = new QLabel(rule);
   hint_->setObjectName(QStringLiteral("ModifierHint"));
   hint_->setText(QString::fromLatin1(kModifierHint));
@@ -233,12 +290,32 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   auto *buttons = new QDialogButtonBox(this);
   QPushButton *ok = buttons->addButton(Caption(kOkCaption), QDialogButtonBox::AcceptRole);
   QPushButton *cancel = buttons->addButton(Caption(kCancelCaption), QDialogButtonBox::RejectRole);
+  QPushButton *guide = buttons->addButton(Caption(kGuideCaption), QDialogButtonBox::HelpRole);
   ok->setObjectName(QStringLiteral("OkButton"));
   cancel->setObjectName(QStringLiteral("CancelButton"));
+  guide->setObjectName(QStringLiteral("GuideButton"));
+  for (QPushButton *b : {ok, cancel, guide}) b->setAccessibleName(AccessibleText(b->text()));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &TRuleEditorDialog::TryAccept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(guide, &QPushButton::clicked, this,
+          [this] { OpenLink(DecorateLink(GetCatalogText(kGuidePage), kComponent)); });
   root->addWidget(buttons);
+
+  // Accessible names: the fields by their labels.
+  tabs_->setAccessibleName(AccessibleText(Label(kMiscTab)) + QStringLiteral(", ") + AccessibleText(Label(kRuleTab)));
+  name_->setAccessibleName(AccessibleText(Label(kNameAccessible)));
+  description_->setAccessibleName(AccessibleText(Label(kDescriptionLabel)));
+  author_->setAccessibleName(AccessibleText(Label(kAuthorLabel)));
+  email_->setAccessibleName(AccessibleText(Label(kEmailLabel)));
+  web_->setAccessibleName(AccessibleText(Label(kWebLabel)));
+  enabled_->setAccessibleName(AccessibleText(enabled_->text()));
+  expression_->setAccessibleName(AccessibleText(Label(kRuleTab)));
+  hint_->setAccessibleName(hint_->text());
+
+  // Tab order: the page's fields top to bottom, each link button after its field, then the buttons.
+  SetTabChain({tabs_->tabBar(), name_, description_, author_, email_, mailButton_, web_, webButton_,
+                        enabled_, expression_, ok, cancel, guide});
 
   // Fill, then the field access of the kind.
   const TRuleRow &row = model_.WorkingCopy();
@@ -253,11 +330,13 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   name_->setReadOnly(!access.NameAndDescription);
   description_->setReadOnly(!access.NameAndDescription);
   expression_->setReadOnly(!access.Expression);
-  tools->setEnabled(access.Expression);
   for (QLineEdit *e : {author_, email_, web_}) e->setReadOnly(!access.Author);
   enabled_->setEnabled(access.Enabled);
   mailButton_->setEnabled(!email_->text().isEmpty());
   webButton_->setEnabled(!web_->text().isEmpty());
+  const int picture = static_cast<int>(RuleImage(row.AT, "1"));
+  kindPicture_->setPixmap(RuleImageIcon(picture == 0 ? TRuleImage::System : static_cast<TRuleImage>(picture)).pixmap(32, 32));
+  kindPicture_->setAccessibleName(ToQ(RuleOriginText(row.AT)));
 
   connect(name_, &QLineEdit::textChanged, this, [this](const QString &text) {
     model_.SetName(FromQ(text));
@@ -274,9 +353,8 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     model_.SetWebSite(FromQ(t));
     webButton_->setEnabled(!t.isEmpty());
   });
-  connect(mailButton_, &QToolButton::clicked, this,
-          [this] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + email_->text())); });
-  connect(webButton_, &QToolButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl(web_->text())); });
+  connect(mailButton_, &QToolButton::clicked, this, [this] { OpenLink(RuleMailLink(FromQ(email_->text()))); });
+  connect(webButton_, &QToolButton::clicked, this, [this] { OpenLink(RuleWebLink(FromQ(web_->text()))); });
   connect(expression_, &QPlainTextEdit::textChanged, this, [this] {
     const QTextCursor cursor = expression_->textCursor();
     const QString before = expression_->toPlainText().left(cursor.position());
@@ -284,6 +362,7 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     UpdateTools();
   });
   connect(expression_, &QPlainTextEdit::selectionChanged, this, &TRuleEditorDialog::UpdateTools);
+  connect(expression_, &QPlainTextEdit::cursorPositionChanged, this, &TRuleEditorDialog::UpdateTools);
   connect(expression_, &QPlainTextEdit::undoAvailable, this, &TRuleEditorDialog::UpdateTools);
   connect(expression_, &QPlainTextEdit::redoAvailable, this, &TRuleEditorDialog::UpdateTools);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TRuleEditorDialog::UpdateTools);
@@ -293,7 +372,23 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
 }
 
 TRuleEditorDialog::~TRuleEditorDialog() {
-  if (guard_.Restore) guard_.Restore();
+  if (services_.Guard.Restore) services_.Guard.Restore();
+}
+
+bool TRuleEditorDialog::eventFilter(QObject *watched, QEvent *event) {
+  // Leaving the description shows what is stored: one line.
+  if (watched == description_ && event->type() == QEvent::FocusOut) {
+    const QString line = ToQ(model_.Description());
+    if (description_->toPlainText() != line) {
+      const QSignalBlocker block(description_);
+      description_->setPlainText(line);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TRuleEditorDialog::OpenLink(const std::string &address) {
+  if (!address.empty()) services_.Opener->OpenUrl(address);
 }
 
 void TRuleEditorDialog::UpdateCaption() { setWindowTitle(ToQ(model_.Caption())); }

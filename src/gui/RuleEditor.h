@@ -2,9 +2,11 @@
 // The rule editor: one rule of a rule list over the rule-editor model, with
 // its two tabs (names and author, expression), the field access of the
 // rule's kind, an expression editor with a line-number gutter, marks on the
-// lines changed and syntax highlighting, and the OK checks (empty or
-// uncompilable expressions are refused with NoRegExprDlg). Nothing reaches
-// the list before OK passes. Main thread; modal.
+// lines changed and syntax highlighting, the OK checks (empty or
+// uncompilable expressions are refused with NoRegExprDlg), the clipboard
+// guard for copied sites and the links it opens (the syntax help, the
+// manager's guide, the author's mail and web site). Nothing reaches the
+// list before OK passes. Main thread; modal.
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -13,6 +15,7 @@
 #include <set>
 
 #include "config/RuleEditorModel.h"
+#include "platform/UrlOpener.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,6 +23,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+
+namespace skimbolt {
+class TVORXClipBoardManager;
+}
 
 namespace skimbolt::gui {
 
@@ -51,11 +58,22 @@ struct TClipboardGuard {
   std::function<void()> Restore;
 };
 
+// The guard of the session's clipboard: the copied sites held by the
+// session's clipboard manager, which must outlive the editors.
+TClipboardGuard SessionClipboardGuard(TVORXClipBoardManager &clipboard);
+
+// What the rule windows reach outside themselves.
+struct TRuleWindowServices {
+  TClipboardGuard Guard;
+  // Where links go; null: the desktop's opener. Not owned.
+  IUrlOpener *Opener = nullptr;
+};
+
 class TRuleEditorDialog final : public QDialog {
   Q_OBJECT
  public:
   TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::size_t index, int language,
-                    TClipboardGuard guard = {});
+                    TRuleWindowServices services = {});
   ~TRuleEditorDialog() override;
 
   TRuleEditorModel &Model() { return model_; }
@@ -66,11 +84,13 @@ class TRuleEditorDialog final : public QDialog {
   void TryAccept();
 
  private:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void UpdateCaption();
   void UpdateTools();
+  void OpenLink(const std::string &address);
 
   TRuleEditorModel model_;
-  TClipboardGuard guard_;
+  TRuleWindowServices services_;
   QTabWidget *tabs_ = nullptr;
   QLineEdit *name_ = nullptr;
   QPlainTextEdit *description_ = nullptr;
@@ -78,8 +98,9 @@ class TRuleEditorDialog final : public QDialog {
   QToolButton *mailButton_ = nullptr, *webButton_ = nullptr;
   QCheckBox *enabled_ = nullptr;
   TExpressionEdit *expression_ = nullptr;
-  QAction *cut_ = nullptr, *copy_ = nullptr, *paste_ = nullptr, *undo_ = nullptr, *redo_ = nullptr;
+  QAction *cut_ = nullptr, *copy_ = nullptr, *paste_ = nullptr, *undo_ = nullptr, *redo_ = nullptr, *help_ = nullptr;
   QLabel *hint_ = nullptr;
+  QLabel *kindPicture_ = nullptr;
 };
 
 }  // namespace skimbolt::gui

@@ -1,67 +1,110 @@
 #include "RuleManager.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "ActionTable.h"
 #include "AlertRule.h"
+#include "DesktopUrlOpener.h"
 #include "GuiText.h"
+#include "Icons.h"
 #include "RuleEditor.h"
+#include "RuleTableModel.h"
+#include "SessionCommands.h"
+#include "TabChain.h"
 #include "TaskDialog.h"
+#include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "config/RuleManagerModel.h"
+#include "session/SessionOperations.h"
 
 namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kCaptionPrefix = 308, kManagementTitle = 309;
-constexpr int kColumns[] = {301, 302, 303};
+constexpr int kCaptionPrefix = 308, kManagementTitle = 309, kQuickEditTitle = 310;
 constexpr int kDeleteInstruction = 5056, kDeleteContent = 5057, kDoNotAskAgain = 63;
+constexpr int kGuideCaption = 3047, kGuidePage = 3233;
+// The captions of the style buttons, shared with the main window's.
+constexpr int kStyleCaptions[4] = {8707, 8708, 8709, 8710};
+constexpr TAction kStyleGlyphs[4] = {TAction::ViewStyleIcon, TAction::ViewStyleSmallIcon, TAction::ViewStyleList,
+                                     TAction::ViewStyleReport};
+constexpr const char *kStyleNames[4] = {"ViewStyleIcon", "ViewStyleSmallIcon", "ViewStyleList", "ViewStyleReport"};
+// The name links opened from the window carry.
+constexpr char kComponent[] = "RegExForm";
 
-QIcon RuleIcon(const QStyle *style, TRuleImage image) {
-  switch (image) {
-    case TRuleImage::System: return style->standardIcon(QStyle::SP_ComputerIcon);
-    case TRuleImage::Generic: return style->standardIcon(QStyle::SP_FileDialogListView);
-    case TRuleImage::User: return style->standardIcon(QStyle::SP_FileIcon);
-    case TRuleImage::Community: return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case TRuleImage::Disabled: break;
-  }
-  return style->standardIcon(QStyle::SP_DialogCancelButton);
+// The window lives for the whole run: the style chosen last.
+TRuleViewStyle &RunViewStyle() {
+  static TRuleViewStyle style = TRuleViewStyle::Report;
+  return style;
 }
 
 }  // namespace
 
 TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOptions &options,
-                                       const QString &commandCaption, TClipboardGuard guard)
-    : QDialog(parent), list_(list), options_(options), guard_(std::move(guard)) {
+                                       const QString &commandCaption, TRuleWindowServices services)
+    : QDialog(parent), list_(list), options_(options), services_(std::move(services)) {
   setObjectName(QStringLiteral("RegExForm"));
+  if (!services_.Opener) services_.Opener = &DesktopUrlOpener();
   setWindowTitle(Label(kCaptionPrefix) + AccessibleText(commandCaption));
+  hintMode_ = options_.GetInt("HintMode");
   auto *root = new QVBoxLayout(this);
-  auto *tools = new QToolBar(this);
-  tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  auto command = [&](const char *name, int caption, int tip, const QKeySequence &key, QStyle::StandardPixmap icon) {
+
+  // The two command groups: large buttons for the management, small ones for the quick edits.
+  auto *groups = new QHBoxLayout;
+  auto group = [&](int title, const char *name, bool large) {
+    auto *box = new QGroupBox(Label(title), this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAlignment(Qt::AlignHCenter);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *tools = new QToolBar(box);
+    tools->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    tools->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    if (!large) tools->setOrientation(Qt::Vertical);
+    layout->addWidget(tools);
+    groups->addWidget(box);
+    return tools;
+  };
+  QToolBar *management = group(kManagementTitle, "RulesManagementGroup", true);
+  QToolBar *quick = group(kQuickEditTitle, "QuickEditGroup", false);
+  groups->addStretch(1);
+  root->addLayout(groups);
+  auto command = [&](QToolBar *tools, const char *name, int caption, int tip, const QKeySequence &key,
+                     QStyle::StandardPixmap icon) {
     QAction *a = tools->addAction(style()->standardIcon(icon), Caption(caption));
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(Label(tip));
+    a->setToolTip(ScreenTip(hintMode_, a->text(), Label(tip)));
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
+    if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(a->text()));
     return a;
   };
-  new_ = command("NewRule", 307, 317, QKeySequence(Qt::Key_Insert), QStyle::SP_FileDialogNewFolder);
-  modify_ = command("ModifyRule", 305, 315, QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileDialogDetailedView);
-  delete_ = command("DeleteRule", 304, 314, QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
-  duplicate_ = command("CopyRule", 306, 316, QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
-  tools->addSeparator();
-  up_ = command("UpRule", 311, 318, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_ArrowUp);
-  down_ = command("DownRule", 312, 319, QKeySequence(Qt::CTRL | Qt::Key_W), QStyle::SP_ArrowDown);
-  toggle_ = command("ActivateRule", 313, 320, QKeySequence(), QStyle::SP_DialogApplyButton);
+  new_ = command(management, "NewRule", 307, 317, QKeySequence(Qt::Key_Insert), QStyle::SP_FileDialogNewFolder);
+  modify_ = command(management, "ModifyRule", 305, 315, QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                    QStyle::SP_FileDialogDetailedView);
+  delete_ = command(management, "DeleteRule", 304, 314, QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
+  duplicate_ = command(management, "CopyRule", 306, 316, QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
+  up_ = command(quick, "UpRule", 311, 318, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_ArrowUp);
+  down_ = command(quick, "DownRule", 312, 319, QKeySequence(Qt::CTRL | Qt::Key_W), QStyle::SP_ArrowDown);
+  toggle_ = command(quick, "ActivateRule", 313, 320, QKeySequence(), QStyle::SP_DialogApplyButton);
   toggle_->setCheckable(true);
   connect(new_, &QAction::triggered, this, &TRuleManagerDialog::NewRule);
   connect(modify_, &QAction::triggered, this, &TRuleManagerDialog::ModifyRule);
@@ -70,34 +113,144 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
   connect(up_, &QAction::triggered, this, &TRuleManagerDialog::UpRule);
   connect(down_, &QAction::triggered, this, &TRuleManagerDialog::DownRule);
   connect(toggle_, &QAction::triggered, this, &TRuleManagerDialog::ToggleRule);
-  root->addWidget(tools);
 
-  view_ = new QTreeWidget(this);
-  view_->setObjectName(QStringLiteral("RuleView"));
-  view_->setRootIsDecorated(false);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
-  view_->setAccessibleName(AccessibleText(windowTitle()));
-  QStringList headers;
-  for (int id : kColumns) headers << Label(id);
-  view_->setHeaderLabels(headers);
-  view_->setColumnWidth(0, 200);
-  view_->setColumnWidth(1, 200);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-    UpdateStates();
-    QMenu menu(this);
-    menu.addAction(new_);
-    menu.addSeparator();
-    menu.addActions({modify_, delete_, duplicate_});
-    menu.addSeparator();
-    menu.addActions({up_, down_});
-    menu.exec(view_->viewport()->mapToGlobal(at));
-  });
-  connect(view_, &QTreeWidget::itemSelectionChanged, this, &TRuleManagerDialog::UpdateStates);
-  connect(view_, &QTreeWidget::itemDoubleClicked, this, [this] { ModifyRule(); });
-  root->addWidget(view_, 1);
-  Rebuild();
+  // The rule view: the report and the icon styles over one model and one selection.
+  rows_ = new TRuleTableModel(list_, options_, CurrentLanguage(), this);
+  views_ = new QStackedWidget(this);
+  report_ = new QTreeView(views_);
+  report_->setObjectName(QStringLiteral("RuleView"));
+  report_->setModel(rows_);
+  report_->setRootIsDecorated(false);
+  report_->setUniformRowHeights(true);
+  report_->setItemsExpandable(false);
+  report_->setAllColumnsShowFocus(true);
+  report_->header()->setStretchLastSection(true);
+  report_->header()->resizeSection(0, 200);
+  report_->header()->resizeSection(1, 200);
+  icons_ = new QListView(views_);
+  icons_->setObjectName(QStringLiteral("RuleIconView"));
+  icons_->setModel(rows_);
+  icons_->setSelectionModel(report_->selectionModel());
+  icons_->setResizeMode(QListView::Adjust);
+  icons_->setMovement(QListView::Static);
+  for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{report_, icons_}) {
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAccessibleName(AccessibleText(windowTitle()));
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->installEventFilter(this);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint &at) { ShowContextMenu(view, at); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+      if (index.isValid()) ModifyRule();
+    });
+    views_->addWidget(view);
+  }
+  connect(report_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TRuleManagerDialog::UpdateStates);
+  root->addWidget(views_, 1);
+
+  // The status bar: the four style buttons and the guide.
+  auto *bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("RuleStatusBar"));
+  bar->setSizeGripEnabled(false);
+  styles_ = new QActionGroup(this);
+  styles_->setExclusive(true);
+  auto *styleButtons = new QWidget(bar);
+  auto *styleLayout = new QHBoxLayout(styleButtons);
+  styleLayout->setContentsMargins(0, 0, 0, 0);
+  styleLayout->setSpacing(0);
+  for (int i = 0; i < 4; ++i) {
+    auto *a = new QAction(ActionIcon(kStyleGlyphs[i]), Caption(kStyleCaptions[i]), styles_);
+    a->setObjectName(QString::fromLatin1(kStyleNames[i]));
+    a->setCheckable(true);
+    a->setToolTip(ScreenTip(hintMode_, a->text(), {}));
+    connect(a, &QAction::triggered, this, [this, i] { SetViewStyle(static_cast<TRuleViewStyle>(i)); });
+    auto *b = new QToolButton(styleButtons);
+    b->setDefaultAction(a);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAccessibleName(AccessibleText(a->text()));
+    styleLayout->addWidget(b);
+  }
+  auto *guide = new QToolButton(bar);
+  guide->setObjectName(QStringLiteral("GuideButton"));
+  auto *guideAction = new QAction(style()->standardIcon(QStyle::SP_DialogHelpButton), Caption(kGuideCaption), this);
+  guideAction->setObjectName(QStringLiteral("Guide"));
+  guideAction->setShortcut(QKeySequence(Qt::Key_F1));
+  guideAction->setShortcutContext(Qt::WindowShortcut);
+  guideAction->setToolTip(ScreenTip(hintMode_, guideAction->text(), {}));
+  addAction(guideAction);
+  connect(guideAction, &QAction::triggered, this, &TRuleManagerDialog::OpenGuide);
+  guide->setDefaultAction(guideAction);
+  guide->setAutoRaise(true);
+  guide->setFocusPolicy(Qt::StrongFocus);
+  guide->setAccessibleName(AccessibleText(guideAction->text()));
+  bar->addPermanentWidget(styleButtons);
+  bar->addPermanentWidget(guide);
+  root->addWidget(bar);
+
+  // Tab order: the view, the style buttons, the guide.
+  QList<QWidget *> order{report_, icons_};
+  for (QToolButton *b : styleButtons->findChildren<QToolButton *>()) order << b;
+  order << guide;
+  SetTabChain(order);
+
+  // Without screen tips the buttons show none (Qt would fall back to their captions).
+  if (hintMode_ != 0 && hintMode_ != 1)
+    for (QToolButton *b : findChildren<QToolButton *>()) b->installEventFilter(this);
+
+  SetViewStyle(RunViewStyle());
+  UpdateStates();
   resize(794, 518);
+}
+
+QAbstractItemView *TRuleManagerDialog::CurrentView() const {
+  return style_ == TRuleViewStyle::Report ? static_cast<QAbstractItemView *>(report_) : icons_;
+}
+
+void TRuleManagerDialog::SetViewStyle(TRuleViewStyle style) {
+  style_ = style;
+  RunViewStyle() = style;
+  setUpdatesEnabled(false);
+  switch (style) {
+    case TRuleViewStyle::Report:
+      views_->setCurrentWidget(report_);
+      break;
+    case TRuleViewStyle::Icon:
+      icons_->setViewMode(QListView::IconMode);
+      icons_->setIconSize(QSize(32, 32));
+      icons_->setGridSize(QSize(200, 64));
+      icons_->setFlow(QListView::LeftToRight);
+      icons_->setWrapping(true);
+      icons_->setWordWrap(true);
+      views_->setCurrentWidget(icons_);
+      break;
+    case TRuleViewStyle::SmallIcon:
+      icons_->setViewMode(QListView::IconMode);
+      icons_->setIconSize(QSize(16, 16));
+      icons_->setGridSize(QSize(220, 24));
+      icons_->setFlow(QListView::LeftToRight);
+      icons_->setWrapping(true);
+      icons_->setWordWrap(false);
+      views_->setCurrentWidget(icons_);
+      break;
+    case TRuleViewStyle::List:
+      icons_->setViewMode(QListView::ListMode);
+      icons_->setIconSize(QSize(16, 16));
+      icons_->setGridSize(QSize());
+      icons_->setFlow(QListView::TopToBottom);
+      icons_->setWrapping(true);
+      icons_->setWordWrap(false);
+      views_->setCurrentWidget(icons_);
+      break;
+  }
+  // IconMode turns free movement on: the rows keep their list order here.
+  icons_->setMovement(QListView::Static);
+  setUpdatesEnabled(true);
+  styles_->actions().at(static_cast<int>(style))->setChecked(true);
+  if (const std::optional<std::size_t> selected = Selected())
+    CurrentView()->scrollTo(rows_->index(static_cast<int>(*selected), 0));
 }
 
 QAction *TRuleManagerDialog::Command(const char *name) const {
@@ -105,29 +258,49 @@ QAction *TRuleManagerDialog::Command(const char *name) const {
 }
 
 std::optional<std::size_t> TRuleManagerDialog::Selected() const {
-  const QList<QTreeWidgetItem *> items = view_->selectedItems();
-  if (items.isEmpty()) return std::nullopt;
-  return static_cast<std::size_t>(view_->indexOfTopLevelItem(items.front()));
+  const QModelIndexList indexes = report_->selectionModel()->selectedIndexes();
+  if (indexes.isEmpty()) return std::nullopt;
+  return static_cast<std::size_t>(indexes.front().row());
 }
 
 void TRuleManagerDialog::Select(std::size_t index) {
-  if (QTreeWidgetItem *item = view_->topLevelItem(static_cast<int>(index))) {
-    view_->setCurrentItem(item);
-    item->setSelected(true);
+  if (index < static_cast<std::size_t>(rows_->rowCount())) {
+    const QModelIndex at = rows_->index(static_cast<int>(index), 0);
+    report_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    CurrentView()->scrollTo(at);
   }
   UpdateStates();
 }
 
+bool TRuleManagerDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton *>(watched)) return true;
+  // Enter on a row edits it, as a double-click does.
+  if ((watched == report_ || watched == icons_) && event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      if (modify_->isEnabled()) ModifyRule();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TRuleManagerDialog::ShowContextMenu(QAbstractItemView *view, const QPoint &at) {
+  UpdateStates();
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("RuleMenu"));
+  menu.addAction(new_);
+  menu.addSeparator();
+  menu.addActions({modify_, delete_, duplicate_});
+  menu.addSeparator();
+  menu.addActions({up_, down_});
+  menu.exec(view->viewport()->mapToGlobal(at));
+}
+
 void TRuleManagerDialog::Rebuild() {
   const std::optional<std::size_t> selected = Selected();
-  const TRuleManagerModel model(list_, options_, CurrentLanguage());
-  view_->clear();
-  for (std::size_t i = 0; i < model.RowCount(); ++i) {
-    const TRuleViewRow row = model.Row(i);
-    auto *item = new QTreeWidgetItem(view_, {ToQ(row.Caption), ToQ(row.Expression), ToQ(row.Description)});
-    item->setIcon(0, RuleIcon(style(), row.Image));
-  }
-  if (selected && *selected < model.RowCount()) Select(*selected);
+  rows_->Reload();
+  if (selected && *selected < static_cast<std::size_t>(rows_->rowCount())) Select(*selected);
   UpdateStates();
 }
 
@@ -143,7 +316,7 @@ void TRuleManagerDialog::UpdateStates() {
   toggle_->setEnabled(s.Toggle);
   toggle_->setChecked(s.TogglePressed);
   toggle_->setText(Caption(s.ToggleCaptionId));
-  toggle_->setToolTip(Label(s.ToggleTipId));
+  toggle_->setToolTip(ScreenTip(hintMode_, toggle_->text(), Label(s.ToggleTipId)));
 }
 
 void TRuleManagerDialog::NewRule() {
@@ -157,7 +330,7 @@ void TRuleManagerDialog::NewRule() {
 void TRuleManagerDialog::ModifyRule() {
   const std::optional<std::size_t> selected = Selected();
   if (!selected) return;
-  TRuleEditorDialog editor(this, list_, *selected, CurrentLanguage(), guard_);
+  TRuleEditorDialog editor(this, list_, *selected, CurrentLanguage(), services_);
   if (editor.exec() == QDialog::Accepted) Rebuild();
 }
 
@@ -175,7 +348,7 @@ void TRuleManagerDialog::DeleteRule() {
   if (ShowAlert(options_, "AlertOnRuleDeletion", dialog, kDoNotAskAgain, kTaskYes, TAlertStore::OnYesOnly) != kTaskYes)
     return;
   if (!model.Delete(*selected)) return;
-  view_->clearSelection();
+  report_->selectionModel()->clearSelection();
   Rebuild();
   if (model.RowCount() > 0) Select(std::min(*selected, model.RowCount() - 1));
 }
@@ -219,9 +392,17 @@ void TRuleManagerDialog::ToggleRule() {
   Rebuild();
 }
 
+void TRuleManagerDialog::OpenGuide() { services_.Opener->OpenUrl(DecorateLink(GetCatalogText(kGuidePage), kComponent)); }
+
+TRuleWindowServices SessionRuleServices(TSessionCommands &session) {
+  TRuleWindowServices services;
+  services.Guard = SessionClipboardGuard(session.Operations().ClipboardManager());
+  return services;
+}
+
 void ShowRuleManager(QWidget *parent, TManagedRegEx &list, TOptions &options, const QString &commandCaption,
-                     TClipboardGuard guard) {
-  TRuleManagerDialog dialog(parent, list, options, commandCaption, std::move(guard));
+                     TRuleWindowServices services) {
+  TRuleManagerDialog dialog(parent, list, options, commandCaption, std::move(services));
   dialog.exec();
 }
 

@@ -30,6 +30,7 @@
 #include "OptionsDialog.h"
 #include "RuleEditor.h"
 #include "RuleManager.h"
+#include "RuleTableModel.h"
 #include "analysis/rules/ManagedRegEx.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
@@ -317,8 +318,8 @@ class RuleManagerTest : public ::testing::Test {
 };
 
 TEST_F(RuleManagerTest, CommandsKeepSystemRulesInFront) {
-  ASSERT_EQ(manager->View()->topLevelItemCount(), 4);
-  EXPECT_EQ(manager->View()->topLevelItem(2)->text(1).toStdString(), "c+");  // one line
+  ASSERT_EQ(manager->Rows()->rowCount(), 4);
+  EXPECT_EQ(manager->Rows()->index(2, 1).data().toString().toStdString(), "c+");  // one line
   // Nothing selected: only New.
   EXPECT_TRUE(Enabled("NewRule"));
   EXPECT_FALSE(Enabled("ModifyRule"));
@@ -381,7 +382,7 @@ TEST_F(RuleManagerTest, DuplicateAndDeleteFollowTheirOptions) {
   manager->Select(count - 1);
   manager->DeleteRule();
   EXPECT_EQ(list.RowCount(), count - 1);
-  EXPECT_EQ(manager->View()->topLevelItemCount(), static_cast<int>(count - 1));
+  EXPECT_EQ(manager->Rows()->rowCount(), static_cast<int>(count - 1));
   // A new rule comes from the editor; cancelling keeps it as created.
   TModalScript cancel;
   cancel.Then([](QWidget &d) { Click(d, "CancelButton"); });
@@ -519,7 +520,7 @@ TEST(RuleEditor, ClipboardGuardKeepsCopiedSitesOutOfTheExpression) {
     guard.Restore = [&] { QApplication::clipboard()->setText(held); };
     TManagedRegEx list = FourRules();
     {
-      TRuleEditorDialog editor(nullptr, list, 2, kEnglish, guard);
+      TRuleEditorDialog editor(nullptr, list, 2, kEnglish, {guard, nullptr});
       editor.ExpressionEditor()->selectAll();
       editor.ExpressionEditor()->paste();
       EXPECT_EQ(editor.ExpressionEditor()->toPlainText().toStdString(), "c\n+");  // nothing pasted
