@@ -1,5 +1,7 @@
 #include "ColorScheme.h"
 
+#include <QApplication>
+
 namespace skimbolt::gui {
 
 TColorScheme SchemeFromOption(int value) {
@@ -16,19 +18,19 @@ TSchemeColours SchemeColours(TColorScheme scheme) {
       return {QColor(0xe9, 0xec, 0xf0), QColor(0xff, 0xff, 0xff), QColor(0xf3, 0xf4, 0xf6), QColor(0x1f, 0x24, 0x2b),
               QColor(0xe4, 0xe7, 0xeb), QColor(0x8c, 0x9b, 0xb0), QColor(0xff, 0xff, 0xff), QColor(0xf7, 0xf8, 0xfa),
               QColor(0xd9, 0xdd, 0xe3), QColor(0x4b, 0x55, 0x63), QColor(0x2e, 0x35, 0x40), QColor(0xdc, 0xe0, 0xe6),
-              QColor(0x2e, 0x35, 0x40), QColor(0xa9, 0xb1, 0xbc)};
+              QColor(0x2e, 0x35, 0x40), QColor(0xa9, 0xb1, 0xbc), QColor(0xd0, 0xd4, 0xdd)};
     case TColorScheme::Black:
       return {QColor(0x3a, 0x3d, 0x42), QColor(0x26, 0x28, 0x2b), QColor(0x2e, 0x31, 0x35), QColor(0xe6, 0xe6, 0xe6),
               QColor(0x47, 0x4b, 0x51), QColor(0xe0, 0x8a, 0x1e), QColor(0x10, 0x10, 0x10), QColor(0x54, 0x58, 0x5f),
               QColor(0x33, 0x36, 0x3a), QColor(0xc8, 0xc8, 0xc8), QColor(0xf0, 0xf0, 0xf0), QColor(0x30, 0x33, 0x37),
-              QColor(0xd8, 0xd8, 0xd8), QColor(0x1c, 0x1d, 0x1f)};
+              QColor(0xd8, 0xd8, 0xd8), QColor(0x1c, 0x1d, 0x1f), QColor(0x53, 0x53, 0x53)};
     case TColorScheme::Blue:
       break;
   }
   return {QColor(0xdf, 0xe8, 0xf5), QColor(0xff, 0xff, 0xff), QColor(0xf1, 0xf6, 0xfc), QColor(0x15, 0x24, 0x3a),
           QColor(0xd6, 0xe4, 0xf5), QColor(0x3b, 0x7b, 0xd1), QColor(0xff, 0xff, 0xff), QColor(0xe9, 0xf1, 0xfc),
           QColor(0xc3, 0xd7, 0xf0), QColor(0x3e, 0x6a, 0xaa), QColor(0x15, 0x42, 0x8b), QColor(0xd0, 0xdf, 0xf3),
-          QColor(0x15, 0x42, 0x8b), QColor(0x8d, 0xb2, 0xe3)};
+          QColor(0x15, 0x42, 0x8b), QColor(0x8d, 0xb2, 0xe3), QColor(0xbf, 0xdb, 0xff)};
 }
 
 QPalette SchemePalette(TColorScheme scheme) {
@@ -80,8 +82,28 @@ QString SchemeStyleSheet(TColorScheme scheme) {
              " border: 1px solid %3; border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; }"
              "QTabWidget#RightPager QTabBar::tab:selected { background: %8; }"
              "#StatView { background: %8; color: %9; border: none; }")
-      .arg(n(c.RibbonTop), n(c.RibbonBottom), n(c.Border), n(c.TabText), n(c.PagerTab), n(c.GroupCaption),
-           n(c.Highlight), n(c.PagerTab), n(c.PagerTabText));
+             .arg(n(c.RibbonTop), n(c.RibbonBottom), n(c.Border), n(c.TabText), n(c.PagerTab), n(c.GroupCaption),
+                  n(c.Highlight), n(c.PagerTab), n(c.PagerTabText)) +
+         // The dialogs: the options dialog's navigation bar and page headers,
+         // the export wizard's header, the rule manager's window.
+         QStringLiteral(
+             "QTreeWidget#OptionsNavigation { background: %1; color: %2; border: 1px solid %3; }"
+             "QLabel#OptionsPageTitle, QLabel#WizardHeaderTitle { color: %4; }"
+             "QWidget#WizardHeader { background: %5; border-bottom: 1px solid %3; }"
+             "QDialog#RegExForm { background: %6; }")
+             .arg(n(c.PagerTab), n(c.PagerTabText), n(c.Border), n(c.TabText), n(c.RibbonTop), n(c.RuleWindow));
 }
+
+namespace {
+TColorScheme gProgramScheme = TColorScheme::Blue;
+}
+
+void ApplyProgramScheme(TColorScheme scheme) {
+  gProgramScheme = scheme;
+  QApplication::setPalette(SchemePalette(scheme));
+  qApp->setStyleSheet(SchemeStyleSheet(scheme));
+}
+
+TColorScheme ProgramScheme() { return gProgramScheme; }
 
 }  // namespace skimbolt::gui

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kPreviousCaption = 6, kNextCaption = 7, kCancelCaption = 2;
 constexpr int kRowRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kReportListLabel = 807, kFormatListLabel = 806;
 
 }  // namespace
 
@@ -24,14 +27,26 @@ TExportWizardDialog::TExportWizardDialog(QWidget *parent, bool useReportPage, bo
     : QDialog(parent), model_(useReportPage, useFormatPage, inputs.Templates) {
   setObjectName(QStringLiteral("ExportWizard"));
   auto *root = new QVBoxLayout(this);
-  headerTitle_ = new QLabel(this);
+  // The page header: its image, title and description on a band.
+  auto *header = new QWidget(this);
+  header->setObjectName(QStringLiteral("WizardHeader"));
+  header->setAttribute(Qt::WA_StyledBackground, true);
+  auto *headerLayout = new QHBoxLayout(header);
+  auto *headerTexts = new QVBoxLayout;
+  headerTitle_ = new QLabel(header);
+  headerTitle_->setObjectName(QStringLiteral("WizardHeaderTitle"));
   QFont bold = headerTitle_->font();
   bold.setBold(true);
   headerTitle_->setFont(bold);
-  headerDescription_ = new QLabel(this);
+  headerDescription_ = new QLabel(header);
   headerDescription_->setWordWrap(true);
-  root->addWidget(headerTitle_);
-  root->addWidget(headerDescription_);
+  headerTexts->addWidget(headerTitle_);
+  headerTexts->addWidget(headerDescription_);
+  headerLayout->addLayout(headerTexts, 1);
+  headerImage_ = new QLabel(header);
+  headerImage_->setObjectName(QStringLiteral("WizardHeaderImage"));
+  headerLayout->addWidget(headerImage_);
+  root->addWidget(header);
   listLabel_ = new QLabel(this);
   root->addWidget(listLabel_);
   stack_ = new QStackedWidget(this);
@@ -39,6 +54,10 @@ TExportWizardDialog::TExportWizardDialog(QWidget *parent, bool useReportPage, bo
   reports_->setObjectName(QStringLiteral("ReportList"));
   formats_ = BuildList(model_.FormatRows(), TExportWizardModel::FormatGroupIds(), inputs.GroupedViews);
   formats_->setObjectName(QStringLiteral("FormatList"));
+  SetRowImages(reports_, {QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView});
+  SetRowImages(formats_, {QStyle::SP_DriveHDIcon, QStyle::SP_DirHomeIcon});
+  reports_->setAccessibleName(AccessibleText(Label(kReportListLabel)));
+  formats_->setAccessibleName(AccessibleText(Label(kFormatListLabel)));
   stack_->addWidget(reports_);
   stack_->addWidget(formats_);
   root->addWidget(stack_, 1);
@@ -109,11 +128,23 @@ QTreeWidget *TExportWizardDialog::BuildList(const std::vector<TWizardRow> &rows,
     else
       item = new QTreeWidgetItem(list, {text});
     item->setData(0, kRowRole, static_cast<int>(i));
+    item->setData(0, kImageRole, row.Image);
   }
   // Empty groups are not shown.
   for (QTreeWidgetItem *header : headers) header->setHidden(header->childCount() == 0);
   list->expandAll();
   return list;
+}
+
+void TExportWizardDialog::SetRowImages(QTreeWidget *list, std::initializer_list<QStyle::StandardPixmap> images) {
+  const std::vector<QStyle::StandardPixmap> pictures(images);
+  for (QTreeWidgetItemIterator it(list); *it; ++it) {
+    const QVariant image = (*it)->data(0, kImageRole);
+    if (!image.isValid()) continue;
+    const int at = image.toInt();
+    if (at >= 0 && static_cast<std::size_t>(at) < pictures.size())
+      (*it)->setIcon(0, style()->standardIcon(pictures[static_cast<std::size_t>(at)]));
+  }
 }
 
 void TExportWizardDialog::Clicked(QTreeWidget *list, QTreeWidgetItem *item, bool twice) {
@@ -138,7 +169,11 @@ void TExportWizardDialog::ApplyPageRules() {
   headerDescription_->setText(Label(b.HeaderDescriptionId));
   listLabel_->setText(Label(b.ListLabelId));
   stack_->setCurrentWidget(model_.Page() == TWizardPage::Report ? reports_ : formats_);
-  stack_->currentWidget()->setAccessibleName(AccessibleText(listLabel_->text()));
+  const int headerSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
+  headerImage_->setPixmap(style()
+                              ->standardIcon(model_.Page() == TWizardPage::Report ? QStyle::SP_FileDialogInfoView
+                                                                                  : QStyle::SP_FileDialogContentsView)
+                              .pixmap(headerSize, headerSize));
   previous_->setVisible(b.PreviousVisible);
   next_->setVisible(b.NextVisible);
   previous_->setEnabled(b.Previous);

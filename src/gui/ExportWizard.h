@@ -4,6 +4,9 @@
 // indices and exports nothing itself. Main thread; modal.
 
 #include <QDialog>
+#include <QStyle>
+
+#include <initializer_list>
 
 #include <vector>
 
@@ -35,10 +38,13 @@ class TExportWizardDialog final : public QDialog {
  private:
   QTreeWidget *BuildList(const std::vector<TWizardRow> &rows, const std::vector<int> &groups, bool grouped);
   void ApplyPageRules();
+  // Each row's image from its image index.
+  void SetRowImages(QTreeWidget *list, std::initializer_list<QStyle::StandardPixmap> images);
   void Clicked(QTreeWidget *list, QTreeWidgetItem *item, bool twice);
 
   TExportWizardModel model_;
   QLabel *headerTitle_ = nullptr;
+  QLabel *headerImage_ = nullptr;
   QLabel *headerDescription_ = nullptr;
   QLabel *listLabel_ = nullptr;
   QStackedWidget *stack_ = nullptr;

@@ -7,6 +7,7 @@ namespace skimbolt::gui {
 
 namespace {
 constexpr int kUserIdHeaderId = 3223;
+constexpr int kFirstNetworkName = 8760, kNetworks = 8, kUnknownNetwork = 2227, kGroupWithCount = 8768;
 }
 
 TImListModel::TImListModel(TImResults &ims, QObject *parent) : QAbstractListModel(parent), ims_(ims) {
@@ -28,6 +29,7 @@ QVariant TImListModel::data(const QModelIndex &index, int role) const {
     case Qt::DecorationRole: return NetworkIcon(static_cast<int>(row.Network));
     case Qt::ToolTipRole: return FirstSource(ToQ(row.Sources));
     case kSourcesRole: return ToQ(row.Sources);
+    case kNetworkRole: return static_cast<int>(row.Network);
     default: return {};
   }
 }
@@ -56,5 +58,10 @@ void TImListModel::ImRowsCleared() {
 }
 
 QString FirstSource(const QString &sources) { return sources.section(QLatin1Char('|'), 0, 0); }
+
+QString NetworkGroupCaption(int network, int rows) {
+  const QString name = network >= 0 && network < kNetworks ? Label(kFirstNetworkName + network) : Label(kUnknownNetwork);
+  return Label(kGroupWithCount, {FromQ(name), rows});
+}
 
 }  // namespace skimbolt::gui

@@ -14,6 +14,8 @@ class TImListModel final : public QAbstractListModel, public IImResultsObserver 
  public:
   // The row's source list ("|"-joined page addresses).
   static constexpr int kSourcesRole = Qt::UserRole + 1;
+  // The row's messenger network number (0..7), its group in a grouped view.
+  static constexpr int kNetworkRole = Qt::UserRole + 2;
 
   explicit TImListModel(TImResults &ims, QObject *parent = nullptr);
   ~TImListModel() override;
@@ -33,5 +35,7 @@ class TImListModel final : public QAbstractListModel, public IImResultsObserver 
 
 // The first address of a source list (cut at the first "|"); empty for none.
 QString FirstSource(const QString &sources);
+// The header of a network's group in the grouped view, with its row count.
+QString NetworkGroupCaption(int network, int rows);
 
 }  // namespace skimbolt::gui

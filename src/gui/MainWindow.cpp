@@ -35,7 +35,9 @@
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "Icons.h"
+#include "GroupedRowsProxy.h"
 #include "ImListModel.h"
+#include "LastColumnFill.h"
 #include "LogBox.h"
 #include "ProgramVersion.h"
 #include "Ribbon.h"
@@ -71,6 +73,8 @@ constexpr int kCloseSessionTitleId = 5026, kCloseSessionInstructionId = 5024, kC
 constexpr int kStatPageId = 3114, kImPageId = 3113;
 constexpr int kLogToggleHintId = 8706, kResultToggleHintId = 8705;
 constexpr int kViewStyleHintIds[4] = {8707, 8708, 8709, 8710};
+// Below this the site view scrolls instead of narrowing its progress column.
+constexpr int kMinimumProgressWidth = 150;
 constexpr int kRefreshHintId = 8711, kAppMenuHintId = 3213, kAppMenuTipId = 3214;
 constexpr int kFieldNameIds[4] = {8715, 8716, 8717, 8718};
 constexpr int kViewNameIds[4] = {8719, 8720, 8721, 8722};
@@ -307,7 +311,9 @@ void TMainWindow::BuildViews() {
   siteReport_->setContextMenuPolicy(Qt::CustomContextMenu);
   for (int c = 0; c < TSiteTableModel::kColumns; ++c)
     if (TSiteTableModel::ColumnWidth(c) > 0) siteReport_->setColumnWidth(c, TSiteTableModel::ColumnWidth(c));
-  siteReport_->header()->setStretchLastSection(true);
+  // The progress column fills the rest, but a narrow window scrolls rather
+  // than squeezing it out of reach.
+  KeepLastColumnReadable(siteReport_, kMinimumProgressWidth);
   siteSelection_ = siteReport_->selectionModel();
   siteIcons_ = new QListView(siteStack_);
   siteIcons_->setObjectName(QStringLiteral("SiteIconView"));
@@ -362,7 +368,15 @@ void TMainWindow::BuildViews() {
   statView_->setColumnWidth(2, 70);
   imView_ = new QTreeView(rightPager_);
   imView_->setObjectName(QStringLiteral("IMView"));
-  imView_->setModel(imModel_);
+  imGroups_ = new TGroupedRowsProxy(TImListModel::kNetworkRole, &NetworkGroupCaption, this);
+  imGroups_->setSourceModel(imModel_);
+  imView_->setModel(imGroups_);
+  // Groups open as they appear.
+  connect(imGroups_, &QAbstractItemModel::rowsInserted, imView_, [this](const QModelIndex &parent, int first, int last) {
+    if (parent.isValid()) return;
+    for (int row = first; row <= last; ++row) imView_->expand(imGroups_->index(row, 0));
+  });
+  connect(imGroups_, &QAbstractItemModel::modelReset, imView_, [this] { imView_->expandAll(); });
   imView_->setRootIsDecorated(false);
   imView_->setUniformRowHeights(true);
   imView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -524,6 +538,7 @@ void TMainWindow::ApplyInterfaceTexts() {
 
   siteModel_->ApplyTexts();
   imModel_->ApplyTexts();
+  imGroups_->RefreshCaptions();
   rightPager_->setTabText(0, Caption(3061));
   rightPager_->setTabText(1, Caption(kStatPageId));
   rightPager_->setTabText(2, Caption(kImPageId));
@@ -555,8 +570,7 @@ void TMainWindow::ApplyInterfaceTexts() {
 void TMainWindow::ApplyLookAndFeel() {
   const TColorScheme scheme = SchemeFromOption(engine_.Options().GetInt("ColorScheme"));
   const TSchemeColours colours = SchemeColours(scheme);
-  qApp->setPalette(SchemePalette(scheme));
-  qApp->setStyleSheet(SchemeStyleSheet(scheme));
+  ApplyProgramScheme(scheme);
   if (engine_.Options().GetBool("LoggingAdaptBox"))
     logBox_->SetColours(colours.PagerTab, colours.PagerTabText);
   else
@@ -568,6 +582,9 @@ void TMainWindow::ApplyLookAndFeel() {
 void TMainWindow::ApplyViewOptions() {
   ApplyInterfaceTexts();
   ApplyLookAndFeel();
+  const bool grouped = engine_.Options().GetBool("GroupedViews");
+  imGroups_->SetGrouped(grouped);
+  imView_->setRootIsDecorated(grouped);
   const bool showLog = engine_.Options().GetBool("LoggingShowBox");
   const bool showResults = engine_.Options().GetBool("ResultShowBox");
   Action(ShowLogForm)->setChecked(showLog);

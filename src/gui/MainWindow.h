@@ -36,6 +36,7 @@ class TUpdateManager;
 namespace skimbolt::gui {
 
 class TGuiEngine;
+class TGroupedRowsProxy;
 class TImListModel;
 class TLogBox;
 class TOptionsDialog;
@@ -84,6 +85,8 @@ class TMainWindow final : public QMainWindow {
   TLogBox *LogBox() const { return logBox_; }
   QTreeView *SiteReportView() const { return siteReport_; }
   QTreeView *ImView() const { return imView_; }
+  // The collected identifiers, one row each, whatever the view's grouping.
+  TImListModel *ImModel() const { return imModel_; }
   QTreeWidget *StatView() const { return statView_; }
   QLabel *StateField() const { return sbState_; }
   QLabel *FoundField() const { return sbFound_; }
@@ -161,6 +164,7 @@ class TMainWindow final : public QMainWindow {
 
   TSiteTableModel *siteModel_ = nullptr;
   TImListModel *imModel_ = nullptr;
+  TGroupedRowsProxy *imGroups_ = nullptr;
   QStackedWidget *siteStack_ = nullptr;
   QTreeView *siteReport_ = nullptr;
   QListView *siteIcons_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -43,6 +44,7 @@ constexpr int kResetNotificationsCaption = 2151;
 constexpr int kPortMessage = 2001, kPortCaption = 2002;
 constexpr int kVersionLine = 2005, kAgentLine = 2009, kVerifyNow = 2031, kMoreDetails = 2076;
 constexpr int kExtreme = 2054, kWeak = 2055;
+constexpr int kNavigationName = 8769;
 // The language choice's entries, each in its own language.
 constexpr int kLanguageNames[] = {8790, 8791};
 constexpr int kBlinkMs = 250;
@@ -110,7 +112,7 @@ void TOptionsDialog::Build() {
   nav_->setObjectName(QStringLiteral("OptionsNavigation"));
   nav_->setHeaderHidden(true);
   nav_->setRootIsDecorated(true);
-  nav_->setFixedWidth(190);
+  nav_->setFixedWidth(170);
   for (const TNavGroup &group : kNavigation) {
     auto *top = new QTreeWidgetItem(nav_);
     top->setFlags(Qt::ItemIsEnabled);
@@ -133,6 +135,8 @@ void TOptionsDialog::Build() {
     auto *scroll = new QScrollArea(stack_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(BuildPage(page));
     stack_->addWidget(scroll);
   }
@@ -178,6 +182,7 @@ QWidget *TOptionsDialog::BuildPage(int page) {
   auto *layout = new QVBoxLayout(widget);
   const TPageButton &button = PageButton(page);
   auto *title = new QLabel(widget);
+  title->setObjectName(QStringLiteral("OptionsPageTitle"));
   QFont font = title->font();
   font.setBold(true);
   font.setPointSizeF(font.pointSizeF() * 1.3);
@@ -209,18 +214,32 @@ QWidget *TOptionsDialog::BuildPage(int page) {
     TBinding binding{&control, nullptr, nullptr};
     auto label = [&] {
       binding.Label = new QLabel(widget);
+      binding.Label->setWordWrap(true);
       grid->addWidget(binding.Label, row, 0);
     };
     switch (control.Kind) {
       case K::Check: {
-        auto *box = new QCheckBox(widget);
+        // The caption is a label beside the box, so that long captions
+        // (French ones above all) wrap instead of widening the page;
+        // clicking it clicks the box.
+        auto *holder = new QWidget(widget);
+        auto *h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        auto *box = new QCheckBox(holder);
+        binding.Label = new QLabel(holder);
+        binding.Label->setWordWrap(true);
+        binding.Label->installEventFilter(this);
+        checkCaptions_[binding.Label] = box;
+        h->addWidget(box, 0, Qt::AlignTop);
+        h->addWidget(binding.Label, 1);
         connect(box, &QCheckBox::toggled, this, [this, &control](bool on) {
           if (showing_) return;
           model_.SetChecked(control.Key, on);
           Edited();
         });
         binding.Widget = box;
-        grid->addWidget(box, row, 0, 1, 3);
+        grid->addWidget(holder, row, 0, 1, 3);
         break;
       }
       case K::Spin: {
@@ -268,6 +287,10 @@ QWidget *TOptionsDialog::BuildPage(int page) {
       case K::Adaptive: {
         label();
         auto *combo = new QComboBox(widget);
+        // Long entries (French ones above all) are shortened in the closed
+        // box, shown whole in its list, rather than widening the page.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(18);
         const int entries = control.Kind == K::Adaptive ? 4 : control.Max + 1;
         for (int i = 0; i < entries; ++i) combo->addItem(QString());
         const TOptionControl *c = &control;
@@ -366,7 +389,7 @@ QWidget *TOptionsDialog::BuildPage(int page) {
     resetAlerts_ = new QPushButton(widget);
     resetAlerts_->setObjectName(QStringLiteral("ResetNotificationsButton"));
     connect(resetAlerts_, &QPushButton::clicked, this, &TOptionsDialog::ResetNotifications);
-    grid->addWidget(resetAlerts_, row++, 0);
+    grid->addWidget(resetAlerts_, row++, 0, Qt::AlignLeft);
   } else if (page == 4) {
     auto *version = new QLabel(widget);
     relabel_.push_back([version] { version->setText(Label(kVersionLine) + QLatin1Char(' ') + ToQ(ProgramVersionText(true))); });
@@ -396,12 +419,15 @@ QWidget *TOptionsDialog::BuildPage(int page) {
     grid->addWidget(agent, row++, 0, 1, 3);
   }
   grid->setColumnStretch(1, 1);
+  // Short captions stay on one line; long ones wrap.
+  grid->setColumnMinimumWidth(0, 170);
   layout->addStretch(1);
   return widget;
 }
 
 void TOptionsDialog::ApplyTexts() {
   setWindowTitle(Label(kDialogCaption));
+  nav_->setAccessibleName(Label(kNavigationName));
   for (auto &[item, id] : navGroups_) item->setText(0, Label(id));
   for (auto &[page, item] : navItems_) {
     item->setText(0, Label(PageButton(page).Caption));
@@ -411,8 +437,10 @@ void TOptionsDialog::ApplyTexts() {
   for (auto &[label, id] : pageSubtitles_) label->setText(Label(id));
   for (const TBinding &b : bindings_) {
     const QString text = b.Control->CaptionId ? Label(b.Control->CaptionId) : QString();
-    if (b.Label) b.Label->setText(text);
-    if (auto *box = qobject_cast<QCheckBox *>(b.Widget)) box->setText(text);
+    if (b.Label)
+      b.Label->setText(text);
+    else if (auto *box = qobject_cast<QCheckBox *>(b.Widget))
+      box->setText(text);
     if (b.Widget) b.Widget->setAccessibleName(text);
   }
   for (auto &relabel : relabel_) relabel();
@@ -527,6 +555,15 @@ void TOptionsDialog::done(int result) {
 }
 
 bool TOptionsDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto it = checkCaptions_.find(watched);
+    if (it != checkCaptions_.end() && it->second->isEnabled() &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+      it->second->setFocus(Qt::MouseFocusReason);
+      it->second->click();
+      return true;
+    }
+  }
   if (watched == port_) {
     if (event->type() == QEvent::FocusIn) {
       portBefore_ = port_->text();

@@ -102,6 +102,7 @@ class TOptionsDialog final : public QDialog {
   QTimer *blinkTimer_ = nullptr;
   int blink_ = 0;
   QPushButton *ok_ = nullptr, *cancel_ = nullptr, *apply_ = nullptr, *reset_ = nullptr, *resetAlerts_ = nullptr;
+  std::map<QObject *, QAbstractButton *> checkCaptions_;  // caption label -> its box
   QLineEdit *port_ = nullptr;
   QString portBefore_;
   int page_ = 1;

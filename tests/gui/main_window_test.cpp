@@ -23,6 +23,7 @@
 #include "GuiEngine.h"
 #include "GuiTestEnvironment.h"
 #include "GuiText.h"
+#include "ImListModel.h"
 #include "LogBox.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, AddWalkLiveStopAndReport) {
 
   // Execute: rows and identifiers come in while the slow page holds the walk.
   QAbstractItemModel *sites = window->SiteReportView()->model();
-  QAbstractItemModel *ims = window->ImView()->model();
+  QAbstractItemModel *ims = window->ImModel();
   window->Action(TAction::Execute)->trigger();
   ASSERT_TRUE(Driver().SessionRunning());
   EXPECT_TRUE(WaitFor([&] { return ims->rowCount() >= 3; }));
