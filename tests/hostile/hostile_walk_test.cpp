@@ -412,8 +412,9 @@ TEST_F(HostileWalk, SecondInterruptWritesTheResultsGatheredSoFar) {
   site.Html("/", "<a href=\"/good.html\">good</a> <a href=\"/big.html\">big</a>");
   site.Html("/good.html", kGoodPage);
   std::string big;
-  // Distinct links: each one is read, classified and resolved.
-  for (int i = 0; i < 800000; ++i) big += "<a href=\"/p.html?q=" + std::to_string(i) + "\">s</a>";
+  // Distinct links, as many as the scanner's largest page holds (about a
+  // second of reading here): each one is read, classified and resolved.
+  for (int i = 0; i < 1400000; ++i) big += "<a href=/p?" + std::to_string(i) + ">s</a>";
   site.On("/big.html", [&bigSent, &big](const LoopbackRequest &request, LoopbackStream &stream) {
     const bool sent = THostileServer::SendPage(request, stream, big);
     if (request.method == "GET") bigSent = true;
@@ -423,9 +424,9 @@ TEST_F(HostileWalk, SecondInterruptWritesTheResultsGatheredSoFar) {
   options.WhileRunning = [&bigSent](pid_t child) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!bigSent && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(150ms);
     kill(child, SIGINT);
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(150ms);
     kill(child, SIGINT);
   };
   const THostileRun run = RunWalk({"--config", folder_, "--lang", "en", "--ims", "-", "--set", "AgentSpeedFactor=0",
