@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include "QtMainThreadDispatcher.h"
+#include "config/Options.h"
 
 namespace skimbolt::guitest {
 
@@ -33,6 +34,17 @@ class TQtEnvironment final : public ::testing::Environment {
 const auto *const registered = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 }  // namespace
+
+void SetQuietWalkOptions(TOptions &o) {
+  o.SetParameter("AlertOnAffinity", false);
+  o.SetParameter("AlertOnThreads", false);
+  o.SetParameter("AlertOnMonoProcessor", false);
+  o.SetParameter("ThreadsMax", std::int32_t{1000});
+  o.SetParameter("AgentSpeedFactor", std::int32_t{0});
+  o.SetParameter("AgentAdaptativeUse", false);
+  o.SetParameter("AgentHumanBehaviour", false);
+  o.SetParameter("Language", std::int32_t{0});
+}
 
 bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout) {
   QElapsedTimer clock;

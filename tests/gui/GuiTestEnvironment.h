@@ -6,7 +6,16 @@
 #include <chrono>
 #include <functional>
 
+namespace skimbolt {
+class TOptions;
+}
+
 namespace skimbolt::guitest {
+
+// Options for walks of the loopback web that ask nothing and do not wait:
+// processor and thread warnings off, no pauses, room for every walker, the
+// interface in English.
+void SetQuietWalkOptions(TOptions &options);
 
 // Runs the Qt loop until `done` holds or `timeout` passes; returns `done()`.
 bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -64,16 +64,9 @@ class MainWindowTest : public ::testing::Test {
     SetCurrentLanguage(kEnglish);
     engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
     TOptions &o = engine->Options();
-    o.SetParameter("AlertOnAffinity", false);
-    o.SetParameter("AlertOnThreads", false);
-    o.SetParameter("AlertOnMonoProcessor", false);
-    o.SetParameter("ThreadsMax", std::int32_t{1000});
-    o.SetParameter("AgentSpeedFactor", std::int32_t{0});
-    o.SetParameter("AgentAdaptativeUse", false);
-    o.SetParameter("AgentHumanBehaviour", false);
+    guitest::SetQuietWalkOptions(o);
     o.SetParameter("AgentReadTimeOut", std::int32_t{60000});
     o.SetParameter("LoggingVerbose", std::int32_t{1});
-    o.SetParameter("Language", std::int32_t{0});
     window = std::make_unique<TMainWindow>(*engine, true);
     window->show();
   }

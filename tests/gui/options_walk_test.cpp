@@ -100,14 +100,7 @@ TEST(OptionsDialogWalk, AnOptionAppliedInTheDialogChangesTheNextWalk) {
     QTemporaryDir folder;
     TGuiEngine engine(folder.path().toStdString());
     TOptions &o = engine.Options();
-    o.SetParameter("Language", std::int32_t{0});
-    o.SetParameter("AlertOnAffinity", false);
-    o.SetParameter("AlertOnThreads", false);
-    o.SetParameter("AlertOnMonoProcessor", false);
-    o.SetParameter("ThreadsMax", std::int32_t{1000});
-    o.SetParameter("AgentSpeedFactor", std::int32_t{0});
-    o.SetParameter("AgentAdaptativeUse", false);
-    o.SetParameter("AgentHumanBehaviour", false);
+    guitest::SetQuietWalkOptions(o);
     o.SetParameter("AgentReadTimeOut", std::int32_t{60000});
     TMainWindow window(engine, true);
     window.show();

@@ -665,14 +665,7 @@ class RuleWindowsInTheProgramTest : public ::testing::Test {
   void Open() {
     engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
     TOptions &o = engine->Options();
-    o.SetParameter("AlertOnAffinity", false);
-    o.SetParameter("AlertOnThreads", false);
-    o.SetParameter("AlertOnMonoProcessor", false);
-    o.SetParameter("ThreadsMax", std::int32_t{1000});
-    o.SetParameter("AgentSpeedFactor", std::int32_t{0});
-    o.SetParameter("AgentAdaptativeUse", false);
-    o.SetParameter("AgentHumanBehaviour", false);
-    o.SetParameter("Language", std::int32_t{0});
+    guitest::SetQuietWalkOptions(o);
     o.SetParameter("UpdateDescriptorURL", std::string());
     window = std::make_unique<TMainWindow>(*engine, true);
     window->show();

@@ -78,14 +78,7 @@ class SessionCommandsTest : public ::testing::Test {
     SetCurrentLanguage(kEnglish);
     engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
     TOptions &o = engine->Options();
-    o.SetParameter("AlertOnAffinity", false);
-    o.SetParameter("AlertOnThreads", false);
-    o.SetParameter("AlertOnMonoProcessor", false);
-    o.SetParameter("ThreadsMax", std::int32_t{1000});
-    o.SetParameter("AgentSpeedFactor", std::int32_t{0});
-    o.SetParameter("AgentAdaptativeUse", false);
-    o.SetParameter("AgentHumanBehaviour", false);
-    o.SetParameter("Language", std::int32_t{0});
+    guitest::SetQuietWalkOptions(o);
     o.SetParameter("FavoriteDir", files.path().toStdString() + "/");
     window = std::make_unique<TMainWindow>(*engine, true);
     window->show();
