@@ -80,6 +80,7 @@ class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
   TImCollectionSettings ImSettings() const override { return MakeImCollectionSettings(caps_); }
   const TManagedRegEx &ImInclusionList() const override { return rules_.IMInclusion; }
   const TManagedRegEx &ImExclusionList() const override { return rules_.IMExclusion; }
+  IRuleFailureSink &ImRuleFailures() override { return *static_cast<IPageAnalysisHost *>(this); }
   std::string ImCurrentUrl() const override { return url_; }
   void ImAddItemsFound(std::int32_t) override {}
   void ImAddItemsRejected(std::int32_t) override {}
