@@ -1,12 +1,15 @@
 #include "GuiText.h"
 
 #include "catalog/MessageCatalog.h"
+#include "text/AnsiText.h"
 
 namespace skimbolt::gui {
 
 QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string FromQ(const QString &text) { return text.toUtf8().toStdString(); }
+
+QString PageTextToQ(std::string_view text) { return ToQ(AnsiToUtf8(text)); }
 
 QString Caption(int id) { return ToQ(GetCatalogText(id)); }
 

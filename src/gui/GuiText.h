@@ -14,8 +14,12 @@
 
 namespace skimbolt::gui {
 
+// Catalog texts and file names are UTF-8.
 QString ToQ(std::string_view text);
 std::string FromQ(const QString &text);
+// What the walkers read from pages (identifiers, the pages they were found
+// on) is kept in the program's 8-bit code page.
+QString PageTextToQ(std::string_view text);
 
 // For widgets that read "&" as a mnemonic marker (buttons, actions, menus).
 QString Caption(int id);

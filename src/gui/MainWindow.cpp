@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,13 +24,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 
 #include "AboutBox.h"
 #include "AlertRule.h"
 #include "ColorScheme.h"
+#include "DesktopUrlOpener.h"
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "Icons.h"
@@ -111,6 +110,7 @@ std::vector<TStatRow> StatisticRows() {
 TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
     : engine_(engine), alerts_(this, engine.Options()), tlsAvailable_(tlsAvailable) {
   setObjectName(QStringLiteral("MainForm"));
+  urlOpener_ = &DesktopUrlOpener();
   setWindowIcon(ApplicationIcon());
   setMinimumSize(750, 550);
   engine_.SetAlerts(&alerts_);
@@ -384,7 +384,7 @@ void TMainWindow::BuildViews() {
   imView_->header()->setStretchLastSection(true);
   connect(imView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
     const QString first = FirstSource(index.data(TImListModel::kSourcesRole).toString());
-    if (!first.isEmpty()) QDesktopServices::openUrl(QUrl(first));
+    if (!first.isEmpty()) urlOpener_->OpenUrl(FromQ(first));
   });
   urlView_ = emptyView("URLView");
   rightPager_->addTab(mailView_, QString());
@@ -951,7 +951,7 @@ void TMainWindow::ReapplySiteViewStyle() {
 }
 
 void TMainWindow::OpenMakerPage(int pageId, const char *component) {
-  QDesktopServices::openUrl(QUrl(ToQ(DecorateLink(GetCatalogText(pageId), component))));
+  urlOpener_->OpenUrl(DecorateLink(GetCatalogText(pageId), component));
 }
 
 void TMainWindow::ShowAbout() {
@@ -982,7 +982,7 @@ void TMainWindow::RunAction(TAction action) {
       const std::size_t row = static_cast<std::size_t>(rows.front());
       const std::string target = action == Explore ? engine_.Sites().Item(row).URL
                                                    : engine_.Sites().Row(row).SubItems[TSiteTableModel::kScannedPageColumn - 1];
-      if (target != "-") QDesktopServices::openUrl(QUrl(ToQ(target)));
+      if (target != "-") urlOpener_->OpenUrl(target);
       break;
     }
     case SelectAll: siteReport_->selectAll(); break;

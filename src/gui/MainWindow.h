@@ -30,6 +30,7 @@ class QTreeView;
 class QTreeWidget;
 
 namespace skimbolt {
+class IUrlOpener;
 class TUpdateManager;
 }
 
@@ -56,6 +57,9 @@ class TMainWindow final : public QMainWindow {
   ~TMainWindow() override;
 
   QAction *Action(TAction action) const { return actions_[static_cast<std::size_t>(action)]; }
+  // Where the window's addresses go (the maker's pages, a site, the page of
+  // an identifier): the desktop's opener unless a test gives another.
+  void SetUrlOpener(IUrlOpener &opener) { urlOpener_ = &opener; }
   TActionContext ActionContext() const;
 
   void ApplyInterfaceTexts();
@@ -197,6 +201,7 @@ class TMainWindow final : public QMainWindow {
   bool shownOnce_ = false;
   bool sessionJustReset_ = true;
   bool closing_ = false;
+  IUrlOpener *urlOpener_ = nullptr;
   bool wasActive_ = false;
   QString sessionFile_;
   bool longWork_ = false;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,12 +12,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "AlertRule.h"
+#include "DesktopUrlOpener.h"
 #include "GuiText.h"
 #include "Icons.h"
 #include "TaskDialog.h"
@@ -237,7 +236,7 @@ void TSiteDialog::BuildControls() {
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(buttons_, &QDialogButtonBox::helpRequested, this, [] {
-    QDesktopServices::openUrl(QUrl(ToQ(DecorateLink(GetCatalogText(kEditHelpPageId), "SiteForm"))));
+    DesktopUrlOpener().OpenUrl(DecorateLink(GetCatalogText(kEditHelpPageId), "SiteForm"));
   });
   outer->addWidget(buttons_);
 

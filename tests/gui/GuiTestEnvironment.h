@@ -5,6 +5,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/UrlOpener.h"
 
 namespace skimbolt {
 class TOptions;
@@ -16,6 +21,16 @@ namespace skimbolt::guitest {
 // processor and thread warnings off, no pauses, room for every walker, the
 // interface in English.
 void SetQuietWalkOptions(TOptions &options);
+
+// The desktop's opener, kept in memory: the addresses handed over, in order.
+class TRecordingUrlOpener final : public IUrlOpener {
+ public:
+  bool OpenUrl(std::string_view address) override {
+    opened.emplace_back(address);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
 
 // Runs the Qt loop until `done` holds or `timeout` passes; returns `done()`.
 bool WaitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(20));

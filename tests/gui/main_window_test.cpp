@@ -31,6 +31,7 @@
 #include "OptionsDialog.h"
 #include "Ribbon.h"
 #include "analysis/im/ImResults.h"
+#include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
@@ -41,6 +42,7 @@ using namespace skimbolt;
 using namespace skimbolt::gui;
 using skimbolt::guitest::Click;
 using skimbolt::guitest::TModalScript;
+using skimbolt::guitest::TRecordingUrlOpener;
 using skimbolt::guitest::WaitFor;
 
 namespace {
@@ -324,6 +326,40 @@ TEST_F(MainWindowTest, DeletionFollowsTheAlertRuleAndTheCaptionCountsSites) {
   window->Action(TAction::DeleteSite)->trigger();
   EXPECT_TRUE(silent.Seen().empty());
   EXPECT_EQ(engine->Sites().Count(), 0u);
+}
+
+// Every address the window hands out goes through the desktop's opener:
+// the site, its page being walked (none before a walk), the maker's help
+// page and, on a double click, the first page an identifier was found on.
+TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
+  TRecordingUrlOpener opener;
+  window->SetUrlOpener(opener);
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.40:1/start.html")));
+  SelectRow(0);
+  window->Action(TAction::Explore)->trigger();
+  window->Action(TAction::ExplorePage)->trigger();
+  window->Action(TAction::Help)->trigger();
+  ASSERT_EQ(opener.opened.size(), 2u);
+  EXPECT_EQ(opener.opened[0], "http://127.0.0.40:1/start.html");
+  EXPECT_EQ(opener.opened[1], DecorateLink(GetCatalogText(3218), "Help"));
+
+  engine->Ims().RecordIm("jos\xe9.here", "http://127.0.0.40:1/caf\xe9.html", TImNetwork::Skype);
+  engine->Ims().RecordIm("jos\xe9.here", "http://127.0.0.40:1/second.html", TImNetwork::Skype);
+  QTreeView *view = window->ImView();
+  QAbstractItemModel *model = view->model();
+  ASSERT_TRUE(WaitFor([&] { return model->rowCount() > 0; }));
+  QModelIndex row = model->index(0, 0);
+  if (model->rowCount(row) > 0) {
+    // Grouped by network: the header row names no page.
+    emit view->doubleClicked(row);
+    EXPECT_EQ(opener.opened.size(), 2u);
+    row = model->index(0, 0, row);
+  }
+  emit view->doubleClicked(row);
+  ASSERT_EQ(opener.opened.size(), 3u);
+  // The page's address is kept in the code page; the desktop is given UTF-8.
+  EXPECT_EQ(opener.opened[2], "http://127.0.0.40:1/caf\xc3\xa9.html");
+  EXPECT_EQ(view->model()->data(row).toString(), QString::fromUtf8("jos\xc3\xa9.here"));
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRelabelsEverythingCleanly) {

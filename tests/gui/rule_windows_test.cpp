@@ -62,19 +62,10 @@ using namespace skimbolt::gui;
 using namespace std::chrono_literals;
 using skimbolt::guitest::Click;
 using skimbolt::guitest::TModalScript;
+using skimbolt::guitest::TRecordingUrlOpener;
 using skimbolt::guitest::WaitFor;
 
 namespace {
-
-// The desktop's opener, kept in memory: the addresses handed over.
-class TRecordingUrlOpener final : public IUrlOpener {
- public:
-  bool OpenUrl(std::string_view address) override {
-    opened.emplace_back(address);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
 
 TRuleRow Rule(const char *re, const char *name, const char *kind, const char *enabled) {
   TRuleRow row;
