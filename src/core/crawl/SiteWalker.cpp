@@ -603,8 +603,18 @@ const TURI &TSiteWalker::CurrentBase() {
   if (baseText_ != currentURL_ || baseText_.empty()) {
     baseText_ = currentURL_;
     base_ = TURI(currentURL_);
+    // A secure page's links are refused and counted while secure pages are
+    // off: they take the general path.
+    plainBase_ = base_.Protocol == "https" && !capabilities_->AgentHandleSSL ? TPlainLinkBase() : TPlainLinkBase(base_);
   }
   return base_;
+}
+
+bool TSiteWalker::KnownPlainLink(std::string_view link) {
+  CurrentBase();
+  if (!PlainLinkFullURL(link, plainBase_, plainFull_)) return false;
+  std::lock_guard lock(mutex_);
+  return frontier_.IsKnown(plainFull_);
 }
 
 void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int minKind) {
@@ -617,6 +627,9 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
     const TLinkKind kind = ClassifyLink(value);
     if (LinkKindCode(kind) <= minKind) return;
     if (kind == kLinkPage || kind == kLinkSecurePage) {
+      // Most links of a page lead to pages the walker knows already; a plain
+      // one is recognised without resolving it.
+      if (KnownPlainLink(value)) continue;
       const TURI resolved = TURI::CreateResolved(value, true, CurrentBase(), rules ? rules->RedirectFinder.RE : kNone,
                                                  rules ? rules->RedirectCleaner.RE : kNone);
       if (!resolved.IsValid()) continue;
