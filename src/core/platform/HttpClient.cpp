@@ -19,6 +19,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The most a body's buffer is made ready for before its bytes come.
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
+// The transfer library's receive buffer of each client (its default is 16 KiB).
+constexpr long kReceiveBufferBytes = 128L * 1024;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -188,6 +190,9 @@ THttpClient::THttpClient(THttpClientSettings settings)
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) return;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // A page of ordinary size arrives in one read instead of several, each
+  // with its own poll.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
