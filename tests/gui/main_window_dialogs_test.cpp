@@ -21,6 +21,7 @@
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "OptionsDialog.h"
 #include "catalog/MessageCatalog.h"
@@ -35,27 +36,14 @@ using skimbolt::guitest::WaitFor;
 
 namespace {
 
-class MainWindowDialogsTest : public ::testing::Test {
+class MainWindowDialogsTest : public guitest::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    SetCurrentLanguage(kEnglish);
-    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
-    engine->Options().SetParameter("Language", std::int32_t{0});
-    engine->Options().SetParameter("UpdateDescriptorURL", std::string());
-    window = std::make_unique<TMainWindow>(*engine, true);
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    engine.reset();
-    SetCurrentLanguage(kEnglish);
+  void Configure(TOptions &o) override {
+    TMainWindowFixture::Configure(o);
+    o.SetParameter("UpdateDescriptorURL", std::string());
   }
   // The content shown by the task dialog `d`.
   static QString Content(QWidget &d) { return d.findChild<QLabel *>(QStringLiteral("TaskContent"))->text(); }
-
-  QTemporaryDir folder;
-  std::unique_ptr<TGuiEngine> engine;
-  std::unique_ptr<TMainWindow> window;
 };
 
 TEST_F(MainWindowDialogsTest, OptionsLanguageSwitchRelabelsTheMainWindow) {

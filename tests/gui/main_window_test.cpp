@@ -27,6 +27,7 @@
 #include "LogBox.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "OptionsDialog.h"
 #include "Ribbon.h"
@@ -60,28 +61,17 @@ void BuildSlowSite(loopback::LoopbackSite &site, std::chrono::milliseconds delay
   site.SetPage("/slow", slow);
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public guitest::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    SetCurrentLanguage(kEnglish);
-    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
-    TOptions &o = engine->Options();
+  void Configure(TOptions &o) override {
     guitest::SetQuietWalkOptions(o);
     o.SetParameter("AgentReadTimeOut", std::int32_t{60000});
     o.SetParameter("LoggingVerbose", std::int32_t{1});
-    window = std::make_unique<TMainWindow>(*engine, true);
-    window->show();
   }
   void TearDown() override {
     // A window still walking is closed as a user would: confirm, no report.
-    if (window && window->isVisible()) {
-      TModalScript script;
-      script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
-      window->close();
-    }
-    window.reset();
-    engine.reset();
-    SetCurrentLanguage(kEnglish);
+    CloseAsUser();
+    TMainWindowFixture::TearDown();
   }
 
   bool Enabled(TAction a) { return window->Action(a)->isEnabled(); }
@@ -101,10 +91,6 @@ class MainWindowTest : public ::testing::Test {
       Click(d, "OKButton");
     });
   }
-
-  QTemporaryDir folder;
-  std::unique_ptr<TGuiEngine> engine;
-  std::unique_ptr<TMainWindow> window;
 };
 
 TEST_F(MainWindowTest, AddWalkLiveStopAndReport) {

@@ -20,6 +20,7 @@
 #include "GuiText.h"
 #include "ImListModel.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
@@ -33,19 +34,11 @@ using skimbolt::guitest::WaitFor;
 
 namespace {
 
-class ResultViewsTest : public ::testing::Test {
+class ResultViewsTest : public guitest::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    SetCurrentLanguage(kEnglish);
-    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
-    engine->Options().SetParameter("Language", std::int32_t{0});
-    engine->Options().SetParameter("GroupedViews", true);
-    window = std::make_unique<TMainWindow>(*engine, true);
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    engine.reset();
+  void Configure(TOptions &o) override {
+    TMainWindowFixture::Configure(o);
+    o.SetParameter("GroupedViews", true);
   }
   // Ticks or unticks "group items in list views" in the options dialog and
   // presses OK.
@@ -61,10 +54,6 @@ class ResultViewsTest : public ::testing::Test {
     window->Action(TAction::Option)->trigger();
     EXPECT_TRUE(script.Done());
   }
-
-  QTemporaryDir folder;
-  std::unique_ptr<TGuiEngine> engine;
-  std::unique_ptr<TMainWindow> window;
 };
 
 TEST_F(ResultViewsTest, IdentifiersAreGroupedByNetworkAsTheOptionSays) {

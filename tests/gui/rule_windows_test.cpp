@@ -42,6 +42,7 @@
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "RuleEditor.h"
 #include "RuleManager.h"
@@ -643,33 +644,15 @@ TEST_F(RuleWindowTest, EditToolsDescriptionLineAndModifierHint) {
 
 // ---- Inside the desktop program ----
 
-class RuleWindowsInTheProgramTest : public ::testing::Test {
+class RuleWindowsInTheProgramTest : public guitest::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    SetCurrentLanguage(kEnglish);
-    Open();
-  }
-  void TearDown() override {
-    Close();
-    SetCurrentLanguage(kEnglish);
-  }
-  void Open() {
-    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
-    TOptions &o = engine->Options();
+  void Configure(TOptions &o) override {
     guitest::SetQuietWalkOptions(o);
     o.SetParameter("UpdateDescriptorURL", std::string());
-    window = std::make_unique<TMainWindow>(*engine, true);
-    window->show();
   }
-  // Closes the program as a user does (the settings are written), leaving the session.
-  void Close() {
-    if (window && window->isVisible()) {
-      TModalScript script;
-      script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
-      window->close();
-    }
-    window.reset();
-    engine.reset();
+  void TearDown() override {
+    CloseAsUser();
+    TMainWindowFixture::TearDown();
   }
   // Walks `url` to its end; the identifiers collected by this walk.
   std::vector<std::string> Walk(const std::string &url) {
@@ -690,10 +673,6 @@ class RuleWindowsInTheProgramTest : public ::testing::Test {
     return found;
   }
   TManagedRegEx &ImInclusion() { return engine->Core().RuleLists().List(12); }
-
-  QTemporaryDir folder;
-  std::unique_ptr<TGuiEngine> engine;
-  std::unique_ptr<TMainWindow> window;
 };
 
 // A page with identifiers of two kinds: team accounts and a number.
@@ -751,8 +730,8 @@ TEST_F(RuleWindowsInTheProgramTest, RuleAddedInTheManagerCollectsOnTheNextWalk) 
   EXPECT_EQ(Walk(web.Site(1).Url("/")), team);
 
   // The next start reads the rule from the settings.
-  Close();
-  Open();
+  CloseAsUser();
+  OpenWindow();
   ASSERT_EQ(ImInclusion().RowCount(), 1u);
   EXPECT_EQ(ImInclusion().Row(0).NAE, "Team accounts");
   EXPECT_EQ(Walk(web.Site(2).Url("/")), team);

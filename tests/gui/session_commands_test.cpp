@@ -30,6 +30,7 @@
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "QtSessionUi.h"
 #include "Ribbon.h"
@@ -72,25 +73,15 @@ std::string Unzipped(const std::string &archive, const std::string &member) {
   return out;
 }
 
-class SessionCommandsTest : public ::testing::Test {
+class SessionCommandsTest : public guitest::TMainWindowFixture {
  protected:
-  void SetUp() override {
-    SetCurrentLanguage(kEnglish);
-    engine = std::make_unique<TGuiEngine>(folder.path().toStdString());
-    TOptions &o = engine->Options();
+  void Configure(TOptions &o) override {
     guitest::SetQuietWalkOptions(o);
     o.SetParameter("FavoriteDir", files.path().toStdString() + "/");
-    window = std::make_unique<TMainWindow>(*engine, true);
-    window->show();
   }
   void TearDown() override {
-    if (window && window->isVisible()) {
-      TModalScript script;
-      script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
-      window->close();
-    }
-    window.reset();
-    engine.reset();
+    CloseAsUser();
+    TMainWindowFixture::TearDown();
   }
 
   std::string PathOf(const char *name) const { return files.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -119,10 +110,7 @@ class SessionCommandsTest : public ::testing::Test {
     return names;
   }
 
-  QTemporaryDir folder;
   QTemporaryDir files;
-  std::unique_ptr<TGuiEngine> engine;
-  std::unique_ptr<TMainWindow> window;
 };
 
 // A file dialog step: the file typed and the dialog accepted.

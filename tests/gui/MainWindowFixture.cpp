@@ -1,0 +1,39 @@
+#include "MainWindowFixture.h"
+
+#include "ModalScript.h"
+#include "catalog/MessageCatalog.h"
+#include "config/Options.h"
+
+namespace skimbolt::guitest {
+
+void TMainWindowFixture::SetUp() {
+  SetCurrentLanguage(kEnglish);
+  OpenWindow();
+}
+
+void TMainWindowFixture::TearDown() {
+  window.reset();
+  engine.reset();
+  SetCurrentLanguage(kEnglish);
+}
+
+void TMainWindowFixture::Configure(TOptions &options) { options.SetParameter("Language", std::int32_t{0}); }
+
+void TMainWindowFixture::OpenWindow() {
+  engine = std::make_unique<gui::TGuiEngine>(folder.path().toStdString());
+  Configure(engine->Options());
+  window = std::make_unique<gui::TMainWindow>(*engine, true);
+  window->show();
+}
+
+void TMainWindowFixture::CloseAsUser() {
+  if (window && window->isVisible()) {
+    TModalScript script;
+    script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+    window->close();
+  }
+  window.reset();
+  engine.reset();
+}
+
+}  // namespace skimbolt::guitest
