@@ -404,6 +404,28 @@ TEST(TextHelpersEntities, DecodersMatchThePerCodeLoopsOnRandomTexts) {
   }
 }
 
+// Every entity name of the table, and near misses of each (a letter more,
+// a letter less, another case), decode as the per-code loops say.
+TEST(TextHelpersEntities, EveryEntityNameAndItsNearMissesDecodeAsDefined) {
+  int named = 0;
+  for (int code = 1; code <= 255; ++code) {
+    if (!HasEntityName(code)) continue;
+    ++named;
+    const std::string entity = EntityName(code);  // "&name;"
+    const std::string name = entity.substr(1, entity.size() - 2);
+    std::string upper = name;
+    for (char &c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    for (const std::string &text :
+         {entity, "x" + entity + "y", "&" + name + "x;", "&" + name.substr(0, name.size() - 1) + ";",
+          "&" + upper + ";", "&x" + name + ";", "&" + name}) {
+      ASSERT_EQ(DecodeEscapes(text, true), ReferenceDecodeEscapes(text, true)) << text;
+      ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
+    }
+    ASSERT_EQ(DecodeEscapes(entity, true), Chr(code)) << entity;
+  }
+  EXPECT_EQ(named, 100);
+}
+
 namespace {
 
 // Texts of page-like pieces: words and blanks between the escapes, as on real

@@ -3,9 +3,9 @@
 #include <array>
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "text/AnsiCase.h"
 #include "text/RepeatedReplace.h"
@@ -39,17 +39,50 @@ const char *BareName(int code) {
   }
 }
 
+// Entity names packed into one 64-bit word (a name is at most 6 bytes and
+// never holds a NUL, so the packing is unique) in an open-addressed table:
+// one multiplication and, mostly, one probe per lookup.
+class TNameTable {
+ public:
+  TNameTable() {
+    for (int code = 1; code <= 255; ++code)
+      if (const char *bare = BareName(code)) Insert(Pack(bare), code);
+  }
+  int Find(std::string_view name) const {
+    if (name.empty() || name.size() > sizeof(std::uint64_t)) return 0;
+    const std::uint64_t key = Pack(name);
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & kMask) {
+      if (keys_[slot] == key) return codes_[slot];
+      if (keys_[slot] == 0) return 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;  // more than four times the names
+  static constexpr std::size_t kMask = kSlots - 1;
+  static std::uint64_t Pack(std::string_view name) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, name.data(), name.size());
+    return key;
+  }
+  static std::size_t SlotOf(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54) & kMask;
+  }
+  void Insert(std::uint64_t key, int code) {
+    std::size_t slot = SlotOf(key);
+    while (keys_[slot] != 0) slot = (slot + 1) & kMask;
+    keys_[slot] = key;
+    codes_[slot] = static_cast<std::uint8_t>(code);
+  }
+  std::array<std::uint64_t, kSlots> keys_{};
+  std::array<std::uint8_t, kSlots> codes_{};
+};
+
 // Code of an entity name without "&" and ";" (case-sensitive); 0 when unknown.
 int CodeOfName(std::string_view name) {
   // Never destroyed: a walker abandoned by a forced stop may still decode at exit.
-  static const auto *const table = new std::unordered_map<std::string_view, int>([] {
-    std::unordered_map<std::string_view, int> t;
-    for (int code = 1; code <= 255; ++code)
-      if (const char *bare = BareName(code)) t.emplace(bare, code);
-    return t;
-  }());
-  auto found = table->find(name);
-  return found == table->end() ? 0 : found->second;
+  static const auto *const table = new TNameTable();
+  return table->Find(name);
 }
 
 bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
