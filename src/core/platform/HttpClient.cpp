@@ -274,12 +274,20 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     ~Detach() { curl_multi_remove_handle(multi, easy); }
   } detach{multi, easy};
 
+  // The first call only readies the request (on a kept connection it then
+  // waits for the socket to be writable, which it always is): the second goes
+  // on at once instead of after a poll.
+  bool first = true;
   for (;;) {
     int running = 0;
     const CURLMcode mc = curl_multi_perform(multi, &running);
     if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, curl_multi_strerror(mc));
     if (running == 0) break;
     if (aborted.load()) throw EHttpAborted();
+    if (first) {
+      first = false;
+      continue;
+    }
     const auto now = SteadyClock::now();
     long waitMs = 200;
     if (deadline) {
