@@ -125,6 +125,10 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   // The driver refreshes at its own steps (a tick, Stop disabling the
   // ribbon): the command states follow at once, the views at the interval.
   engine_.Driver().SetOnRefresh([this] {
+    // A walk short enough to start and end between two ticks of the refresh
+    // timer still gets the timer's final refresh of figures and states.
+    const auto &driver = engine_.Driver();
+    if (driver.SessionRunning() || driver.SessionStopping()) wasActive_ = true;
     UpdateActionStates();
     RefreshIfDue();
   });

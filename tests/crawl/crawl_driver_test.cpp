@@ -296,6 +296,33 @@ TEST_F(CrawlDriverTest, LaunchBudgetCountsWalkersNotTheOtherThreadsOfTheProcess)
   EXPECT_EQ(walkers_.size(), 28u);
 }
 
+// Walkers start as soon as the walk does, a freed slot is filled and the end
+// of the walk is seen as soon as a walker lets go of its site, without
+// waiting for the thread manager's next tick.
+TEST_F(CrawlDriverTest, WalkersStartAtOnceAndALetGoIsActedOnAtOnce) {
+  AddSites(3);
+  options_->SetParameter("ThreadsMax", std::int32_t{2});
+  ASSERT_TRUE(driver_->ExecuteExecute());
+  loop_.ProcessEvents();
+  ASSERT_EQ(LiveWalkers(), 2);
+  walkers_[0]->End(ssTerminated);
+  driver_->WalkerLetGo();
+  loop_.ProcessEvents();
+  EXPECT_EQ(LiveWalkers(), 2);
+  EXPECT_EQ(sites_.Item(2).State, ssWalking);
+  for (const auto &walker : walkers_) walker->End(ssTerminated);
+  driver_->WalkerLetGo();
+  loop_.ProcessEvents();
+  EXPECT_FALSE(driver_->SessionRunning());
+  EXPECT_TRUE(driver_->SessionFinished());
+  EXPECT_EQ(alerts_.endTexts.size(), 1u);
+  EXPECT_FALSE(driver_->ThreadManagerEnabled());
+  // Once the walk is over, a late let-go starts nothing.
+  driver_->WalkerLetGo();
+  loop_.ProcessEvents();
+  EXPECT_EQ(alerts_.endTexts.size(), 1u);
+}
+
 TEST_F(CrawlDriverTest, AnyThreadsMaxStillWalksEverySiteOneAtATime) {
   for (const std::int32_t threadsMax : {1, 0, -1, -2147483647}) {
     SCOPED_TRACE(threadsMax);

@@ -1,7 +1,9 @@
 #pragma once
 // The crawl driver: adds sites to the session, starts a walk (Execute),
 // launches one walker per queued site from a 250 ms timer under a thread
-// budget, notices the end of the walk and stops it (Stop). Main thread only;
+// budget, notices the end of the walk and stops it (Stop). Besides the timer,
+// a tick runs as soon as the walk starts and whenever a walker lets go of its
+// site, so that no walker slot and no finished walk waits for the timer. Main thread only;
 // walkers report back through synchronous calls, which the driver keeps
 // serving while it waits for them.
 //
@@ -29,6 +31,7 @@
 #include "crawl/Program.h"
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteState.h"
+#include "crawl/WalkerEndListener.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace skimbolt {
@@ -48,7 +51,7 @@ enum class TAddSiteRefusal {
   SiteKnown = 5,  // the session has that site already (one start address per site)
 };
 
-class TCrawlDriver final : public ISiteAdder {
+class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
  public:
   // Number of threads of the process (statistics), or -1 when it cannot be read.
   using TThreadCountSource = std::function<int()>;
@@ -84,6 +87,9 @@ class TCrawlDriver final : public ISiteAdder {
   bool ExecuteExecute();
   // One tick of the thread manager (the timer calls it; tests may too).
   void ThreadManagerTimer();
+  // A walker has let go of its site: a tick follows at once (its launches and
+  // the end test, not the throttle's decay, which keeps the timer's pace).
+  void WalkerLetGo() override;
   // Command Stop (also run at the end of the walk). False when it was
   // abandoned at the confirmation, or when no walk runs.
   bool StopExecute();
@@ -121,7 +127,9 @@ class TCrawlDriver final : public ISiteAdder {
   bool AlertCondition(TExecuteAlert alert) const;
   TAlertTexts AlertTexts(TExecuteAlert alert) const;
   bool Refuse(bool showDialogs, int contentId, const std::string &url);
-  void Launch();
+  void Tick(bool regular);
+  void Launch(bool regular);
+  void TickSoon();
   void CancelWaitingSites();
   void EndWalkers(bool force);
   void EnableThreadManager();
@@ -144,6 +152,7 @@ class TCrawlDriver final : public ISiteAdder {
   int launchThrottle_ = 0;
   int stopProgress_ = 0;
   TMainThreadDispatcher::TTimerId timer_ = 0;
+  TMainThreadDispatcher::TTimerId soonTimer_ = 0;  // a tick out of turn, pending
   bool inTick_ = false;
   std::size_t abandoned_ = 0;
   TAddSiteRefusal lastRefusal_ = TAddSiteRefusal::None;

@@ -16,6 +16,7 @@ class TSessionStatistics;
 class TMainThreadDispatcher;
 class ILogSink;
 class ISiteAdder;
+class IWalkerEndListener;
 
 struct TProgram {
   TOptions *Options = nullptr;               // the options store
@@ -27,6 +28,7 @@ struct TProgram {
   TMainThreadDispatcher *Dispatcher = nullptr;
   ILogSink *Log = nullptr;                   // log lines
   ISiteAdder *SiteAdder = nullptr;           // the add-site operation (the crawl driver)
+  IWalkerEndListener *WalkerEnds = nullptr;  // told when a walker lets go (the crawl driver)
 };
 
 }  // namespace skimbolt

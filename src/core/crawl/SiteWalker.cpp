@@ -20,6 +20,7 @@
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteItem.h"
 #include "crawl/UriPath.h"
+#include "crawl/WalkerEndListener.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/RegExpr.h"
 #include "text/ListTests.h"
@@ -299,6 +300,7 @@ void TSiteWalker::Finish() {
   Synchronize([this] {
     DrainOutbox();
     if (item_->Walker == static_cast<ISiteWalkerControl *>(this)) item_->Walker = nullptr;
+    if (program_.WalkerEnds) program_.WalkerEnds->WalkerLetGo();
   });
 }
 

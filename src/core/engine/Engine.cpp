@@ -70,6 +70,7 @@ TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
   program.Log = setup.Log;
   p.driver = std::make_unique<TCrawlDriver>(program, *p.alerts);
   program.SiteAdder = setup.SiteAdder ? setup.SiteAdder : p.driver.get();
+  program.WalkerEnds = p.driver.get();
   if (setup.ThreadCountSource) p.driver->SetThreadCountSource(std::move(setup.ThreadCountSource));
   // Walkers of the desktop program give way to its window; the headless
   // runner's take their share of the processors (see TWalkerPriority).
