@@ -18,7 +18,6 @@ bool HttpAt(std::string_view text, std::size_t at) {
 
 bool TFrontier::IsKnown(std::string_view url) const {
   if (url.empty()) return false;
-  if (whole_.find(url) != whole_.end()) return true;
   if (HttpAt(url, 0)) {
     const auto it = tails_.lower_bound(url);
     return it != tails_.end() && std::string_view(*it).substr(0, url.size()) == url;
@@ -68,19 +67,16 @@ void TFrontier::Clear() {
   taken_.clear();
   pending_.clear();
   tails_.clear();
-  whole_.clear();
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
   const std::string &url = urls_[index];
-  ++whole_[url];
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) tails_.insert(url.substr(at));
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
   const std::string &url = urls_[index];
-  if (const auto whole = whole_.find(url); whole != whole_.end() && --whole->second == 0) whole_.erase(whole);
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) {
       const auto it = tails_.find(std::string_view(url).substr(at));

@@ -7,9 +7,7 @@
 // frontier, pending or taken: a URL that is a leading part of a known URL (a
 // directory after one of its pages) counts as known too. The test is indexed
 // (an ordered set of the URL tails that begin with "http", case ignored), so it
-// costs a logarithmic search instead of a scan of every entry; a candidate
-// equal to a whole URL, the commonest case in a walk, is found by its hash
-// first.
+// costs a logarithmic search instead of a scan of every entry.
 //
 // A URL holding the byte 0xB5 is kept whole while pending; when it is taken it
 // is cut at that byte (the separator of the frontier's entry format), and the
@@ -18,14 +16,11 @@
 // Not thread-safe: the walker guards it.
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/RandomSource.h"
@@ -60,11 +55,6 @@ class TFrontier {
   void IndexUrl(std::size_t index);
   void UnindexUrl(std::size_t index);
 
-  struct TTextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
-
   std::vector<std::string> urls_;
   std::vector<bool> taken_;
   std::deque<std::size_t> pending_;
@@ -72,8 +62,6 @@ class TFrontier {
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
   std::multiset<std::string, std::less<>> tails_;
-  // Every URL of the frontier with the number of entries that hold it.
-  std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>> whole_;
 };
 
 }  // namespace skimbolt
