@@ -1,5 +1,7 @@
 #include "crawl/Frontier.h"
 
+#include <functional>
+
 namespace skimbolt {
 namespace {
 
@@ -14,10 +16,13 @@ bool HttpAt(std::string_view text, std::size_t at) {
   return true;
 }
 
+std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
 }  // namespace
 
 bool TFrontier::IsKnown(std::string_view url) const {
   if (url.empty()) return false;
+  if (IsWholeUrl(url)) return true;
   if (HttpAt(url, 0)) {
     const auto it = tails_.lower_bound(url);
     return it != tails_.end() && std::string_view(*it).substr(0, url.size()) == url;
@@ -67,21 +72,76 @@ void TFrontier::Clear() {
   taken_.clear();
   pending_.clear();
   tails_.clear();
+  whole_.clear();
+  wholeUsed_ = 0;
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
+  InsertWhole(index);
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) tails_.insert(url.substr(at));
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
+  EraseWhole(index);
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) {
       const auto it = tails_.find(std::string_view(url).substr(at));
       if (it != tails_.end()) tails_.erase(it);
     }
+}
+
+bool TFrontier::IsWholeUrl(std::string_view url) const {
+  if (whole_.empty()) return false;
+  const std::uint64_t hash = HashOf(url);
+  const std::size_t mask = whole_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const TWholeSlot &s = whole_[slot];
+    if (s.Entry == 0) return false;
+    if (s.Entry != kErased && s.Hash == hash && urls_[s.Entry - 1] == url) return true;
+  }
+}
+
+void TFrontier::InsertWhole(std::size_t index) {
+  if ((wholeUsed_ + 1) * 2 > whole_.size()) {
+    RebuildWhole();  // the entry being added is in urls_ already, so it is in
+    return;          // the new table
+  }
+  const std::uint64_t hash = HashOf(urls_[index]);
+  const std::size_t mask = whole_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
+  whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1)};
+  ++wholeUsed_;
+}
+
+void TFrontier::EraseWhole(std::size_t index) {
+  if (whole_.empty()) return;
+  const std::uint64_t hash = HashOf(urls_[index]);
+  const std::size_t mask = whole_.size() - 1;
+  for (std::size_t slot = hash & mask; whole_[slot].Entry != 0; slot = (slot + 1) & mask) {
+    if (whole_[slot].Entry == index + 1) {
+      whole_[slot].Entry = kErased;  // still counted in wholeUsed_
+      return;
+    }
+  }
+}
+
+void TFrontier::RebuildWhole() {
+  std::size_t size = 64;
+  while (size < (urls_.size() + 1) * 4) size *= 2;
+  whole_.assign(size, TWholeSlot{});
+  wholeUsed_ = 0;
+  const std::size_t mask = size - 1;
+  for (std::size_t index = 0; index < urls_.size(); ++index) {
+    const std::uint64_t hash = HashOf(urls_[index]);
+    std::size_t slot = hash & mask;
+    while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
+    whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1)};
+    ++wholeUsed_;
+  }
 }
 
 }  // namespace skimbolt

@@ -7,7 +7,10 @@
 // frontier, pending or taken: a URL that is a leading part of a known URL (a
 // directory after one of its pages) counts as known too. The test is indexed
 // (an ordered set of the URL tails that begin with "http", case ignored), so it
-// costs a logarithmic search instead of a scan of every entry.
+// costs a logarithmic search instead of a scan of every entry. A candidate
+// equal to a whole URL, the commonest case in a walk, is found first in a flat
+// table of the URLs' hashes, which costs a cache line or two where the ordered
+// set walks a dozen nodes.
 //
 // A URL holding the byte 0xB5 is kept whole while pending; when it is taken it
 // is cut at that byte (the separator of the frontier's entry format), and the
@@ -16,6 +19,7 @@
 // Not thread-safe: the walker guards it.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <set>
@@ -54,6 +58,18 @@ class TFrontier {
  private:
   void IndexUrl(std::size_t index);
   void UnindexUrl(std::size_t index);
+  bool IsWholeUrl(std::string_view url) const;
+  void InsertWhole(std::size_t index);
+  void EraseWhole(std::size_t index);
+  void RebuildWhole();
+
+  // A slot of the table of whole URLs: the URL's hash and its entry index
+  // plus one (0: empty; kErased: an entry that was there).
+  struct TWholeSlot {
+    std::uint64_t Hash = 0;
+    std::uint32_t Entry = 0;
+  };
+  static constexpr std::uint32_t kErased = 0xFFFFFFFFu;
 
   std::vector<std::string> urls_;
   std::vector<bool> taken_;
@@ -62,6 +78,10 @@ class TFrontier {
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
   std::multiset<std::string, std::less<>> tails_;
+  // Open-addressed (linear probing), at most half full with erased slots
+  // counted; its size is a power of two.
+  std::vector<TWholeSlot> whole_;
+  std::size_t wholeUsed_ = 0;
 };
 
 }  // namespace skimbolt

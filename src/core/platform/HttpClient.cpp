@@ -20,7 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 // The most a body's buffer is made ready for before its bytes come.
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 // The transfer library's receive buffer of each client (its default is 16 KiB).
-constexpr long kReceiveBufferBytes = 128L * 1024;
+constexpr long kReceiveBufferBytes = 64L * 1024;
 
 void GlobalInit() {
   static std::once_flag once;
