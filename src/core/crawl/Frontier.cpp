@@ -105,10 +105,14 @@ bool TFrontier::IsWholeUrl(std::string_view url) const {
 }
 
 void TFrontier::InsertWhole(std::size_t index) {
-  if ((wholeUsed_ + 1) * 2 > whole_.size()) {
-    RebuildWhole();  // the entry being added is in urls_ already, so it is in
-    return;          // the new table
-  }
+  // The entry is in urls_ already, so a rebuilt table holds it.
+  if ((wholeUsed_ + 1) * 2 > whole_.size())
+    RebuildWhole();
+  else
+    PlaceWhole(index);
+}
+
+void TFrontier::PlaceWhole(std::size_t index) {
   const std::uint64_t hash = HashOf(urls_[index]);
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
@@ -123,6 +127,8 @@ void TFrontier::EraseWhole(std::size_t index) {
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask; whole_[slot].Entry != 0; slot = (slot + 1) & mask) {
     if (whole_[slot].Entry == index + 1) {
+      // Tidiness only: a slot left behind could never answer, since every hit
+      // is compared with the entry's present text.
       whole_[slot].Entry = kErased;  // still counted in wholeUsed_
       return;
     }
@@ -134,14 +140,7 @@ void TFrontier::RebuildWhole() {
   while (size < (urls_.size() + 1) * 4) size *= 2;
   whole_.assign(size, TWholeSlot{});
   wholeUsed_ = 0;
-  const std::size_t mask = size - 1;
-  for (std::size_t index = 0; index < urls_.size(); ++index) {
-    const std::uint64_t hash = HashOf(urls_[index]);
-    std::size_t slot = hash & mask;
-    while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
-    whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1)};
-    ++wholeUsed_;
-  }
+  for (std::size_t index = 0; index < urls_.size(); ++index) PlaceWhole(index);
 }
 
 }  // namespace skimbolt

@@ -60,6 +60,7 @@ class TFrontier {
   void UnindexUrl(std::size_t index);
   bool IsWholeUrl(std::string_view url) const;
   void InsertWhole(std::size_t index);
+  void PlaceWhole(std::size_t index);
   void EraseWhole(std::size_t index);
   void RebuildWhole();
 
