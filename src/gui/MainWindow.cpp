@@ -313,8 +313,16 @@ void TMainWindow::BuildViews() {
   siteReport_->setSelectionBehavior(QAbstractItemView::SelectRows);
   siteReport_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   siteReport_->setContextMenuPolicy(Qt::CustomContextMenu);
-  for (int c = 0; c < TSiteTableModel::kColumns; ++c)
-    if (TSiteTableModel::ColumnWidth(c) > 0) siteReport_->setColumnWidth(c, TSiteTableModel::ColumnWidth(c));
+  // The designed widths, widened where a caption of the interface language
+  // needs more ("Niveau" is wider than "Level").
+  const auto fitColumns = [this] {
+    QHeaderView *header = siteReport_->header();
+    for (int c = 0; c < TSiteTableModel::kColumns; ++c)
+      if (TSiteTableModel::ColumnWidth(c) > 0)
+        siteReport_->setColumnWidth(c, std::max(TSiteTableModel::ColumnWidth(c), header->sectionSizeHint(c)));
+  };
+  fitColumns();
+  connect(siteModel_, &QAbstractItemModel::headerDataChanged, this, fitColumns);
   // The progress column fills the rest, but a narrow window scrolls rather
   // than squeezing it out of reach.
   KeepLastColumnReadable(siteReport_, kMinimumProgressWidth);
@@ -370,6 +378,11 @@ void TMainWindow::BuildViews() {
   statView_->setColumnWidth(0, 1);
   statView_->setColumnWidth(1, 167);
   statView_->setColumnWidth(2, 70);
+  // The captions take the room the pane has ("rejetées (recherche de liens)"
+  // does not fit in 167 pixels); the figures keep their column on the right.
+  statView_->header()->setStretchLastSection(false);
+  statView_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  statView_->header()->setSectionResizeMode(2, QHeaderView::Fixed);
   imView_ = new QTreeView(rightPager_);
   imView_->setObjectName(QStringLiteral("IMView"));
   imGroups_ = new TGroupedRowsProxy(TImListModel::kNetworkRole, &NetworkGroupCaption, this);

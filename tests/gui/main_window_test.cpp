@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -376,6 +377,10 @@ TEST_F(MainWindowTest, LanguageSwitchRelabelsEverythingCleanly) {
       EXPECT_FALSE(b->accessibleName().contains(QStringLiteral("&&"))) << b->accessibleName().toStdString();
     EXPECT_EQ(window->Ribbon()->Tabs()->tabText(0), Caption(3149));
     EXPECT_EQ(sites->headerData(0, Qt::Horizontal).toString(), Label(3052));
+    // No column caption of the site view is cut ("Niveau" in its 40 pixels was).
+    QHeaderView *header = window->SiteReportView()->header();
+    for (int c = 0; c + 1 < sites->columnCount(); ++c)
+      EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << sites->headerData(c, Qt::Horizontal).toString().toStdString();
   }
   EXPECT_EQ(window->Ribbon()->Tabs()->tabText(0), ToQ(GetCatalogText(3149, kFrench)));
   EXPECT_EQ(engine->Options().GetInt("Language"), kFrench);
