@@ -105,6 +105,10 @@ struct THttpClient::Impl {
   CURLM *multi = nullptr;
   CURL *easy = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  // The header lines every request sends, made once: a request without
+  // cookies hands this list over as it is.
+  std::vector<std::string> headerLines;
+  CurlList fixedHeaders;
 
   Impl() {
     GlobalInit();
@@ -187,6 +191,10 @@ THttpClient::THttpClient(THttpClientSettings settings)
       connectTimeOutMs_(settings_.ConnectTimeOutMs),
       impl_(std::make_unique<Impl>()) {
   cookies_.SetMaxCookies(settings_.MaxCookies);
+  for (const auto &[name, value] : settings_.Headers) {
+    impl_->headerLines.push_back(name + ": " + value);
+    impl_->fixedHeaders.Add(impl_->headerLines.back());
+  }
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) return;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -408,13 +416,16 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    CurlList headers;
-    for (const auto &[name, value] : settings_.Headers) headers.Add(name + ": " + value);
+    CurlList withCookie;
+    curl_slist *headerList = impl_->fixedHeaders.list;
     if (settings_.UseCookies) {
-      const std::string cookie = cookies_.HeaderFor(current);
-      if (!cookie.empty()) headers.Add("Cookie: " + cookie);
+      if (const std::string cookie = cookies_.HeaderFor(current); !cookie.empty()) {
+        for (const std::string &line : impl_->headerLines) withCookie.Add(line);
+        withCookie.Add("Cookie: " + cookie);
+        headerList = withCookie.list;
+      }
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
