@@ -623,8 +623,8 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
   if (StopRequested() || keyword.empty() || text.empty()) return;
   const TRuleLists *rules = program_.RuleLists;
   static const std::vector<std::string> kNone;
-  TAttributeValueReader reader(keyword, text);
-  std::string value;
+  TAttributeValueReader reader(keyword, text, tagLower_);
+  std::string &value = linkValue_;
   while (reader.Next(value)) {
     const TLinkKind kind = ClassifyLink(value);
     if (LinkKindCode(kind) <= minKind) return;

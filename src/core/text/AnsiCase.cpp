@@ -47,7 +47,13 @@ constinit const std::array<char, 256> kLowerTable = kLower;
 }  // namespace ansi_case_detail
 
 std::string AnsiLowerCase(std::string_view text) {
-  std::string out(text);
+  std::string out;
+  AnsiLowerCaseInto(text, out);
+  return out;
+}
+
+void AnsiLowerCaseInto(std::string_view text, std::string &out) {
+  out.assign(text);
   char *data = out.data();
   const std::size_t n = out.size();
   std::size_t k = 0;
@@ -62,7 +68,6 @@ std::string AnsiLowerCase(std::string_view text) {
     }
   }
   for (; k < n; ++k) data[k] = kLower[static_cast<unsigned char>(data[k])];
-  return out;
 }
 
 }  // namespace skimbolt

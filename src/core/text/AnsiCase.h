@@ -17,5 +17,7 @@ inline char AnsiLowerChar(char c) noexcept { return ansi_case_detail::kLowerTabl
 // Every character lowered as AnsiLowerChar does; runs of ASCII text are
 // lowered eight bytes at a time.
 std::string AnsiLowerCase(std::string_view text);
+// The same into `out` (its contents replaced), whose storage is reused.
+void AnsiLowerCaseInto(std::string_view text, std::string &out);
 
 }  // namespace skimbolt

@@ -10,8 +10,18 @@ bool StartsPlainValue(char c) { return c == '/' || (c >= '0' && c <= '9') || (c 
 }  // namespace
 
 TAttributeValueReader::TAttributeValueReader(std::string_view keyword, std::string_view text)
-    : keyword_(keyword), text_(text), lower_(keyword.empty() ? std::string() : AnsiLowerCase(text)),
-      at_(keyword.empty() ? std::string::npos : lower_.find(keyword)) {}
+    : TAttributeValueReader(keyword, text, ownLower_) {}
+
+TAttributeValueReader::TAttributeValueReader(std::string_view keyword, std::string_view text, std::string &scratch)
+    : keyword_(keyword), text_(text) {
+  if (keyword.empty()) {
+    at_ = std::string::npos;
+    return;
+  }
+  AnsiLowerCaseInto(text, scratch);
+  lower_ = scratch;
+  at_ = lower_.find(keyword);
+}
 
 std::size_t TAttributeValueReader::NextOf(unsigned char c, std::size_t from) {
   std::size_t &next = next_[c];

@@ -26,6 +26,12 @@ class TAttributeValueReader {
 
   // `text` must outlive the reader.
   TAttributeValueReader(std::string_view keyword, std::string_view text);
+  // The same, the lower-cased tag kept in `scratch` (whose storage a caller
+  // reading many tags reuses); `scratch` must outlive the reader and is not
+  // touched by anyone else meanwhile.
+  TAttributeValueReader(std::string_view keyword, std::string_view text, std::string &scratch);
+  TAttributeValueReader(const TAttributeValueReader &) = delete;
+  TAttributeValueReader &operator=(const TAttributeValueReader &) = delete;
 
   // The next value (possibly empty, when the keyword ends the text); false
   // when the keyword occurs no more.
@@ -38,7 +44,8 @@ class TAttributeValueReader {
   // (npos when none); `from` never decreases from call to call.
   std::size_t NextOf(unsigned char c, std::size_t from);
 
-  std::string lower_;
+  std::string ownLower_;
+  std::string_view lower_;  // the lower-cased tag, in ownLower_ or the caller's scratch
   std::size_t at_;
   std::array<std::size_t, 256> next_;  // per byte: last answer of NextOf
   std::array<bool, 256> known_{};
