@@ -359,3 +359,55 @@ TEST(RegexTranslation, QuantifiersMadeLazyOnlyWhereGreedyIsOff) {
     EXPECT_EQ(t.sourceOffset.size(), t.pattern.size() + 1) << c.pattern;
   }
 }
+
+namespace {
+
+// What an object answers for (expression, input): found or not, or the error.
+struct Outcome {
+  bool found = false;
+  bool failed = false;
+  int code = 0;
+  std::ptrdiff_t position = 0;
+  bool operator==(const Outcome &) const = default;
+};
+
+template <typename Run>
+Outcome OutcomeOf(Run run) {
+  Outcome outcome;
+  try {
+    outcome.found = run();
+  } catch (const ERegExpr &e) {
+    outcome.failed = true;
+    outcome.code = e.ErrorCode();
+    outcome.position = e.CompilerErrorPos();
+  }
+  return outcome;
+}
+
+}  // namespace
+
+// The rule lists' one-shot search answers as an object with the same
+// expression does: matches with and without groups, inline modifiers, the
+// code page's letter case, compile errors and the engine's limits; asked
+// twice, so that the compiled form kept by the first call is used again.
+TEST(RegexMatchesIn, AnswersAsAnObjectDoes) {
+  const std::vector<std::string> expressions = {
+      "abc",         "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "(?i)\xC9T\xC9",   "(?i-g)<meta\\s.*?>", "^$",
+      "x*",          "(?m)^b$",                            "(?s)a.b",         "ab(c",               "[abc",
+      "(a+)+b",      "(?i)(a|a)+b",                        "\\bword\\b",      "(?x) a b # c",       "",
+  };
+  const std::vector<std::string> inputs = {
+      "",      "abc",    "xxabcxx", "abcdefghijk", "\xE9t\xE9", "<META name=x>", "a\nb\nc",
+      "a\nb", "a word.", std::string(30, 'a') + "cb",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto &expression : expressions) {
+      for (const auto &input : inputs) {
+        SCOPED_TRACE("expression \"" + expression + "\" on \"" + input + "\"");
+        const Outcome plain = OutcomeOf([&] { return TRegExpr(expression).Exec(input); });
+        const Outcome shot = OutcomeOf([&] { return TRegExpr::MatchesIn(expression, input); });
+        EXPECT_EQ(shot, plain);
+      }
+    }
+  }
+}

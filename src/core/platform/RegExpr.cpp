@@ -142,9 +142,12 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
 // modifiers: the same as translating it and compiling the translation (the
 // translation depends on nothing else), without translating it again each
 // time a rule list is run. Per thread, like the cache of compiled patterns.
-TCompiledPtr CompileExpression(const std::string &expression, const TRegExprModifiers &m) {
-  std::string key;
-  key.reserve(expression.size() + 6);
+// The pointer stays valid on this thread until the next call.
+const TCompiledPtr &CompileExpression(std::string_view expression, const TRegExprModifiers &m) {
+  // The key is built in storage kept from call to call: a known expression
+  // costs no allocation.
+  thread_local std::string key;
+  key.clear();
   for (const bool flag : {m.caseless, m.russian, m.dotAll, m.greedy, m.multiLine, m.extended})
     key.push_back(flag ? '1' : '0');
   key += expression;
@@ -152,8 +155,7 @@ TCompiledPtr CompileExpression(const std::string &expression, const TRegExprModi
   if (auto found = written.find(key); found != written.end()) return found->second;
   TCompiledPtr compiled = CompileTranslated(TranslatePattern(expression, m));
   if (written.size() >= kCacheCapacity) written.clear();
-  written.emplace(std::move(key), compiled);
-  return compiled;
+  return written.emplace(key, std::move(compiled)).first->second;
 }
 
 // Match context with the limits and a JIT stack, one per thread.
@@ -342,6 +344,24 @@ std::string TRegExpr::Replace(std::string_view input, std::string_view replaceme
   }
   if (copied < input.size()) result.append(input.substr(copied));
   return result;
+}
+
+}  // namespace skimbolt
+
+namespace skimbolt {
+
+bool TRegExpr::MatchesIn(std::string_view expression, std::string_view input) {
+  const pcre2_code *code = CompileExpression(expression, TRegExprModifiers{})->code;
+  // Whether there is a match needs no group: one pair of offsets is enough
+  // (a match with more groups than room still counts, with rc 0).
+  thread_local const std::unique_ptr<pcre2_match_data, TMatchDataDeleter> matchData(
+      pcre2_match_data_create(1, nullptr));
+  if (!matchData) throw std::bad_alloc();
+  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0, 0, matchData.get(),
+                             ThreadMatchContext());
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (rc < 0) throw ERegExpr(ErrorText(rc), rc, -1);
+  return true;
 }
 
 }  // namespace skimbolt

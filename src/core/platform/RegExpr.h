@@ -80,6 +80,12 @@ class TRegExpr {
   // sub-matches, and "\$" and "\\" stand for "$" and "\".
   std::string Replace(std::string_view input, std::string_view replacement, bool substitute);
 
+  // Whether `expression`, with the default modifiers, matches anywhere in
+  // `input`: the same answer and the same errors as TRegExpr(expression).Exec(input),
+  // without an object or any allocation once the expression was compiled on
+  // this thread. For rule lists run over every page.
+  static bool MatchesIn(std::string_view expression, std::string_view input);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

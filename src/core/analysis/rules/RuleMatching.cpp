@@ -10,8 +10,7 @@ bool MatchRuleList(std::string_view text, const TManagedRegEx &list, IRuleFailur
     // A missing flag (short EN column) is not "1": the rule is skipped.
     if (i >= list.EN.size() || list.EN[i] != "1") continue;
     try {
-      TRegExpr engine(list.RE[i]);
-      if (engine.Exec(text)) return true;
+      if (TRegExpr::MatchesIn(list.RE[i], text)) return true;
     } catch (const ERegExpr &error) {
       TRuleFailure failure;
       failure.Row = i;
