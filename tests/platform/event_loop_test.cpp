@@ -347,5 +347,61 @@ TEST(HeadlessEventLoop, MainThreadOperationsRefuseOtherThreads) {
   EXPECT_TRUE(loop.IsMainThread());
 }
 
+// Deferred calls: a burst is served in one round at its due time without a
+// wake-up per call; a deferred call posted while the main thread waits
+// shortens the wait; a later synchronous call of the same worker still finds
+// it done; a closed queue refuses it like any other.
+TEST(HeadlessEventLoop, DeferredCallsAreServedTogetherByTheirDueTime) {
+  using Clock = std::chrono::steady_clock;
+  using TPostTiming = TMainThreadCallQueue::TPostTiming;
+  THeadlessEventLoop loop;
+  const auto &calls = loop.Calls();
+  {
+    // A burst posted by the main thread itself: no wake-up, one wait until
+    // the first call is due, one round for all of them.
+    int ran = 0;
+    const auto wakes = calls->WakeCount();
+    const auto start = Clock::now();
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(calls->Post([&ran] { ++ran; }, TPostTiming::Deferred));
+    EXPECT_EQ(calls->WakeCount(), wakes);
+    EXPECT_TRUE(calls->WaitForWork(wakes, start + kHangGuard));
+    EXPECT_GE(Clock::now() - start, TMainThreadCallQueue::kDeferredDelay);
+    EXPECT_EQ(calls->RunPending(), 100u);
+    EXPECT_EQ(ran, 100);
+    // A prompt call ends a wait at once.
+    ASSERT_TRUE(calls->Post([] {}));
+    EXPECT_NE(calls->WakeCount(), wakes);
+    EXPECT_TRUE(calls->WaitForWork(calls->WakeCount(), Clock::now() + kHangGuard));
+    EXPECT_EQ(calls->RunPending(), 1u);
+  }
+  {
+    // Posted by a worker while the main thread waits with a far deadline.
+    std::atomic<bool> ran{false};
+    std::thread worker([&] {
+      std::this_thread::sleep_for(30ms);
+      calls->Post([&ran] { ran = true; }, TPostTiming::Deferred);
+    });
+    const auto start = Clock::now();
+    EXPECT_TRUE(loop.RunUntil([&] { return ran.load(); }, kHangGuard));
+    EXPECT_LT(Clock::now() - start, kHangGuard);
+    worker.join();
+  }
+  {
+    std::vector<std::string> order;  // main thread only
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      calls->Post([&order] { order.push_back("deferred"); }, TPostTiming::Deferred);
+      calls->CallSync([&order] { order.push_back("sync"); });
+      done = true;
+      calls->Wake();
+    });
+    EXPECT_TRUE(loop.RunUntil([&] { return done.load(); }, kHangGuard));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"deferred", "sync"}));
+  }
+  loop.Shutdown();
+  EXPECT_FALSE(calls->Post([] {}, TPostTiming::Deferred));
+}
+
 }  // namespace
 }  // namespace skimbolt

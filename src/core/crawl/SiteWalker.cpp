@@ -714,7 +714,8 @@ void TSiteWalker::PostOutbox(std::unique_lock<std::mutex> &outboxLock) {
   if (outboxQueued_) return;
   outboxQueued_ = true;
   outboxLock.unlock();
-  if (Queue([this] { DrainOutbox(); })) return;
+  // Reports and log lines are not worth waking the main thread for each.
+  if (Queue([this] { DrainOutbox(); }, TMainThreadCallQueue::TPostTiming::Deferred)) return;
   // Refused: the main thread has let go of this walker.
   outboxLock.lock();
   outboxQueued_ = false;

@@ -1,5 +1,6 @@
 #include "platform/MainThreadCallQueue.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -26,11 +27,27 @@ void TMainThreadCallQueue::NotifyQueued(std::unique_lock<std::mutex> &lock) {
   if (handler && *handler) (*handler)();
 }
 
-bool TMainThreadCallQueue::Post(std::function<void()> call) {
+bool TMainThreadCallQueue::Post(std::function<void()> call, TPostTiming timing) {
   std::unique_lock lock(mutex_);
   if (closed_) return false;
-  queue_.push_back(TEntry{std::move(call), nullptr, nullptr});
-  NotifyQueued(lock);
+  const bool deferred = timing == TPostTiming::Deferred;
+  queue_.push_back(TEntry{std::move(call), nullptr, nullptr, deferred});
+  if (!deferred) {
+    NotifyQueued(lock);
+    return true;
+  }
+  ++deferredQueued_;
+  if (wakeHandler_) {
+    // The loop has no wait of ours to shorten: it is told of every call.
+    NotifyQueued(lock);
+    return true;
+  }
+  if (deferredQueued_ > 1) return true;  // the main thread knows when to come by already
+  deferredDue_ = std::chrono::steady_clock::now() + kDeferredDelay;
+  const bool waiting = mainWaiting_;
+  lock.unlock();
+  // A waiting main thread sets its wait to end by the due time.
+  if (waiting) workCv_.notify_all();
   return true;
 }
 
@@ -74,6 +91,7 @@ std::size_t TMainThreadCallQueue::RunPending() {
       if (queue_.empty()) break;
       entry = std::move(queue_.front());
       queue_.pop_front();
+      if (entry.deferred) --deferredQueued_;
     }
     ++taken;
     if (!entry.slot) {
@@ -143,6 +161,7 @@ void TMainThreadCallQueue::Close() {
   closed_ = true;
   std::deque<TEntry> dropped;
   dropped.swap(queue_);
+  deferredQueued_ = 0;
   ++wakeCount_;
   wakeHandler_.reset();
   Release(dropped, lock);
@@ -165,13 +184,22 @@ void TMainThreadCallQueue::Wake() {
 }
 
 bool TMainThreadCallQueue::WaitForWork(std::uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
   std::unique_lock lock(mutex_);
-  auto ready = [&] { return wakeCount_ != seen || !queue_.empty(); };
-  if (deadline == std::chrono::steady_clock::time_point::max()) {
-    workCv_.wait(lock, ready);
-    return true;
+  for (;;) {
+    if (wakeCount_ != seen || queue_.size() > deferredQueued_) return true;
+    // The end of this wait: the deadline, or sooner the due time of the
+    // deferred calls (which a deferred call posted meanwhile may bring forward).
+    const bool deferred = deferredQueued_ > 0;
+    const Clock::time_point until = deferred ? std::min(deadline, deferredDue_) : deadline;
+    if (Clock::now() >= until) return deferred && until == deferredDue_;
+    mainWaiting_ = true;
+    if (until == Clock::time_point::max())
+      workCv_.wait(lock);
+    else
+      workCv_.wait_until(lock, until);
+    mainWaiting_ = false;
   }
-  return workCv_.wait_until(lock, deadline, ready);
 }
 
 void TMainThreadCallQueue::SetWakeHandler(std::function<void()> handler) {

@@ -49,8 +49,16 @@ class TMainThreadCallQueue {
   bool IsMainThread() const noexcept { return std::this_thread::get_id() == mainThread_; }
   std::thread::id MainThreadId() const noexcept { return mainThread_; }
 
+  // How soon a posted call must run. A prompt call wakes the main thread at
+  // once. A deferred call (a progress report, a log line) may wait for the
+  // main thread's next round, at most kDeferredDelay: a waiting main thread
+  // is woken once for every deferred call of that span, instead of once for
+  // each. A loop served through a wake handler is woken for both kinds.
+  enum class TPostTiming { Prompt = 0, Deferred = 1 };
+  static constexpr std::chrono::milliseconds kDeferredDelay{20};
+
   // Any thread. Queues `call`; false (and `call` dropped) when closed.
-  bool Post(std::function<void()> call);
+  bool Post(std::function<void()> call, TPostTiming timing = TPostTiming::Prompt);
 
   // From the main thread: runs `call` at once (false without running it when
   // the queue is closed or `cancel` is set). From any other thread: queues it
@@ -78,9 +86,10 @@ class TMainThreadCallQueue {
   bool Closed() const;
 
   // Wake-ups for the main thread's wait. WakeCount grows with every queued
-  // call and every Wake; WaitForWork returns once it differs from `seen` or a
-  // call is pending, or at `deadline`. Read WakeCount before checking your own
-  // condition, then wait with it: no wake-up is lost in between.
+  // prompt call and every Wake; WaitForWork returns (true) once it differs
+  // from `seen`, a prompt call is pending or a deferred call is due, or
+  // (false) at `deadline`. Read WakeCount before checking your own condition,
+  // then wait with it: no wake-up is lost in between.
   std::uint64_t WakeCount() const;
   void Wake();
   bool WaitForWork(std::uint64_t seen, std::chrono::steady_clock::time_point deadline);
@@ -96,6 +105,7 @@ class TMainThreadCallQueue {
     std::function<void()> call;
     std::shared_ptr<TSyncSlot> slot;  // null for a posted call
     TCancelFlag cancel;
+    bool deferred = false;
   };
 
   void NotifyQueued(std::unique_lock<std::mutex> &lock);
@@ -105,6 +115,11 @@ class TMainThreadCallQueue {
   mutable std::mutex mutex_;
   std::condition_variable workCv_;  // the main thread's wait
   std::deque<TEntry> queue_;
+  std::size_t deferredQueued_ = 0;  // deferred calls in queue_
+  // When the oldest deferred call in queue_ must run (meaningful while
+  // deferredQueued_ > 0).
+  std::chrono::steady_clock::time_point deferredDue_;
+  bool mainWaiting_ = false;  // the main thread is in WaitForWork
   std::uint64_t wakeCount_ = 0;
   bool closed_ = false;
   std::shared_ptr<const std::function<void()>> wakeHandler_;

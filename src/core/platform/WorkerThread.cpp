@@ -122,7 +122,7 @@ bool TWorkerThread::Synchronize(std::function<void()> call) {
   return ran;
 }
 
-bool TWorkerThread::Queue(std::function<void()> call) {
+bool TWorkerThread::Queue(std::function<void()> call, TMainThreadCallQueue::TPostTiming timing) {
   if (!calls_) {
     Terminate();
     return false;
@@ -139,7 +139,7 @@ bool TWorkerThread::Queue(std::function<void()> call) {
   const bool queued = !abandoned->load() && calls_->Post([abandoned, call = std::move(call)] {
     // Runs on the main thread, where Abandon sets the flag: no race.
     if (!abandoned->load()) call();
-  });
+  }, timing);
   if (!queued) Terminate();
   return queued;
 }

@@ -127,8 +127,11 @@ class TWorkerThread {
   // abandoned by then. False when it was refused (as for Synchronize, the
   // terminate request is then set). Called from the main thread, `call` runs
   // at once. The body must not end while a queued call may still reach its
-  // object: its last call into the main thread is a Synchronize.
-  bool Queue(std::function<void()> call);
+  // object: its last call into the main thread is a Synchronize. A deferred
+  // call may wait a little for the main thread's next round (see
+  // TMainThreadCallQueue::TPostTiming); the order of calls is kept either way.
+  bool Queue(std::function<void()> call,
+             TMainThreadCallQueue::TPostTiming timing = TMainThreadCallQueue::TPostTiming::Prompt);
 
   // The calling thread is the one that serves Synchronize and Queue.
   bool OnMainThread() const;
