@@ -1,9 +1,13 @@
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +23,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The most a body's buffer is made ready for before its bytes come.
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
+// The longest single wait of a request: its limits are checked at least this often.
+constexpr long kWaitSliceMs = 200;
 // The transfer library's receive buffer of each client (its default is 16 KiB).
 constexpr long kReceiveBufferBytes = 64L * 1024;
 
@@ -101,6 +107,40 @@ struct Transfer {
   bool bodyTooLarge = false;
 };
 
+// What the transfer library waits for: its sockets with the events each
+// waits for, and when its timer is due. The client waits for these itself,
+// so that the library is told which socket is ready instead of checking
+// every socket again with a poll of its own.
+namespace {
+struct TSocketWatch {
+  std::vector<std::pair<curl_socket_t, int>> sockets;  // socket, CURL_POLL_IN / OUT / INOUT
+  std::optional<SteadyClock::time_point> timerDue;
+
+  static int OnSocket(CURL *, curl_socket_t socket, int what, void *user, void *) {
+    auto *watch = static_cast<TSocketWatch *>(user);
+    auto &list = watch->sockets;
+    const auto it = std::find_if(list.begin(), list.end(), [socket](const auto &s) { return s.first == socket; });
+    if (what == CURL_POLL_REMOVE) {
+      if (it != list.end()) list.erase(it);
+    } else if (it != list.end()) {
+      it->second = what;
+    } else {
+      list.emplace_back(socket, what);
+    }
+    return 0;
+  }
+
+  static int OnTimer(CURLM *, long timeoutMs, void *user) {
+    auto *watch = static_cast<TSocketWatch *>(user);
+    if (timeoutMs < 0)
+      watch->timerDue.reset();
+    else
+      watch->timerDue = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
+  }
+};
+}  // namespace
+
 struct THttpClient::Impl {
   CURLM *multi = nullptr;
   CURL *easy = nullptr;
@@ -109,15 +149,34 @@ struct THttpClient::Impl {
   // cookies hands this list over as it is.
   std::vector<std::string> headerLines;
   CurlList fixedHeaders;
+  TSocketWatch watch;
+  // Written by Abort and SetTimeOuts (any thread) to end the wait of a
+  // request in progress; -1 when it could not be made (the wait then ends
+  // by its own time limit, at most kWaitSliceMs).
+  int wakeFd = -1;
 
   Impl() {
     GlobalInit();
     multi = curl_multi_init();
     easy = curl_easy_init();
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (multi) {
+      curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &TSocketWatch::OnSocket);
+      curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, &watch);
+      curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &TSocketWatch::OnTimer);
+      curl_multi_setopt(multi, CURLMOPT_TIMERDATA, &watch);
+    }
   }
   ~Impl() {
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
+    if (wakeFd >= 0) close(wakeFd);
+  }
+
+  void WakeWait() const noexcept {
+    if (wakeFd < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
   }
 
   static std::size_t OnBody(char *data, std::size_t size, std::size_t count, void *user) {
@@ -243,13 +302,13 @@ THttpClient::~THttpClient() = default;
 
 void THttpClient::Abort() noexcept {
   aborted_.store(true);
-  if (impl_ && impl_->multi) curl_multi_wakeup(impl_->multi);
+  if (impl_) impl_->WakeWait();
 }
 
 void THttpClient::SetTimeOuts(std::int32_t readMs, std::int32_t connectMs) noexcept {
   readTimeOutMs_.store(readMs);
   connectTimeOutMs_.store(connectMs);
-  if (impl_ && impl_->multi) curl_multi_wakeup(impl_->multi);
+  if (impl_) impl_->WakeWait();
 }
 
 void THttpClient::SetReferer(std::string referer) {
@@ -265,9 +324,10 @@ namespace {
 
 // Runs one transfer on the client's multi handle until it ends, the client is
 // aborted or a time-out passes. Throws the classified error.
-void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> &aborted,
-                 const std::atomic<std::int32_t> &readMs, const std::atomic<std::int32_t> &connectMs,
-                 std::optional<SteadyClock::time_point> deadline, const char *errorBuffer) {
+void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Transfer &t,
+                 const std::atomic<bool> &aborted, const std::atomic<std::int32_t> &readMs,
+                 const std::atomic<std::int32_t> &connectMs, std::optional<SteadyClock::time_point> deadline,
+                 const char *errorBuffer) {
   const auto start = SteadyClock::now();
   if (deadline && start >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
   t.lastActivity = start;
@@ -282,22 +342,23 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
     ~Detach() { curl_multi_remove_handle(multi, easy); }
   } detach{multi, easy};
 
-  // The first call only readies the request (on a kept connection it then
-  // waits for the socket to be writable, which it always is): the second goes
-  // on at once instead of after a poll.
-  bool first = true;
-  for (;;) {
-    int running = 0;
-    const CURLMcode mc = curl_multi_perform(multi, &running);
+  int running = 1;
+  auto act = [&](curl_socket_t socket, int events) {
+    const CURLMcode mc = curl_multi_socket_action(multi, socket, events, &running);
     if (mc != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, curl_multi_strerror(mc));
-    if (running == 0) break;
+  };
+  // Adding the transfer set the library's timer to now: it starts the request.
+  act(CURL_SOCKET_TIMEOUT, 0);
+  std::vector<pollfd> waits;
+  while (running > 0) {
     if (aborted.load()) throw EHttpAborted();
-    if (first) {
-      first = false;
+    auto now = SteadyClock::now();
+    if (watch.timerDue && now >= *watch.timerDue) {
+      watch.timerDue.reset();
+      act(CURL_SOCKET_TIMEOUT, 0);
       continue;
     }
-    const auto now = SteadyClock::now();
-    long waitMs = 200;
+    long waitMs = kWaitSliceMs;
     if (deadline) {
       if (now >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
       waitMs = std::min<long>(
@@ -318,7 +379,40 @@ void RunTransfer(CURLM *multi, CURL *easy, Transfer &t, const std::atomic<bool> 
         waitMs = std::min<long>(waitMs, static_cast<long>(limit - idle));
       }
     }
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(waitMs, 1)), nullptr);
+    if (watch.timerDue) {
+      // Rounded up, so that the wait does not end just before the timer is due.
+      const auto untilTimer = std::chrono::ceil<std::chrono::milliseconds>(*watch.timerDue - now).count();
+      waitMs = std::min<long>(waitMs, static_cast<long>(untilTimer));
+    }
+    waits.clear();
+    for (const auto &[socket, what] : watch.sockets) {
+      short events = 0;
+      if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) events |= POLLIN;
+      if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) events |= POLLOUT;
+      waits.push_back(pollfd{socket, events, 0});
+    }
+    if (wakeFd >= 0) waits.push_back(pollfd{wakeFd, POLLIN, 0});
+    const int ready = poll(waits.data(), waits.size(), static_cast<int>(std::max<long>(waitMs, 1)));
+    if (ready < 0 && errno != EINTR)
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, std::strerror(errno));
+    if (ready <= 0) continue;
+    for (const pollfd &w : waits) {
+      if (w.revents == 0) continue;
+      if (w.fd == wakeFd) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
+        continue;
+      }
+      int events = 0;
+      if (w.revents & POLLIN) events |= CURL_CSELECT_IN;
+      if (w.revents & POLLOUT) events |= CURL_CSELECT_OUT;
+      if (w.revents & (POLLERR | POLLHUP | POLLNVAL)) events |= CURL_CSELECT_ERR;
+      // The socket may have been dropped by an action on another one.
+      const bool watched = std::any_of(watch.sockets.begin(), watch.sockets.end(),
+                                       [&w](const auto &s) { return s.first == w.fd; });
+      if (watched) act(w.fd, events);
+      if (running == 0) break;
+    }
   }
 
   CURLcode result = CURLE_OK;
@@ -431,7 +525,8 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
 
-    RunTransfer(impl_->multi, easy, t, aborted_, readTimeOutMs_, connectTimeOutMs_, deadline, impl_->errorBuffer);
+    RunTransfer(impl_->multi, easy, impl_->watch, impl_->wakeFd, t, aborted_, readTimeOutMs_, connectTimeOutMs_, deadline,
+                impl_->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
     long status = 0;
