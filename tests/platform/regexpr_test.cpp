@@ -389,7 +389,8 @@ Outcome OutcomeOf(Run run) {
 // The rule lists' one-shot search answers as an object with the same
 // expression does: matches with and without groups, inline modifiers, the
 // code page's letter case, compile errors and the engine's limits; asked
-// twice, so that the compiled form kept by the first call is used again.
+// again, so that the compiled form kept by the first call is used, also
+// when another expression is later written where an earlier one was.
 TEST(RegexMatchesIn, AnswersAsAnObjectDoes) {
   const std::vector<std::string> expressions = {
       "abc",         "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "(?i)\xC9T\xC9",   "(?i-g)<meta\\s.*?>", "^$",
@@ -400,8 +401,15 @@ TEST(RegexMatchesIn, AnswersAsAnObjectDoes) {
       "",      "abc",    "xxabcxx", "abcdefghijk", "\xE9t\xE9", "<META name=x>", "a\nb\nc",
       "a\nb", "a word.", std::string(30, 'a') + "cb",
   };
-  for (int round = 0; round < 2; ++round) {
-    for (const auto &expression : expressions) {
+  // Rounds 0 and 1 keep each expression in its own storage; round 2 writes
+  // every expression into the same storage, so that a different expression
+  // comes from an address seen before.
+  std::string shared;
+  shared.reserve(256);
+  for (int round = 0; round < 3; ++round) {
+    for (const auto &written : expressions) {
+      if (round == 2) shared.assign(written);
+      const std::string &expression = round == 2 ? shared : written;
       for (const auto &input : inputs) {
         SCOPED_TRACE("expression \"" + expression + "\" on \"" + input + "\"");
         const Outcome plain = OutcomeOf([&] { return TRegExpr(expression).Exec(input); });

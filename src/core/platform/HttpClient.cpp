@@ -25,6 +25,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 // The longest single wait of a request: its limits are checked at least this often.
 constexpr long kWaitSliceMs = 200;
+// Room made at once for the header lines of an answer (more still fit).
+constexpr std::size_t kUsualHeaderCount = 16;
 // The transfer library's receive buffer of each client (its default is 16 KiB).
 constexpr long kReceiveBufferBytes = 64L * 1024;
 
@@ -495,6 +497,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     Transfer t;
     t.client = this;
     t.easy = easy;
+    t.headers.reserve(kUsualHeaderCount);
     t.maxBody = kBodyCeilingBytes;
     t.maxBodyIsCeiling = true;
     if (settings_.MaxBodyBytes > 0 && settings_.MaxBodyBytes < kBodyCeilingBytes) {
