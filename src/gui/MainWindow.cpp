@@ -670,6 +670,7 @@ void TMainWindow::RefreshAll() {
   inputs.Elapsed = driver.SessionRunning() || driver.SessionStopping() ? driver.Elapsed() : std::chrono::milliseconds(0);
   inputs.ProcessThreads = ProcessThreadCount();
   inputs.LaunchThrottle = driver.LaunchThrottle();
+  inputs.ResidentBytes = ProcessResidentBytes();
   engine_.Statistics().RecomputeStatistics(engine_.Sites(), inputs);
   UpdateStatusBar();
   RefreshStatisticsView();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "catalog/MessageCatalog.h"
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 
@@ -151,6 +152,41 @@ TEST(SessionStatistics, LabelIdsFollowTheViewOrder) {
   EXPECT_EQ(StatisticLabelId(21), 3130);
   EXPECT_EQ(StatisticLabelId(26), 3136);
   EXPECT_EQ(StatisticLabelId(27), 0);
+}
+
+// The "memory" statistic shows the process's resident memory in whole
+// mebibytes, rounded to the nearest, with the unit of the interface language;
+// an unreadable figure leaves the last one shown.
+TEST(SessionStatistics, MemoryInWholeMebibytes) {
+  constexpr std::int64_t kMebibyte = 1024 * 1024;
+  struct Case {
+    std::int64_t bytes;
+    int language;
+    std::int32_t value;
+    const char *text;
+  };
+  const Case cases[] = {
+      {0, kEnglish, 0, "0 MB"},
+      {kMebibyte / 2 - 1, kEnglish, 0, "0 MB"},
+      {kMebibyte / 2, kEnglish, 1, "1 MB"},
+      {31 * kMebibyte + 700 * 1024, kEnglish, 32, "32 MB"},
+      {31 * kMebibyte + 700 * 1024, kFrench, 32, "32 Mo"},
+      {std::int64_t{1} << 62, kEnglish, 2147483647, "2147483647 MB"},
+  };
+  for (const auto &c : cases) {
+    SetCurrentLanguage(c.language);
+    TSiteList list;
+    TSessionStatistics stats;
+    TStatisticsInputs inputs;
+    inputs.ResidentBytes = c.bytes;
+    stats.RecomputeStatistics(list, inputs);
+    EXPECT_EQ(stats[TStatistic::Memory].Value(), c.value) << c.bytes;
+    EXPECT_EQ(stats[TStatistic::Memory].Text(), c.text) << c.bytes;
+    inputs.ResidentBytes = -1;
+    stats.RecomputeStatistics(list, inputs);
+    EXPECT_EQ(stats[TStatistic::Memory].Text(), c.text) << "unreadable after " << c.bytes;
+  }
+  SetCurrentLanguage(kEnglish);
 }
 
 }  // namespace

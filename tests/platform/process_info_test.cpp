@@ -6,6 +6,7 @@
 #include <bit>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -176,6 +177,21 @@ TEST(ProcessInfo, ThreadCountOfASingleThreadedProcessIsOne) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// The resident figure follows the memory the process touches, not what it
+// reserves: 128 MiB reserved add little, 64 MiB of them written add most of that.
+TEST(ProcessInfo, ResidentMemoryFollowsTouchedMemory) {
+  constexpr std::size_t kMebibyte = 1024 * 1024;
+  const std::int64_t before = ProcessResidentBytes();
+  ASSERT_GT(before, static_cast<std::int64_t>(kMebibyte));
+  const std::unique_ptr<char[]> block(new char[128 * kMebibyte]);  // left unwritten
+  const std::int64_t reserved = ProcessResidentBytes();
+  EXPECT_LT(reserved, before + static_cast<std::int64_t>(32 * kMebibyte));
+  for (std::size_t i = 0; i < 64 * kMebibyte; i += 4096) block[i] = static_cast<char>(i / 4096);
+  const std::int64_t touched = ProcessResidentBytes();
+  EXPECT_GE(touched, reserved + static_cast<std::int64_t>(48 * kMebibyte));
+  EXPECT_EQ(block[4096], static_cast<char>(1));
 }
 
 }  // namespace

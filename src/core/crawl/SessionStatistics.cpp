@@ -6,11 +6,14 @@
 #include <limits>
 #include <optional>
 
+#include "catalog/MessageCatalog.h"
 #include "crawl/SiteList.h"
 
 namespace skimbolt {
 
 namespace {
+
+constexpr int kMsgMemoryMebibytes = 8936;
 
 // The statistic that counts the sites of a state, if any.
 std::optional<TStatistic> GroupOfState(TSiteState state) {
@@ -113,6 +116,13 @@ void TSessionStatistics::RecomputeStatistics(const TSiteList &sites, const TStat
 
   (*this)[S::Threads].SetValue(inputs.ProcessThreads);
   (*this)[S::LaunchThrottle].SetText(std::to_string(inputs.LaunchThrottle) + "%");
+  if (inputs.ResidentBytes >= 0) {
+    // Whole mebibytes, rounded to the nearest.
+    constexpr std::int64_t kMebibyte = 1024 * 1024;
+    const std::int64_t mebibytes = (inputs.ResidentBytes + kMebibyte / 2) / kMebibyte;
+    const std::int32_t shown = ClampToInt32(mebibytes);
+    (*this)[S::Memory].SetMeasure(shown, FormatCatalog(GetCatalogText(kMsgMemoryMebibytes), {shown}));
+  }
 }
 
 }  // namespace skimbolt

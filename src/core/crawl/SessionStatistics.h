@@ -28,6 +28,9 @@ struct TStatisticsInputs {
   std::chrono::milliseconds Elapsed{0};    // since the walk started
   int ProcessThreads = -1;                 // -1 when it could not be read
   int LaunchThrottle = 0;                  // percent
+  // The process's resident memory; -1 when it could not be read (the
+  // statistic then keeps its value).
+  std::int64_t ResidentBytes = -1;
 };
 
 // The statistics by number, in display order.

@@ -9,6 +9,11 @@ void TStat::SetValue(std::int32_t value) {
   text_ = std::to_string(value);
 }
 
+void TStat::SetMeasure(std::int32_t value, std::string_view text) {
+  value_ = value;
+  text_ = std::string(text);
+}
+
 void TStat::SetText(std::string_view text) {
   text_ = std::string(text);
   std::int32_t parsed = 0;

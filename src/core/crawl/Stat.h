@@ -19,6 +19,8 @@ class TStat {
   // Text as given; value = the text read as a decimal integer, 0 when the
   // whole text does not read as one.
   void SetText(std::string_view text);
+  // Value and the text shown for it, given apart (a measure with its unit).
+  void SetMeasure(std::int32_t value, std::string_view text);
   // Text as the statistics view shows it: the text followed by a blank.
   std::string DisplayText() const;
 

@@ -111,6 +111,17 @@ int OnlineProcessorCount() {
   return count > 0 ? static_cast<int>(count) : 1;
 }
 
+std::int64_t ProcessResidentBytes() {
+  std::FILE *file = std::fopen("/proc/self/statm", "r");
+  if (!file) return -1;
+  unsigned long long size = 0, resident = 0;
+  const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+  std::fclose(file);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (read != 2 || page <= 0) return -1;
+  return static_cast<std::int64_t>(resident) * page;
+}
+
 int ProcessThreadCount() {
   DIR *dir = opendir("/proc/self/task");
   if (!dir) return -1;

@@ -36,6 +36,10 @@ TProcessorMasks QueryProcessorMasks();
 // Empty or malformed text: no value.
 std::optional<std::uint32_t> ParseProcessorList(std::string_view text);
 
+// Resident memory of the process in bytes (from /proc/self/statm); -1 when
+// it cannot be read.
+std::int64_t ProcessResidentBytes();
+
 // Number of processors online (all of them, also those above 31); at least 1.
 int OnlineProcessorCount();
 
