@@ -9,7 +9,7 @@ QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), stati
 
 std::string FromQ(const QString &text) { return text.toUtf8().toStdString(); }
 
-QString PageTextToQ(std::string_view text) { return ToQ(AnsiToUtf8(text)); }
+QString PageTextToQ(std::string_view text) { return ToQ(MixedTextToUtf8(text)); }
 
 QString Caption(int id) { return ToQ(GetCatalogText(id)); }
 

@@ -17,8 +17,10 @@ namespace skimbolt::gui {
 // Catalog texts and file names are UTF-8.
 QString ToQ(std::string_view text);
 std::string FromQ(const QString &text);
-// What the walkers read from pages (identifiers, the pages they were found
-// on) is kept in the program's 8-bit code page.
+// What the walkers read from pages (identifiers, addresses, the log lines
+// that quote them) is kept as the page wrote it: in the program's 8-bit code
+// page, or in UTF-8 for a page written in UTF-8; catalog words and addresses
+// the user typed are UTF-8. Shown as MixedTextToUtf8 reads such text.
 QString PageTextToQ(std::string_view text);
 
 // For widgets that read "&" as a mnemonic marker (buttons, actions, menus).

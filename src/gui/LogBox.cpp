@@ -46,7 +46,8 @@ TLogBox::TLogBox(QWidget *parent) : QListView(parent), model_(new TLogModel(this
 }
 
 void TLogBox::AppendLogLine(std::string_view line) {
-  model_->Append(ToQ(line), kMaxLines);
+  // A line quotes addresses read from pages beside catalog words.
+  model_->Append(PageTextToQ(line), kMaxLines);
   if (!scrollPending_) {
     scrollPending_ = true;
     QTimer::singleShot(0, this, [this] { ScrollToLast(); });

@@ -56,6 +56,7 @@
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "platform/ProcessInfo.h"
+#include "text/AnsiText.h"
 #include "update/UpdateManager.h"
 
 namespace skimbolt::gui {
@@ -872,7 +873,11 @@ void TMainWindow::EditSiteCommand() {
   const TActionContext c = ActionContext();
   const bool readOnly = c.Walking || c.Interrupted;
   const auto capabilities = CloneCapabilities(*item.Capabilities);
-  QString url = ToQ(item.URL);
+  // An address kept as a page wrote it goes back unchanged when the user
+  // leaves it as it is shown.
+  const std::string stored = item.URL;
+  const QString shown = PageTextToQ(stored);
+  QString url = shown;
   for (;;) {
     TSiteDialog dialog(this, *capabilities, url, readOnly ? TSiteDialogMode::ReadOnly : TSiteDialogMode::Edit,
                        engine_.Options(), tlsAvailable_, Caption(3032));
@@ -881,7 +886,7 @@ void TMainWindow::EditSiteCommand() {
     if (!accepted || readOnly) break;
     // The edited site enters before the old row, which goes only once the
     // new address was accepted: a refused address never loses the site.
-    if (engine_.Driver().AddSite(true, true, true, row, 0, *capabilities, FromQ(url))) {
+    if (engine_.Driver().AddSite(true, true, true, row, 0, *capabilities, url == shown ? stored : FromQ(url))) {
       engine_.Sites().Remove(static_cast<std::size_t>(row + 1));
       siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
@@ -1000,7 +1005,8 @@ void TMainWindow::RunAction(TAction action) {
       const std::size_t row = static_cast<std::size_t>(rows.front());
       const std::string target = action == Explore ? engine_.Sites().Item(row).URL
                                                    : engine_.Sites().Row(row).SubItems[TSiteTableModel::kScannedPageColumn - 1];
-      if (target != "-") urlOpener_->OpenUrl(target);
+      // The address may be in the code page of the page it came from.
+      if (target != "-") urlOpener_->OpenUrl(MixedTextToUtf8(target));
       break;
     }
     case SelectAll: siteReport_->selectAll(); break;

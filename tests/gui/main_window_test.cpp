@@ -32,12 +32,14 @@
 #include "ModalScript.h"
 #include "OptionsDialog.h"
 #include "Ribbon.h"
+#include "SiteTableModel.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "crawl/SiteWalkerCapabilities.h"
 
 using namespace std::chrono_literals;
 using namespace skimbolt;
@@ -277,6 +279,34 @@ TEST_F(MainWindowTest, EditingWithARefusedAddressKeepsTheSite) {
   EXPECT_EQ(engine->Sites().Item(1).URL, "http://127.0.0.10:1/");
 }
 
+// An address in the code page (from a page or the clipboard) is shown right
+// in the site dialog and stays as it was when the user accepts it unchanged;
+// an edited one is what the user typed.
+TEST_F(MainWindowTest, EditingKeepsTheBytesOfAnAddressLeftAsShown) {
+  const std::string written = "http://127.0.0.12:1/caf\xe9";
+  ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()), written));
+  SelectRow(0);
+  TModalScript unchanged;
+  QString shown;
+  unchanged.Then([&shown](QWidget &d) {
+    auto *box = d.findChild<QComboBox *>(QStringLiteral("URLValue"));
+    ASSERT_NE(box, nullptr);
+    shown = box->currentText();
+    Click(d, "OKButton");
+  });
+  window->Action(TAction::EditSite)->trigger();
+  EXPECT_EQ(shown, QStringLiteral("http://127.0.0.12:1/caf\u00e9"));
+  ASSERT_EQ(engine->Sites().Count(), 1u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, written);
+
+  SelectRow(0);
+  TModalScript edited;
+  AddThroughDialog(edited, QStringLiteral("http://127.0.0.12:1/caf\u00e9s"));
+  window->Action(TAction::EditSite)->trigger();
+  ASSERT_EQ(engine->Sites().Count(), 1u);
+  EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.12:1/caf\xc3\xa9s");
+}
+
 TEST_F(MainWindowTest, DeletionFollowsTheAlertRuleAndTheCaptionCountsSites) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.%1:1/").arg(20 + i)));
   SelectRow(0);
@@ -321,13 +351,15 @@ TEST_F(MainWindowTest, DeletionFollowsTheAlertRuleAndTheCaptionCountsSites) {
 TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
   TRecordingUrlOpener opener;
   window->SetUrlOpener(opener);
-  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.40:1/start.html")));
+  // A site address in the code page (from a page or the clipboard).
+  ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()),
+                                       "http://127.0.0.40:1/st\xe4rt.html"));
   SelectRow(0);
   window->Action(TAction::Explore)->trigger();
   window->Action(TAction::ExplorePage)->trigger();
   window->Action(TAction::Help)->trigger();
   ASSERT_EQ(opener.opened.size(), 2u);
-  EXPECT_EQ(opener.opened[0], "http://127.0.0.40:1/start.html");
+  EXPECT_EQ(opener.opened[0], "http://127.0.0.40:1/st\xc3\xa4rt.html");
   EXPECT_EQ(opener.opened[1], DecorateLink(GetCatalogText(3218), "Help"));
 
   engine->Ims().RecordIm("jos\xe9.here", "http://127.0.0.40:1/caf\xe9.html", TImNetwork::Skype);
@@ -550,6 +582,31 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileStopWaitsAndWorksAfterwards) {
   TModalScript confirm;
   confirm.Then([](QWidget &d) { Click(d, "TaskButton6"); });
   EXPECT_TRUE(window->close());
+}
+
+// Addresses read from pages are kept as the page wrote them, in the code
+// page or in UTF-8, and log lines quote them beside catalog words: the site
+// list and the log show both kinds right.
+TEST(PageText, SiteRowsAndLogLinesShowCodePageAndUtf8Addresses) {
+  TSiteList sites;
+  for (const char *url : {"http://127.0.0.2/caf\xe9/", "http://127.0.0.3/caf\xc3\xa9/"}) {
+    auto item = std::make_unique<TSiteItem>();
+    item->URL = url;
+    item->State = ssWalking;
+    sites.Add(std::move(item)).RewriteRow(std::string(url) + "menu\xe9.html");
+  }
+  TSiteTableModel model(sites);
+  const int scannedColumn = TSiteTableModel::kScannedPageColumn;
+  for (int row = 0; row < 2; ++row) {
+    const QString host = QStringLiteral("http://127.0.0.%1/").arg(row + 2);
+    EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(), host + QStringLiteral("caf\u00e9/"));
+    EXPECT_EQ(model.data(model.index(row, scannedColumn), Qt::DisplayRole).toString(),
+              host + QStringLiteral("caf\u00e9/menu\u00e9.html"));
+  }
+
+  TLogBox box;
+  box.AppendLogLine("http://127.0.0.2/caf\xe9/ analys\xc3\xa9" "e");
+  EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/caf\u00e9/ analys\u00e9e"));
 }
 
 TEST(LogBox, KeepsTheNewestLinesUpToItsCap) {

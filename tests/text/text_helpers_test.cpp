@@ -733,5 +733,31 @@ TEST(AnsiUtf8, EveryByteGoesToUtf8AndBack) {
   EXPECT_FALSE(IsValidUtf8("caf\xe9"));
 }
 
+// Display text mixing UTF-8 and code-page bytes: well-formed UTF-8 kept,
+// every other byte read as the code page reads it.
+TEST(AnsiUtf8, MixedTextKeepsUtf8AndReadsOtherBytesAsTheCodePage) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain ascii", "plain ascii"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},  // UTF-8, 2 to 4 bytes
+      {"caf\xe9", "caf\xc3\xa9"},                                                  // code page
+      {"http://a/caf\xe9 analys\xc3\xa9" "e", "http://a/caf\xc3\xa9 analys\xc3\xa9" "e"},  // side by side
+      {"\x80\x81", "\xe2\x82\xac\xc2\x81"},        // euro sign; an unassigned byte as its C1 control
+      {"end \xc3", "end \xc3\x83"},                // truncated sequence
+      {"\xc0\x80", "\xc3\x80\xe2\x82\xac"},        // overlong form
+      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},  // surrogate
+      {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"},  // past U+10FFFF
+      {"\xe9\xa9", "\xc3\xa9\xc2\xa9"},            // a code-page pair that is no UTF-8
+  };
+  for (const auto &c : cases) {
+    const std::string shown = MixedTextToUtf8(c.text);
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_TRUE(IsValidUtf8(shown)) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace skimbolt

@@ -35,37 +35,60 @@ void AppendUtf8(std::string &out, char32_t cp) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence that begins at `i` (its
+// character in `cp`), or 0 when none begins there: a stray or truncated
+// byte, an overlong form, a surrogate or a value past U+10FFFF.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t &cp) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t extra = 0;
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + extra >= text.size()) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
+  if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+      (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    return 0;
+  return extra + 1;
+}
+
 // Decodes UTF-8; each character goes to `sink`. Throws std::invalid_argument
 // on malformed input.
 template <typename TSink>
 void DecodeUtf8(std::string_view text, TSink &&sink) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
     char32_t cp = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, cp = lead & 0x07;
-    } else {
-      throw std::invalid_argument("malformed UTF-8");
-    }
-    if (i + extra >= text.size()) throw std::invalid_argument("truncated UTF-8 sequence");
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) throw std::invalid_argument("malformed UTF-8");
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      throw std::invalid_argument("malformed UTF-8");
+    const std::size_t length = Utf8SequenceAt(text, i, cp);
+    if (length == 0) throw std::invalid_argument("malformed UTF-8");
     sink(cp);
-    i += extra + 1;
+    i += length;
+  }
+}
+
+// The UTF-8 form of one code-page byte (see AnsiToUtf8).
+void AppendAnsiByte(std::string &out, unsigned char byte) {
+  if (byte < 0x80) {
+    out.push_back(static_cast<char>(byte));
+  } else if (byte < 0xA0) {
+    const char32_t mapped = kHighControls[byte - 0x80];
+    AppendUtf8(out, mapped != 0 ? mapped : byte);
+  } else {
+    AppendUtf8(out, byte);
   }
 }
 
@@ -95,15 +118,21 @@ std::string Utf8ToAnsiLossy(std::string_view text, char replacement) {
 std::string AnsiToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else if (byte < 0xA0) {
-      const char32_t mapped = kHighControls[byte - 0x80];
-      AppendUtf8(out, mapped != 0 ? mapped : byte);
+  for (const char c : text) AppendAnsiByte(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string MixedTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    if (const std::size_t length = Utf8SequenceAt(text, i, cp)) {
+      out.append(text.substr(i, length));
+      i += length;
     } else {
-      AppendUtf8(out, byte);
+      AppendAnsiByte(out, static_cast<unsigned char>(text[i]));
+      ++i;
     }
   }
   return out;

@@ -20,6 +20,13 @@ std::string Utf8ToAnsiLossy(std::string_view text, char replacement);
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the
 // same value, so the conversion never fails and is undone by Utf8ToAnsiLossy.
 std::string AnsiToUtf8(std::string_view text);
+// Text for display that may hold UTF-8 (catalog texts, addresses typed by the
+// user, pages written in UTF-8) and code-page bytes (pages written in an
+// 8-bit code page) side by side, as in a log line: every well-formed UTF-8
+// sequence is kept, every other byte is read as AnsiToUtf8 reads it. Two
+// code-page characters that happen to form a UTF-8 sequence ("\xC3\xA9")
+// read as that sequence.
+std::string MixedTextToUtf8(std::string_view text);
 // The bytes of a text file read from outside as program text: a leading
 // UTF-8 byte-order mark is dropped; valid UTF-8 is turned into Windows-1252
 // (a character the code page lacks becomes "?"); anything else is taken byte
