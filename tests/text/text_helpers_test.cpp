@@ -757,6 +757,18 @@ TEST(AnsiUtf8, MixedTextKeepsUtf8AndReadsOtherBytesAsTheCodePage) {
     EXPECT_EQ(shown, c.shown) << c.text;
     EXPECT_TRUE(IsValidUtf8(shown)) << c.text;
   }
+  // Any bytes: the result is UTF-8, and UTF-8 comes out as it went in.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 12);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text.push_back(static_cast<char>(byte(random) | (round % 2 ? 0x80 : 0)));
+    const std::string shown = MixedTextToUtf8(text);
+    ASSERT_TRUE(IsValidUtf8(shown)) << round;
+    if (IsValidUtf8(text)) {
+      EXPECT_EQ(shown, text) << round;
+    }
+  }
 }
 
 }  // namespace
