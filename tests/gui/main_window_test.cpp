@@ -94,6 +94,13 @@ class MainWindowTest : public guitest::TMainWindowFixture {
       Click(d, "OKButton");
     });
   }
+  // Edit on the first row, the site dialog given `url` and accepted.
+  void EditFirstSiteTo(const QString &url) {
+    SelectRow(0);
+    TModalScript script;
+    AddThroughDialog(script, url);
+    window->Action(TAction::EditSite)->trigger();
+  }
 };
 
 TEST_F(MainWindowTest, AddWalkLiveStopAndReport) {
@@ -270,10 +277,7 @@ TEST_F(MainWindowTest, EditingWithARefusedAddressKeepsTheSite) {
 
   // Accepted: the row is replaced in place, not duplicated.
   ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.10:1/")));
-  SelectRow(0);
-  TModalScript accepted;
-  AddThroughDialog(accepted, QStringLiteral("http://127.0.0.11:1/other"));
-  window->Action(TAction::EditSite)->trigger();
+  EditFirstSiteTo(QStringLiteral("http://127.0.0.11:1/other"));
   ASSERT_EQ(engine->Sites().Count(), 2u);
   EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.11:1/other");
   EXPECT_EQ(engine->Sites().Item(1).URL, "http://127.0.0.10:1/");
@@ -299,10 +303,7 @@ TEST_F(MainWindowTest, EditingKeepsTheBytesOfAnAddressLeftAsShown) {
   ASSERT_EQ(engine->Sites().Count(), 1u);
   EXPECT_EQ(engine->Sites().Item(0).URL, written);
 
-  SelectRow(0);
-  TModalScript edited;
-  AddThroughDialog(edited, QStringLiteral("http://127.0.0.12:1/caf\u00e9s"));
-  window->Action(TAction::EditSite)->trigger();
+  EditFirstSiteTo(QStringLiteral("http://127.0.0.12:1/caf\u00e9s"));
   ASSERT_EQ(engine->Sites().Count(), 1u);
   EXPECT_EQ(engine->Sites().Item(0).URL, "http://127.0.0.12:1/caf\xc3\xa9s");
 }
