@@ -74,6 +74,7 @@ void TFrontier::Clear() {
   tails_.clear();
   whole_.clear();
   wholeUsed_ = 0;
+  wholeText_.clear();
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
@@ -100,7 +101,9 @@ bool TFrontier::IsWholeUrl(std::string_view url) const {
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TWholeSlot &s = whole_[slot];
     if (s.Entry == 0) return false;
-    if (s.Entry != kErased && s.Hash == hash && urls_[s.Entry - 1] == url) return true;
+    if (s.Entry != kErased && s.Hash == hash && s.Length == url.size() &&
+        std::string_view(wholeText_).substr(s.Offset, s.Length) == url)
+      return true;
   }
 }
 
@@ -113,11 +116,14 @@ void TFrontier::InsertWhole(std::size_t index) {
 }
 
 void TFrontier::PlaceWhole(std::size_t index) {
-  const std::uint64_t hash = HashOf(urls_[index]);
+  const std::string &url = urls_[index];
+  const std::uint64_t hash = HashOf(url);
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
   while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
-  whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1)};
+  whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1), static_cast<std::uint32_t>(url.size()),
+                            wholeText_.size()};
+  wholeText_ += url;
   ++wholeUsed_;
 }
 
@@ -140,6 +146,7 @@ void TFrontier::RebuildWhole() {
   while (size < (urls_.size() + 1) * 4) size *= 2;
   whole_.assign(size, TWholeSlot{});
   wholeUsed_ = 0;
+  wholeText_.clear();
   for (std::size_t index = 0; index < urls_.size(); ++index) PlaceWhole(index);
 }
 
