@@ -488,6 +488,8 @@ void TMainWindow::BuildStatusBar() {
     stylesLayout->addWidget(b);
   }
   bar->addPermanentWidget(styles);
+  for (QToolButton *b : statusButtons_) ribbon_->FollowTipSetting(b);
+  ribbon_->FollowTipSetting(refreshButton_);
 }
 
 void TMainWindow::ApplyInterfaceTexts() {

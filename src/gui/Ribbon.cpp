@@ -241,6 +241,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   top->setSpacing(2);
   appButton_ = new QToolButton(this);
   appButton_->setObjectName(QStringLiteral("ApplicationButton"));
+  appButton_->installEventFilter(this);
   appButton_->setIcon(ApplicationIcon());
   appButton_->setIconSize(QSize(22, 22));
   appButton_->setFixedSize(28, 28);

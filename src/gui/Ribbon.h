@@ -99,6 +99,9 @@ class TRibbon final : public QWidget {
   // Screen tips shown on the ribbon's buttons: false hides them.
   void SetTipsEnabled(bool enabled) { tipsEnabled_ = enabled; }
   bool TipsEnabled() const { return tipsEnabled_; }
+  // A command button outside the ribbon (the status bar's) whose screen tip
+  // follows the same setting.
+  void FollowTipSetting(QWidget *button) { button->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

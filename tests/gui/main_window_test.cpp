@@ -16,6 +16,9 @@
 #include <QTreeView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QToolTip>
+#include <QStatusBar>
+#include <QHelpEvent>
 
 #include <memory>
 #include <string>
@@ -479,13 +482,29 @@ TEST_F(MainWindowTest, PickersStoreTheirOptionAndScreenTipsFollowTheHintMode) {
     bool description;
     bool tips;
   };
-  for (const TCase &c : {TCase{0, true, true}, TCase{1, false, true}, TCase{2, false, false}}) {
+  // The command buttons outside the ribbon's groups (the status bar's, the
+  // application button) follow the setting too.
+  window->show();
+  std::vector<QToolButton *> outside;
+  for (QToolButton *b : window->statusBar()->findChildren<QToolButton *>()) outside.push_back(b);
+  outside.push_back(window->Ribbon()->ApplicationButton());
+  ASSERT_GE(outside.size(), 8u);
+  for (const TCase &c : {TCase{0, true, true}, TCase{1, false, true}, TCase{2, false, false}, TCase{0, true, true}}) {
     engine->Options().SetParameter("HintMode", std::int32_t{c.hintMode});
     window->ApplyViewOptions();
     const QString tip = window->Action(TAction::Execute)->toolTip();
     EXPECT_EQ(tip.contains(Label(3205).toHtmlEscaped()), c.description) << c.hintMode;
     EXPECT_EQ(window->Ribbon()->TipsEnabled(), c.tips) << c.hintMode;
+    for (QToolButton *b : outside) {
+      // A tip the button's own would replace; it stays when the button shows none.
+      const QString sentinel = QStringLiteral("-");
+      QToolTip::showText(window->mapToGlobal(QPoint(5, 5)), sentinel, window.get());
+      QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), b->mapToGlobal(QPoint(2, 2)));
+      QCoreApplication::sendEvent(b, &help);
+      EXPECT_EQ(QToolTip::text() != sentinel, c.tips) << c.hintMode << " " << b->objectName().toStdString();
+    }
   }
+  QToolTip::hideText();
 }
 
 }  // namespace
