@@ -55,7 +55,6 @@
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
-#include "platform/ProcessInfo.h"
 #include "text/AnsiText.h"
 #include "update/UpdateManager.h"
 
@@ -667,14 +666,7 @@ void TMainWindow::RefreshIfDue() {
 void TMainWindow::RefreshAll() {
   lastRefresh_ = std::chrono::steady_clock::now();
   UpdateActionStates();
-  const TCrawlDriver &driver = engine_.Driver();
-  TStatisticsInputs inputs;
-  inputs.CollectedIms = engine_.Ims().Count();
-  inputs.Elapsed = driver.SessionRunning() || driver.SessionStopping() ? driver.Elapsed() : std::chrono::milliseconds(0);
-  inputs.ProcessThreads = ProcessThreadCount();
-  inputs.LaunchThrottle = driver.LaunchThrottle();
-  inputs.ResidentBytes = ProcessResidentBytes();
-  engine_.Statistics().RecomputeStatistics(engine_.Sites(), inputs);
+  engine_.Driver().RecomputeStatistics();
   UpdateStatusBar();
   RefreshStatisticsView();
   RebuildRecentSessions();

@@ -73,6 +73,9 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   void SetWalkerLauncher(TWalkerLauncher launcher) { launcher_ = std::move(launcher); }
   // Runs after every refresh of the statistics (views, status line).
   void SetOnRefresh(std::function<void()> onRefresh) { onRefresh_ = std::move(onRefresh); }
+  // The session statistics recomputed from the sites, the results and the
+  // process's figures; the windows call it too when they redraw.
+  void RecomputeStatistics();
   // How long Stop waits for walkers before abandoning them.
   void SetStopGrace(std::chrono::milliseconds grace) { stopGrace_ = grace; }
 
