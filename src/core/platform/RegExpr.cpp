@@ -6,7 +6,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -347,28 +346,8 @@ std::string TRegExpr::Replace(std::string_view input, std::string_view replaceme
   return result;
 }
 
-}  // namespace skimbolt
-
-namespace skimbolt {
-
 bool TRegExpr::MatchesIn(std::string_view expression, std::string_view input) {
-  // The same few expressions come back page after page from the same
-  // storage: a small table by their address answers before the keyed
-  // cache, every hit confirmed against the text it was made for.
-  struct TRecent {
-    const char *data = nullptr;
-    std::string expression;
-    TCompiledPtr compiled;
-  };
-  constexpr std::size_t kRecentSlots = 64;
-  thread_local std::array<TRecent, kRecentSlots> recent;
-  TRecent &slot = recent[(reinterpret_cast<std::uintptr_t>(expression.data()) >> 4) % kRecentSlots];
-  if (slot.data != expression.data() || slot.expression != expression) {
-    slot.compiled = CompileExpression(expression, TRegExprModifiers{});
-    slot.data = expression.data();
-    slot.expression.assign(expression);
-  }
-  const pcre2_code *code = slot.compiled->code;
+  const pcre2_code *code = CompileExpression(expression, TRegExprModifiers{})->code;
   // Whether there is a match needs no group: one pair of offsets is enough
   // (a match with more groups than room still counts, with rc 0).
   thread_local const std::unique_ptr<pcre2_match_data, TMatchDataDeleter> matchData(
