@@ -1,5 +1,7 @@
 #include "GuiText.h"
 
+#include <algorithm>
+
 #include "catalog/MessageCatalog.h"
 #include "text/AnsiText.h"
 
@@ -9,7 +11,11 @@ QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), stati
 
 std::string FromQ(const QString &text) { return text.toUtf8().toStdString(); }
 
-QString PageTextToQ(std::string_view text) { return ToQ(MixedTextToUtf8(text)); }
+QString PageTextToQ(std::string_view text) {
+  // Most page text is ASCII, which reads the same either way: no copy.
+  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  return ascii ? ToQ(text) : ToQ(MixedTextToUtf8(text));
+}
 
 QString Caption(int id) { return ToQ(GetCatalogText(id)); }
 

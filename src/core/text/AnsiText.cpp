@@ -151,12 +151,13 @@ std::optional<char> AnsiCharOf(char32_t codePoint) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  try {
-    DecodeUtf8(text, [](char32_t) {});
-    return true;
-  } catch (const std::invalid_argument &) {
-    return false;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, cp);
+    if (length == 0) return false;
+    i += length;
   }
+  return true;
 }
 
 }  // namespace skimbolt
