@@ -32,16 +32,26 @@ shoot() {
   log="$(mktemp)"
   # (The processor warning of a machine whose walkers use every processor
   # would stand in front of the walk.)
-  "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" \
-    --set AlertOnAffinity=false >"$log" 2>&1 &
-  local pid=$!
-  local wid=""
-  for _ in $(seq 1 300); do
-    wid="$(xdotool search --onlyvisible --name '^Skimbolt' 2>/dev/null | tail -1 || true)"
+  local pid="" wid=""
+  # A second try when the program could not reach the display (seen once
+  # right after the previous program closed).
+  for attempt in 1 2; do
+    "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" \
+      --set AlertOnAffinity=false >"$log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 300); do
+      wid="$(xdotool search --onlyvisible --name '^Skimbolt' 2>/dev/null | tail -1 || true)"
+      [ -n "$wid" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$wid" ] && break
-    sleep 0.1
+    echo "no window for $name (try $attempt)" >&2
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null || true
+    sleep 1
   done
-  [ -n "$wid" ] || { echo "no window for $name" >&2; cat "$log" >&2; kill "$pid"; return 1; }
+  [ -n "$wid" ] || return 1
   sleep 1.5  # the splash has gone, the window is painted
   xdotool windowmove "$wid" 0 0 windowsize "$wid" 1400 900
   xdotool windowfocus --sync "$wid"
