@@ -552,6 +552,54 @@ TEST_F(HttpClientTest, TlsSiteWithSelfSignedCertificate) {
   EXPECT_EQ(error->kind, THttpErrorKind::Other);
 }
 
+// With VerifyPeer the server must prove who it is before anything is sent:
+// a certificate that does not lead to a trusted authority, or that names
+// another host, fails the handshake and the server never sees a request.
+TEST_F(HttpClientTest, VerifyPeerChecksTheAuthorityAndTheHostName) {
+  auto &site = web.AddTlsSite();
+  site.SetPage("/secure", LoopbackPage::Html("secret page"));
+  // A second authority whose certificate names one other address only.
+  const loopback::LoopbackCertificate narrow({"127.0.0.250"});
+  loopback::LoopbackSite misnamed("127.0.0.251", 0, narrow.ServerContext());
+  misnamed.SetPage("/secure", LoopbackPage::Html("secret page"));
+  struct Case {
+    const char *name;
+    loopback::LoopbackSite *site;
+    bool verify;
+    std::string caFile;
+    bool served;
+  };
+  const Case cases[] = {
+      {"unverified: any certificate is taken", &site, false, "", true},
+      {"self-signed against the system's store", &site, true, "", false},
+      {"trusted authority given as CA file", &site, true, web.Certificate()->CertificatePath(), true},
+      {"trusted authority, but another host name", &misnamed, true, narrow.CertificatePath(), false},
+      {"authority of another server", &site, true, narrow.CertificatePath(), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = c.site->GetCount("/secure");
+    THttpClientSettings settings = QuickSettings();
+    settings.VerifyPeer = c.verify;
+    settings.CaFile = c.caFile;
+    THttpClient client(settings);
+    if (c.served) {
+      EXPECT_EQ(client.Get(c.site->Url("/secure")).Body, "secret page");
+      EXPECT_EQ(c.site->GetCount("/secure"), before + 1);
+      continue;
+    }
+    try {
+      client.Get(c.site->Url("/secure"));
+      ADD_FAILURE() << "no error";
+    } catch (const EHttpError &e) {
+      EXPECT_EQ(e.Kind(), THttpErrorKind::Other);
+      EXPECT_EQ(e.Failure(), THttpFailure::CertificateRejected) << e.Detail();
+      EXPECT_EQ(HttpFailureText(e), "The site's certificate could not be verified.");
+    }
+    EXPECT_EQ(c.site->GetCount("/secure"), before) << "a request was sent";
+  }
+}
+
 TEST_F(HttpClientTest, ProxyWithBasicAuthentication) {
   auto &site = web.AddSite();
   auto &secure = web.AddTlsSite();

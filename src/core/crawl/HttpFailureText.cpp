@@ -22,6 +22,7 @@ constexpr int kTextHeadersTooLarge = 8410;
 constexpr int kTextRequestTimeout = 8411;
 constexpr int kTextHeadersCut = 8412;
 constexpr int kTextSchemeRefused = 8413;
+constexpr int kTextCertificateRejected = 8816;  // data/catalog/update.txt
 
 }  // namespace
 
@@ -41,6 +42,7 @@ std::string HttpFailureText(const EHttpError &error) {
     case THttpFailure::RequestTimeout: return GetCatalogText(kTextRequestTimeout);
     case THttpFailure::HeadersCut: return GetCatalogText(kTextHeadersCut);
     case THttpFailure::SchemeRefused: return GetCatalogText(kTextSchemeRefused);
+    case THttpFailure::CertificateRejected: return GetCatalogText(kTextCertificateRejected);
     case THttpFailure::Status:
     case THttpFailure::Transport: break;
   }

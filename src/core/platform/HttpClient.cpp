@@ -268,8 +268,17 @@ THttpClient::THttpClient(THttpClientSettings settings)
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  if (settings_.VerifyPeer) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.CaFile.empty()) {
+      curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.CaFile.c_str());
+      curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+  } else {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+  }
   curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 0L);
   curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 0L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
@@ -454,6 +463,9 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
       break;
     case CURLE_UNSUPPORTED_PROTOCOL:
       throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      throw EHttpError(THttpErrorKind::Other, THttpFailure::CertificateRejected, detail);
     case CURLE_COULDNT_CONNECT:
       throw EHttpError(THttpErrorKind::Other, THttpFailure::Refused);
     case CURLE_COULDNT_RESOLVE_HOST:

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTP client of one walker, over libcurl: HEAD and GET over HTTP/1.1, http
-// and https (certificates are never verified), read and connect time-outs,
+// and https (the server's certificate and host name are checked only when
+// VerifyPeer is on), read and connect time-outs,
 // redirections followed by the client itself one hop at a time (each hop asks
 // the redirect handler first), transparent decoding of compressed bodies, an
 // in-memory cookie store with a handler per stored cookie, a forward proxy with
@@ -20,7 +21,8 @@
 //                        (EHttpConnClosedGracefully)
 //   Aborted              Abort() was called (EHttpAborted)
 //   Other                any other failure: refused connection, bad URL, TLS
-//                        failure, undecodable body, body above MaxBodyBytes or
+//                        failure (a certificate refused by VerifyPeer is
+//                        CertificateRejected), undecodable body, body above MaxBodyBytes or
 //                        the process ceiling, header block above
 //                        MaxHeaderBytes, https without TLS enabled, a scheme
 //                        other than http and https... (EHttpError)
@@ -76,6 +78,10 @@ enum class THttpFailure {
   RequestTimeout = 13,   // the whole request lasted longer than RequestTimeOutMs
   HeadersCut = 14,       // the connection closed in the middle of the header block
   SchemeRefused = 15,    // a URL whose scheme is neither http nor https
+  // VerifyPeer: the server's certificate does not lead to a trusted
+  // authority, or does not name the host asked for; Detail() is the TLS
+  // library's reason. No request was sent.
+  CertificateRejected = 16,
 };
 
 class EHttpError : public std::runtime_error {
@@ -172,6 +178,14 @@ struct THttpClientSettings {
   bool HandleRedirects = true;           // false: 3xx answers are returned as they are
   std::int32_t MaxRedirects = 20;        // hops followed for one request
   bool EnableTls = true;                 // false: an https URL fails (Other)
+  // On: an https server must show a certificate that leads to a trusted
+  // authority and names the host asked for, or the request fails in the
+  // handshake (CertificateRejected) before anything is sent. Off (the walkers'
+  // default): any certificate is taken.
+  bool VerifyPeer = false;
+  // With VerifyPeer: a PEM file of the authorities trusted instead of the
+  // system's store; "" for the system's store.
+  std::string CaFile;
   // On: "Accept-Encoding: *" is sent and gzip, deflate (with or without the zlib
   // wrapper), br and zstd bodies are decoded. Off: "Accept-Encoding: identity"
   // is sent instead, so that the server sends bodies we can read as they are,
