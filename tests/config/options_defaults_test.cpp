@@ -31,10 +31,10 @@ TEST(OptionsDefaults, EveryNameIsUniqueAndEachGroupHasItsCount) {
     EXPECT_TRUE(folded.insert(HiveFoldName(definition.Name)).second) << definition.Name;
     ++perGroup[static_cast<int>(definition.Group)];
   }
-  EXPECT_EQ(folded.size(), 105u);
+  EXPECT_EQ(folded.size(), 107u);
   // Product, walking, exploring, scanning, detecting.
-  EXPECT_EQ(perGroup[0], 46);
-  EXPECT_EQ(perGroup[1], 32);
+  EXPECT_EQ(perGroup[0], 47);
+  EXPECT_EQ(perGroup[1], 33);
   EXPECT_EQ(perGroup[2], 4);
   EXPECT_EQ(perGroup[3], 7);
   EXPECT_EQ(perGroup[4], 16);
@@ -66,6 +66,8 @@ TEST(OptionsDefaults, FixedDefaultsOfEachKind) {
   EXPECT_EQ(options->GetInt("FinderMailIEMode"), 2);
   EXPECT_EQ(options->GetInt("AntiPoisonerLimit"), 150);
   EXPECT_FALSE(options->GetBool("AgentHandleCDATA"));
+  EXPECT_FALSE(options->GetBool("AgentVerifyCertificates"));  // crawled sites: any certificate
+  EXPECT_EQ(options->GetString("UpdateCAFile"), "");           // update server: the system's trust store
   EXPECT_TRUE(options->GetBool("ScannerLimitMimeType"));
   EXPECT_EQ(options->GetString("AcceptedPrototypes"), "all");
   EXPECT_TRUE(options->GetBool("GroupedViews"));

@@ -3,13 +3,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <openssl/evp.h>
 
 #include "LoopbackWeb.h"
 #include "analysis/rules/DefaultRuleLists.h"
@@ -28,8 +33,8 @@ using loopback::LoopbackPage;
 namespace {
 
 const char *DialogName(TUpdateDialog dialog) {
-  static const char *kNames[] = {"Verify", "Offer",   "Download", "Wait",     "Aborted",
-                                 "Setup",  "Success", "Error",    "NoUpdate", "NotStarted"};
+  static const char *kNames[] = {"Verify",  "Offer", "Download", "Wait",       "Aborted", "Setup",
+                                 "Success", "Error", "NoUpdate", "NotStarted", "NoServer"};
   return kNames[static_cast<int>(dialog)];
 }
 
@@ -100,7 +105,8 @@ class UpdateManagerTest : public ::testing::Test {
     BuildDefaultRuleLists(rules_);
     site_ = &web_.AddSite();
     options_->SetParameter("UpdateDescriptorURL", site_->Url("/Skimbolt.xml"));
-    manager_ = std::make_unique<TUpdateManager>(*options_, rules_, loop_, ui_, folder_ + "install");
+    manager_ = std::make_unique<TUpdateManager>(*options_, rules_, loop_, ui_,
+                                                TUpdateOverrides{.InstallFolder = folder_ + "install"});
   }
   void TearDown() override {
     manager_.reset();
@@ -112,17 +118,21 @@ class UpdateManagerTest : public ::testing::Test {
   std::string Installer() const {
     return "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + folder_ + "record.txt'\n";
   }
-  // Serves a descriptor offering R004 whose installer (for both suffixes) is `body`.
-  void Offer(const std::string &body, const std::string &digest, const std::string &parameters = "--mode \"a b\" -q") {
+  // Serves a descriptor offering R004 whose installer (for both suffixes) is
+  // `body`, served by `host` (the descriptor's own site when none).
+  void Offer(const std::string &body, const std::string &digest, const std::string &parameters = "--mode \"a b\" -q",
+             loopback::LoopbackSite *host = nullptr) {
+    if (!host) host = site_;
     const std::string digestElement = digest.empty() ? "" : "<sha256>" + digest + "</sha256>";
-    site_->SetPage("/Skimbolt.xml",
-                   LoopbackPage::Typed("text/xml", "<software name=\"Skimbolt 1.2\"><release><id>R004</id><url>" +
-                                                       site_->Url("/setup") + "</url><param>" + parameters +
-                                                       "</param>" + digestElement +
-                                                       "<name><gb>Skimbolt 1.3</gb><fr>Skimbolt 1,3</fr></name>"
-                                                       "</release></software>"));
-    site_->SetPage("/setup.run", LoopbackPage::Typed("application/octet-stream", body));
-    site_->SetPage("/setup_NR.run", LoopbackPage::Typed("application/octet-stream", body));
+    site_->SetPage("/Skimbolt.xml", LoopbackPage::Typed("text/xml", Descriptor(host->Url("/setup"), parameters,
+                                                                               digestElement)));
+    host->SetPage("/setup.run", LoopbackPage::Typed("application/octet-stream", body));
+    host->SetPage("/setup_NR.run", LoopbackPage::Typed("application/octet-stream", body));
+  }
+  static std::string Descriptor(const std::string &url, const std::string &parameters = "-q",
+                                const std::string &extra = {}, const std::string &name = "Skimbolt 1.3") {
+    return "<software name=\"Skimbolt 1.2\"><release><id>R004</id><url>" + url + "</url><param>" + parameters +
+           "</param>" + extra + "<name><gb>" + name + "</gb><fr>Skimbolt 1,3</fr></name></release></software>";
   }
   // The installer's recorded arguments, once it has run (none after `wait`).
   std::optional<std::vector<std::string>> Recorded(std::chrono::milliseconds wait = 10s) const {
@@ -155,13 +165,81 @@ class UpdateManagerTest : public ::testing::Test {
 
 using Shown = std::vector<std::string>;
 
+// An Ed25519 key pair made for one test, signing like the publisher does.
+class TestSigner {
+ public:
+  TestSigner() {
+    EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    if (context && EVP_PKEY_keygen_init(context) == 1) EVP_PKEY_keygen(context, &key_);
+    EVP_PKEY_CTX_free(context);
+  }
+  ~TestSigner() { EVP_PKEY_free(key_); }
+  TestSigner(const TestSigner &) = delete;
+  TestSigner &operator=(const TestSigner &) = delete;
+
+  std::string PublicKey() const {
+    std::string raw(32, '\0');
+    std::size_t size = raw.size();
+    if (!key_ || EVP_PKEY_get_raw_public_key(key_, reinterpret_cast<unsigned char *>(raw.data()), &size) != 1)
+      return {};
+    return raw;
+  }
+  std::string Sign(const std::string &text) const {
+    std::string signature(64, '\0');
+    std::size_t size = signature.size();
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    const bool ok = key_ && context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key_) == 1 &&
+                    EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &size,
+                                   reinterpret_cast<const unsigned char *>(text.data()), text.size()) == 1;
+    EVP_MD_CTX_free(context);
+    return ok ? signature : std::string();
+  }
+
+ private:
+  EVP_PKEY *key_ = nullptr;
+};
+
+std::string Hex(const std::string &bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char c : bytes) {
+    text += kHex[c >> 4];
+    text += kHex[c & 15];
+  }
+  return text;
+}
+
+// Sets an environment variable for a scope, or clears it (none), and puts
+// back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char *name, std::optional<std::string> value) : name_(name) {
+    if (const char *old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnvironment(const ScopedEnvironment &) = delete;
+  ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+ private:
+  const char *name_;
+  std::optional<std::string> old_;
+};
+
 }  // namespace
 
-TEST_F(UpdateManagerTest, NoServerOrNoNewerReleaseFindsNothing) {
+TEST_F(UpdateManagerTest, NoServerIsSaidAsSuchAndNoNewerReleaseFindsNothing) {
   options_->SetParameter("UpdateDescriptorURL", std::string());
-  manager_->CheckForUpdates(true);
-  EXPECT_EQ(ui_.shown, (Shown{"Verify", "NoUpdate"}));
+  manager_->CheckForUpdates(true);  // not "up to date": nothing could be asked
+  EXPECT_EQ(ui_.shown, (Shown{"NoServer"}));
   EXPECT_TRUE(ui_.commandsEnabled);
+  ui_.shown.clear();
+  manager_->CheckForUpdates(false);
+  EXPECT_TRUE(ui_.shown.empty());
 
   options_->SetParameter("UpdateDescriptorURL", site_->Url("/Skimbolt.xml"));
   site_->SetPage("/Skimbolt.xml", LoopbackPage::Typed("text/xml", "<software name=\"Skimbolt 1.2\"><release><id>R002"
@@ -333,10 +411,239 @@ TEST_F(UpdateManagerTest, FirstStartRunsTheSetupStepOnce) {
   EXPECT_GT(rules_.RedirectFinder.RowCount(), 0u);
 
   ui_.shown.clear();
+  options_->SetParameter("UpdateDescriptorURL", site_->Url("/Skimbolt.xml"));
+  site_->SetPage("/Skimbolt.xml", LoopbackPage::Typed("text/xml", ""));
   manager_->RunStartupChecks();  // same version: the silent check
   EXPECT_EQ(ui_.shown, (Shown{"StatusBar"}));
   options_->SetParameter("AutoUpdate", false);
   ui_.shown.clear();
   manager_->RunStartupChecks();
   EXPECT_TRUE(ui_.shown.empty());
+}
+
+// The update channel proves who it is: a server whose certificate the trust
+// store does not vouch for fails in the handshake, before any request, for
+// the descriptor and for the installer alike; the CA-file setting trusts a
+// private authority; a plain-http loopback server is still asked.
+TEST_F(UpdateManagerTest, UpdateServerMustShowATrustedCertificate) {
+  auto &secure = web_.AddTlsSite();
+  const std::string body = Installer();
+  struct Case {
+    const char *name;
+    bool descriptorOverTls;
+    bool installerOverTls;
+    bool trustTestAuthority;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"self-signed descriptor server", true, false, false, {"Verify", "Error:8814"}},
+      {"self-signed installer server", false, true, false, {"Verify", "Offer", "Download", "Error:602"}},
+      {"both trusted through the CA file", true, true, true, {"Verify", "Offer", "Download"}},
+      {"plain http on loopback", false, false, false, {"Verify", "Offer", "Download"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    loopback::LoopbackSite &descriptorSite = c.descriptorOverTls ? secure : *site_;
+    loopback::LoopbackSite &installerSite = c.installerOverTls ? secure : *site_;
+    descriptorSite.SetPage("/Skimbolt.xml",
+                           LoopbackPage::Typed("text/xml", Descriptor(installerSite.Url("/setup"), "-q",
+                                                                      "<sha256>" + Sha256Hex(body) + "</sha256>")));
+    installerSite.SetPage("/setup_NR.run", LoopbackPage::Typed("application/octet-stream", body));
+    options_->SetParameter("UpdateDescriptorURL", descriptorSite.Url("/Skimbolt.xml"));
+    options_->SetParameter("UpdateCAFile",
+                           c.trustTestAuthority ? web_.Certificate()->CertificatePath() : std::string());
+    const std::size_t descriptorGets = descriptorSite.GetCount("/Skimbolt.xml");
+    const std::size_t installerGets = installerSite.GetCount("/setup_NR.run");
+    ui_.shown.clear();
+    ui_.messageArguments.clear();
+    ui_.choice = kUpdateChoiceDownloadOnly;
+    manager_->CheckForUpdates(true);
+    EXPECT_EQ(ui_.shown, c.shown);
+    const bool descriptorRefused = c.descriptorOverTls && !c.trustTestAuthority;
+    const bool installerRefused = c.installerOverTls && !c.trustTestAuthority;
+    EXPECT_EQ(descriptorSite.GetCount("/Skimbolt.xml"), descriptorGets + (descriptorRefused ? 0 : 1));
+    if (descriptorRefused) {
+      ASSERT_EQ(ui_.messageArguments.size(), 1u);  // the TLS library's reason
+      EXPECT_FALSE(ui_.messageArguments[0].empty());
+    } else {
+      EXPECT_EQ(installerSite.GetCount("/setup_NR.run"), installerGets + (installerRefused ? 0 : 1));
+    }
+    EXPECT_EQ(manager_->Downloaded(), !descriptorRefused && !installerRefused);
+  }
+}
+
+// With a built-in public key the descriptor must carry a valid detached
+// signature at its address followed by ".sig", raw or as hexadecimal text.
+TEST_F(UpdateManagerTest, SignedDescriptorIsRequiredWithAPublicKey) {
+  const TestSigner publisher, stranger;
+  ASSERT_EQ(publisher.PublicKey().size(), 32u);
+  manager_ = std::make_unique<TUpdateManager>(
+      *options_, rules_, loop_, ui_,
+      TUpdateOverrides{.InstallFolder = folder_ + "install", .PublicKey = publisher.PublicKey()});
+  const std::string descriptor = Descriptor(site_->Url("/setup"));
+  site_->SetPage("/Skimbolt.xml", LoopbackPage::Typed("text/xml", descriptor));
+  struct Case {
+    const char *name;
+    std::optional<std::string> signature;  // none: no signature file (404)
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"no signature file", std::nullopt, {"Verify", "Error:8811"}},
+      {"unreadable signature", std::string("not a signature"), {"Verify", "Error:8812"}},
+      {"hex digits of the wrong length", Hex(publisher.Sign(descriptor)).substr(2), {"Verify", "Error:8812"}},
+      {"signature of another text", publisher.Sign(descriptor + " "), {"Verify", "Error:8813"}},
+      {"signed by another key", stranger.Sign(descriptor), {"Verify", "Error:8813"}},
+      {"raw signature", publisher.Sign(descriptor), {"Verify", "Offer"}},
+      {"hexadecimal signature with a line end", Hex(publisher.Sign(descriptor)) + "\n", {"Verify", "Offer"}},
+  };
+  ui_.choice = kUpdateChoiceNothing;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    site_->SetPage("/Skimbolt.xml.sig", c.signature ? LoopbackPage::Typed("application/octet-stream", *c.signature)
+                                                    : LoopbackPage::Status(404));
+    ui_.shown.clear();
+    manager_->CheckForUpdates(true);
+    EXPECT_EQ(ui_.shown, c.shown);
+    EXPECT_TRUE(ui_.commandsEnabled);
+  }
+}
+
+// The whole-request deadlines hold however slowly the server answers.
+TEST_F(UpdateManagerTest, DeadlinesEndSlowRequests) {
+  const std::string body = Installer();
+  Offer(body, Sha256Hex(body));
+  manager_ = std::make_unique<TUpdateManager>(
+      *options_, rules_, loop_, ui_,
+      TUpdateOverrides{.InstallFolder = folder_ + "install", .DescriptorDeadline = 300ms, .InstallerDeadline = 300ms});
+  struct Case {
+    const char *name;
+    const char *slowPage;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"descriptor", "/Skimbolt.xml", {"Verify", "Error:601"}},
+      {"installer", "/setup.run", {"Verify", "Offer", "Download", "Error:602"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Offer(body, Sha256Hex(body));
+    // Silent for longer than the deadline, then a trickle: each byte well
+    // within the read time-out.
+    LoopbackPage slow = c.slowPage == std::string("/setup.run")
+                            ? LoopbackPage::Typed("application/octet-stream", body)
+                            : LoopbackPage::Typed("text/xml", Descriptor(site_->Url("/setup"), "-q",
+                                                                         "<sha256>" + Sha256Hex(body) + "</sha256>"));
+    slow.headerDelay = 4000ms;
+    slow.trickleChunk = 1;
+    slow.trickleDelay = 20ms;
+    site_->SetPage(c.slowPage, slow);
+    ui_.shown.clear();
+    const auto start = std::chrono::steady_clock::now();
+    manager_->CheckForUpdates(true);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ui_.shown, c.shown);
+    // The checker's own pauses take 1.3 s and the downloader's 1 s; the slow
+    // page alone would take 4 s and more.
+    EXPECT_LT(spent, c.slowPage == std::string("/setup.run") ? 3.8s : 2.8s);
+  }
+}
+
+// The installer that runs is the file that was checked: a file put in its
+// place, a link, or a file others may write to is refused when it is started.
+TEST_F(UpdateManagerTest, TamperedInstallerIsNeverStarted) {
+  const std::string body = Installer();
+  const std::string path = InstallFolder() + "Poldrake-update-R004_NR.run";
+  struct Case {
+    const char *name;
+    std::function<void()> tamper;
+  };
+  const std::string other = "#!/bin/sh\necho swapped > '" + folder_ + "record.txt'\n";
+  const Case cases[] = {
+      {"another file in its place",
+       [&] {
+         std::filesystem::remove(path);
+         std::ofstream(path) << other;
+         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+       }},
+      {"a link to a copy of the checked file",
+       [&] {
+         const std::string copy = folder_ + "copy.run";
+         std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(copy, path);
+       }},
+      {"the same file made writable by others", [&] { chmod(path.c_str(), 0777); }},
+      {"the same file, content changed in place", [&] { std::ofstream(path, std::ios::app) << "echo more\n"; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Offer(body, Sha256Hex(body), "-q");
+    ui_.choice = kUpdateChoiceDownloadOnly;
+    ui_.shown.clear();
+    manager_->CheckForUpdates(true);
+    ASSERT_TRUE(manager_->Downloaded());
+    c.tamper();
+    ui_.shown.clear();
+    manager_->InstallAtExit();
+    EXPECT_EQ(ui_.shown, (Shown{"NotStarted:8805"}));
+    EXPECT_EQ(ui_.messageArguments, (std::vector<std::string>{path}));
+    EXPECT_NE(manager_->LastStartError(), 0);
+    EXPECT_FALSE(Recorded(300ms));
+  }
+}
+
+// Installers are kept in a private folder of the user's, never in a shared
+// one: without HOME and XDG_DATA_HOME updates are refused before anything is
+// asked, and a folder that cannot be made, or is not private, is an error.
+TEST_F(UpdateManagerTest, InstallFolderMustBePrivate) {
+  {
+    SCOPED_TRACE("no HOME and no XDG_DATA_HOME");
+    const ScopedEnvironment home("HOME", std::nullopt), data("XDG_DATA_HOME", std::nullopt);
+    EXPECT_EQ(DefaultInstallFolder(), "");
+    TUpdateManager defaults(*options_, rules_, loop_, ui_);
+    for (const bool interactive : {true, false}) {
+      ui_.shown.clear();
+      defaults.CheckForUpdates(interactive);
+      EXPECT_EQ(ui_.shown, (Shown{"Error:8806"}));
+    }
+    EXPECT_EQ(site_->GetCount("/Skimbolt.xml"), 0u);
+  }
+  {
+    const ScopedEnvironment data("XDG_DATA_HOME", folder_ + "data");
+    EXPECT_EQ(DefaultInstallFolder(), folder_ + "data/Skimbolt/");
+  }
+  std::ofstream(folder_ + "plain-file") << "x";
+  std::filesystem::create_directory(folder_ + "shared");
+  chmod((folder_ + "shared").c_str(), 0777);
+  struct Case {
+    const char *name;
+    std::string folder;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"under a file", folder_ + "plain-file/install", "Error:8809"},
+      {"writable by others", folder_ + "shared", "Error:8810"},
+      {"missing folders are made", folder_ + "new/deeper/install", nullptr},
+  };
+  const std::string body = Installer();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Offer(body, Sha256Hex(body));
+    TUpdateManager manager(*options_, rules_, loop_, ui_, TUpdateOverrides{.InstallFolder = c.folder});
+    ui_.shown.clear();
+    ui_.messageArguments.clear();
+    ui_.choice = kUpdateChoiceDownloadOnly;
+    manager.CheckForUpdates(true);
+    if (c.message) {
+      EXPECT_EQ(ui_.shown, (Shown{"Verify", "Offer", "Download", c.message}));
+      EXPECT_EQ(ui_.messageArguments, (std::vector<std::string>{c.folder + "/"}));
+      EXPECT_FALSE(manager.Downloaded());
+    } else {
+      EXPECT_EQ(ui_.shown, (Shown{"Verify", "Offer", "Download"}));
+      EXPECT_TRUE(manager.Downloaded());
+      struct stat info {};
+      ASSERT_EQ(stat(c.folder.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+  }
 }

@@ -70,6 +70,7 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Str(P, "Version", "first launch"),
       Str(P, "UpdateDescriptorURL", SKIMBOLT_UPDATE_URL),
       Int(P, "UpdateMaxSizeMB", 512),
+      Str(P, "UpdateCAFile", ""),  // "": the system's trust store checks the update server
       Bool(P, "ProxyUse", false),
       Bool(P, "ProxyBasicAuthentication", false),
       Str(P, "ProxyPassword", ""),
@@ -97,6 +98,7 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Bool(W, "AgentHandleFrames", true),
       Bool(W, "AgentHandleCDATA", false),
       Bool(W, "AgentHandleSSL", true),
+      Bool(W, "AgentVerifyCertificates", false),  // secured sites' certificates are taken as they come
       Bool(W, "AgentHandleXML", false),
       Bool(W, "AgentHandleCompressed", true),
       Bool(W, "AgentForceEncode", true),

@@ -27,14 +27,14 @@ void WriteError(int fd, int error) {
   }
 }
 
-}  // namespace
-
-int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments) {
+// Starts `name` with `arguments` detached; `fd` >= 0 runs the open file,
+// otherwise the program at the path `name`.
+int StartDetached(int fd, const std::string &name, const std::vector<std::string> &arguments) {
   // Everything exec needs is prepared before fork: the child only calls
   // async-signal-safe functions.
   std::vector<char *> argv;
   argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char *>(program.c_str()));
+  argv.push_back(const_cast<char *>(name.c_str()));
   for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);
 
@@ -62,7 +62,14 @@ int StartDetachedProcess(const std::string &program, const std::vector<std::stri
       dup2(null, STDIN_FILENO);
       if (null > STDERR_FILENO) close(null);
     }
-    execv(program.c_str(), argv.data());
+    if (fd >= 0) {
+      // A script's interpreter opens the program through /dev/fd: the
+      // descriptor must survive the exec.
+      fcntl(fd, F_SETFD, 0);
+      fexecve(fd, argv.data(), environ);
+    } else {
+      execv(name.c_str(), argv.data());
+    }
     WriteError(report[1], errno);
     _exit(127);
   }
@@ -74,6 +81,17 @@ int StartDetachedProcess(const std::string &program, const std::vector<std::stri
   if (!ReadAll(report[0], &error, sizeof error)) error = 0;  // closed by exec: started
   close(report[0]);
   return error;
+}
+
+}  // namespace
+
+int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments) {
+  return StartDetached(-1, program, arguments);
+}
+
+int StartDetachedProcessFromFile(int fd, const std::string &name, const std::vector<std::string> &arguments) {
+  if (fd < 0) return EBADF;
+  return StartDetached(fd, name, arguments);
 }
 
 }  // namespace skimbolt

@@ -13,4 +13,11 @@ namespace skimbolt {
 // failure (the program missing or not executable gives the exec error).
 int StartDetachedProcess(const std::string &program, const std::vector<std::string> &arguments);
 
+// The same for the program in the open file `fd` (opened for reading): the
+// very file that was opened is run, whatever its name points to meanwhile.
+// `name` is the program's name handed to it as its first argument. A script
+// is run by its interpreter through the descriptor, which the new program
+// therefore inherits. The caller keeps `fd` and closes it.
+int StartDetachedProcessFromFile(int fd, const std::string &name, const std::vector<std::string> &arguments);
+
 }  // namespace skimbolt

@@ -1,7 +1,9 @@
 #include "platform/Sha256.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -49,6 +51,21 @@ std::optional<std::string> Sha256HexOfFile(const std::string &path) {
     digest.Add(buffer.data(), static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) return std::nullopt;
+  return digest.Finish();
+}
+
+std::optional<std::string> Sha256HexOfOpenFile(int fd) {
+  TDigest digest;
+  std::array<char, 65536> buffer{};
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    digest.Add(buffer.data(), static_cast<std::size_t>(got));
+    offset += got;
+  }
   return digest.Finish();
 }
 

@@ -15,6 +15,7 @@ TUpdateDialogTexts UpdateDialogTexts(TUpdateDialog dialog) {
     case TUpdateDialog::Error: texts.InstructionId = 5023; texts.ContentId = 601; break;
     case TUpdateDialog::NoUpdate: texts.InstructionId = 3071; texts.ContentId = 3070; break;
     case TUpdateDialog::NotStarted: texts.InstructionId = 5023; texts.ContentId = 8800; break;
+    case TUpdateDialog::NoServer: texts.InstructionId = 8808; texts.ContentId = 8807; break;
   }
   return texts;
 }

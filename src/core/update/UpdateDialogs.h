@@ -22,6 +22,7 @@ enum class TUpdateDialog : int {
   Error = 7,       // server unreachable or download failed
   NoUpdate = 8,
   NotStarted = 9,  // a download that will not be started, and why
+  NoServer = 10,   // no update server is set: nothing can be checked
 };
 
 // The catalog ids of a dialog's texts; 0 where the dialog has no such text.

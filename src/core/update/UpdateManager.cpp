@@ -1,10 +1,15 @@
 #include "update/UpdateManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "config/Options.h"
 #include "platform/DetachedProcess.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/Sha256.h"
 #include "text/ShellWords.h"
 #include "update/UpdateThreads.h"
 
@@ -18,12 +23,23 @@ constexpr int kTextDigestMismatch = 8801;
 constexpr int kTextBadParameters = 8802;
 constexpr int kTextCannotStart = 8803;
 constexpr int kTextDownloadOnly = 8804;
+constexpr int kTextInstallerChanged = 8805;
+constexpr int kTextNoPrivateFolder = 8806;
+constexpr int kTextDownloadFailed = 602;
+
+// Closes a file descriptor when it goes.
+struct TOpenFile {
+  int fd = -1;
+  ~TOpenFile() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 }  // namespace
 
 TUpdateManager::TUpdateManager(TOptions &options, TRuleLists &rules, TMainThreadDispatcher &dispatcher,
-                               IUpdateUi &ui, std::string installFolder)
-    : options_(options), rules_(rules), dispatcher_(dispatcher), ui_(ui), installFolder_(std::move(installFolder)) {}
+                               IUpdateUi &ui, TUpdateOverrides overrides)
+    : options_(options), rules_(rules), dispatcher_(dispatcher), ui_(ui), overrides_(std::move(overrides)) {}
 
 TUpdateManager::~TUpdateManager() {
   if (thread_) {
@@ -61,8 +77,18 @@ void TUpdateManager::RunStartupChecks() {
 }
 
 void TUpdateManager::CheckForUpdates(bool interactive) {
+  const TUpdateSettings settings = UpdateSettingsFrom(options_, overrides_);
+  // Without an update server there is nothing to ask; without a private
+  // folder nothing could be downloaded safely. Both are said as they are.
+  if (settings.DescriptorUrl.empty()) {
+    if (interactive) ui_.ShowMessage(TUpdateDialog::NoServer, 0, {});
+    return;
+  }
+  if (settings.InstallFolder.empty()) {
+    ui_.ShowMessage(TUpdateDialog::Error, kTextNoPrivateFolder, {});
+    return;
+  }
   ui_.SetCommandsEnabled(false);
-  const TUpdateSettings settings = UpdateSettingsFrom(options_, installFolder_);
   auto state = std::make_shared<TUpdateStepState>();
   Begin(std::make_unique<TUpdateChecker>(dispatcher_, state, settings), state);
   const auto progress = [state] { return state->Progress; };
@@ -76,8 +102,9 @@ void TUpdateManager::CheckForUpdates(bool interactive) {
     ui_.WaitInStatusBar(progress);
   }
   Finish();
-  if (state->Error) {
-    ui_.ShowMessage(TUpdateDialog::Error, 601, {});
+  if (state->ErrorId) {
+    ui_.ShowMessage(TUpdateDialog::Error, state->ErrorId,
+                    state->ErrorDetail.empty() ? std::vector<std::string>{} : std::vector<std::string>{state->ErrorDetail});
     ui_.SetCommandsEnabled(true);
     return;
   }
@@ -102,19 +129,27 @@ void TUpdateManager::CheckForUpdates(bool interactive) {
 }
 
 bool TUpdateManager::Download(const TUpdateRelease &release, int choice) {
-  const TUpdateSettings settings = UpdateSettingsFrom(options_, installFolder_);
+  const TUpdateSettings settings = UpdateSettingsFrom(options_, overrides_);
+  if (settings.InstallFolder.empty()) {
+    ui_.ShowMessage(TUpdateDialog::Error, kTextNoPrivateFolder, {});
+    return false;
+  }
   const std::string suffix(choice == kUpdateChoiceInstall ? kInstallerSuffix : kInstallerSuffixNoRestart);
   auto state = std::make_shared<TUpdateStepState>();
   Begin(std::make_unique<TUpdateDownloader>(dispatcher_, state, settings, release, suffix), state);
   const bool completed = ui_.RunProgress(TUpdateDialog::Download, [state] { return state->Progress; }, true, {});
   Finish();
   if (!completed) return false;
+  if (state->FolderErrorId) {
+    ui_.ShowMessage(TUpdateDialog::Error, state->FolderErrorId, {settings.InstallFolder});
+    return false;
+  }
   if (state->DigestMismatch) {
     ui_.ShowMessage(TUpdateDialog::NotStarted, kTextDigestMismatch, {});
     return false;
   }
   if (state->DownloadFailed) {
-    ui_.ShowMessage(TUpdateDialog::Error, 602, {});
+    ui_.ShowMessage(TUpdateDialog::Error, kTextDownloadFailed, {});
     return false;
   }
   installerPath_ = state->InstallerPath;
@@ -131,7 +166,7 @@ bool TUpdateManager::Download(const TUpdateRelease &release, int choice) {
 bool TUpdateManager::QueryClose() {
   if (!downloaded_ || !restartRequested_) return true;
   auto state = std::make_shared<TUpdateStepState>();
-  state->RemainingSeconds = UpdateSettingsFrom(options_, installFolder_).RestartSeconds;
+  state->RemainingSeconds = UpdateSettingsFrom(options_, overrides_).RestartSeconds;
   Begin(std::make_unique<TUpdateWaiter>(dispatcher_, state, state->RemainingSeconds), state);
   const bool completed = ui_.RunProgress(
       TUpdateDialog::Wait, [state] { return state->Progress; }, true, [state] { return state->RemainingSeconds; });
@@ -142,7 +177,7 @@ bool TUpdateManager::QueryClose() {
     restartRequested_ = false;
     return false;
   }
-  if (!StartInstaller()) ui_.ShowMessage(TUpdateDialog::NotStarted, kTextCannotStart, {installerPath_});
+  StartInstaller();
   downloaded_ = false;
   return true;
 }
@@ -162,7 +197,21 @@ bool TUpdateManager::StartInstaller() {
     ui_.ShowMessage(TUpdateDialog::NotStarted, kTextBadParameters, {found_->Parameters});
     return false;
   }
-  lastStartError_ = StartDetachedProcess(installerPath_, *arguments);
+  // The file that runs is the file checked here: opened without following a
+  // link, a file of this user that no one else may write to, its digest
+  // taken from the open file, and started from that same open file.
+  TOpenFile file;
+  file.fd = open(installerPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  const bool fileOk = file.fd >= 0 && fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (!fileOk || Sha256HexOfOpenFile(file.fd) != found_->Sha256) {
+    lastStartError_ = EPERM;
+    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextInstallerChanged, {installerPath_});
+    return false;
+  }
+  lastStartError_ = StartDetachedProcessFromFile(file.fd, installerPath_, *arguments);
+  if (lastStartError_ != 0) ui_.ShowMessage(TUpdateDialog::NotStarted, kTextCannotStart, {installerPath_});
   return lastStartError_ == 0;
 }
 

@@ -6,8 +6,10 @@
 // thread it runs and waits for it before starting another.
 //
 // Nothing downloaded is ever started unless its SHA-256 digest is the one the
-// descriptor announced; an installer is started with its parameters split
-// into separate arguments, detached from the program, never through a shell.
+// descriptor announced, taken again from the open file that is then started
+// (so a file put in its place meanwhile never runs); an installer is started
+// with its parameters split into separate arguments, detached from the
+// program, never through a shell.
 
 #include <memory>
 #include <optional>
@@ -27,9 +29,10 @@ struct TUpdateStepState;
 
 class TUpdateManager {
  public:
-  // `installFolder` overrides the folder installers are written to.
+  // `overrides` changes what the options and the build would give (the
+  // install folder, the public key, the deadlines).
   TUpdateManager(TOptions &options, TRuleLists &rules, TMainThreadDispatcher &dispatcher, IUpdateUi &ui,
-                 std::string installFolder = {});
+                 TUpdateOverrides overrides = {});
   ~TUpdateManager();
   TUpdateManager(const TUpdateManager &) = delete;
   TUpdateManager &operator=(const TUpdateManager &) = delete;
@@ -40,6 +43,8 @@ class TUpdateManager {
   // runs the silent check when "AutoUpdate" is on.
   void RunStartupChecks();
   // The "Update" command (interactive) or the start-up check (silent).
+  // Without an update server the interactive check says so and the silent
+  // one does nothing; without a private install folder both refuse.
   void CheckForUpdates(bool interactive);
   // The first start of a new version: setup progress, rule-list migration,
   // welcome dialog and version history.
@@ -70,7 +75,7 @@ class TUpdateManager {
   TRuleLists &rules_;
   TMainThreadDispatcher &dispatcher_;
   IUpdateUi &ui_;
-  const std::string installFolder_;
+  const TUpdateOverrides overrides_;
   std::unique_ptr<TUpdateThread> thread_;
   std::optional<TUpdateRelease> found_;
   std::string installerPath_;

@@ -5,14 +5,62 @@
 
 #include "config/Options.h"
 #include "platform/AsciiText.h"
+#include "platform/SignatureCheck.h"
 
 namespace skimbolt {
 
-TUpdateSettings UpdateSettingsFrom(const TOptions &options, const std::string &installFolder) {
+// The update public key of this build, as 64 hexadecimal digits (set by the build).
+#ifndef SKIMBOLT_UPDATE_PUBLIC_KEY
+#define SKIMBOLT_UPDATE_PUBLIC_KEY ""
+#endif
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = LowerAscii(c);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+// The bytes of an even run of hexadecimal digits; none when it is not one.
+std::optional<std::string> HexBytes(std::string_view digits) {
+  if (digits.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(digits.size() / 2);
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const int high = HexValue(digits[i]), low = HexValue(digits[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string BuildUpdatePublicKey() {
+  static const std::string key = HexBytes(SKIMBOLT_UPDATE_PUBLIC_KEY).value_or(std::string());
+  return key;
+}
+
+std::optional<std::string> ReadSignatureText(std::string_view text) {
+  if (text.size() == kEd25519SignatureBytes) return std::string(text);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.size() != 2 * kEd25519SignatureBytes) return std::nullopt;
+  return HexBytes(text);
+}
+
+TUpdateSettings UpdateSettingsFrom(const TOptions &options, const TUpdateOverrides &overrides) {
   TUpdateSettings settings;
   settings.DescriptorUrl = options.GetString("UpdateDescriptorURL");
-  settings.InstallFolder = installFolder.empty() ? DefaultInstallFolder() : installFolder;
-  if (settings.InstallFolder.back() != '/') settings.InstallFolder += '/';
+  settings.CaFile = options.GetString("UpdateCAFile");
+  settings.PublicKey = overrides.PublicKey ? *overrides.PublicKey : BuildUpdatePublicKey();
+  if (overrides.DescriptorDeadline) settings.DescriptorDeadline = *overrides.DescriptorDeadline;
+  if (overrides.InstallerDeadline) settings.InstallerDeadline = *overrides.InstallerDeadline;
+  settings.InstallFolder = overrides.InstallFolder.empty() ? DefaultInstallFolder() : overrides.InstallFolder;
+  if (!settings.InstallFolder.empty() && settings.InstallFolder.back() != '/') settings.InstallFolder += '/';
   const std::int32_t megabytes = std::max(1, options.GetInt("UpdateMaxSizeMB"));
   settings.MaxInstallerBytes = static_cast<std::uint64_t>(megabytes) * 1024 * 1024;
   settings.RestartSeconds = std::clamp(options.GetInt("AutoUpdateRT"), 5, 30);
@@ -30,10 +78,10 @@ std::string DefaultInstallFolder() {
   std::string base;
   if (const char *data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
     base = data;
-  } else if (const char *home = std::getenv("HOME"); home && home[0] != '\0') {
+  } else if (const char *home = std::getenv("HOME"); home && home[0] == '/') {
     base = std::string(home) + "/.local/share";
   } else {
-    base = "/tmp";
+    return {};
   }
   if (base.back() != '/') base += '/';
   return base + "Skimbolt/";
@@ -81,6 +129,8 @@ THttpClientSettings UpdateClientSettings(const TUpdateSettings &settings, std::s
   client.UserAgent = UpdateUserAgent();
   client.Referer = std::move(referer);
   client.MaxBodyBytes = maxBytes;
+  client.VerifyPeer = true;
+  client.CaFile = settings.CaFile;
   return client;
 }
 

@@ -5,6 +5,7 @@
 // main thread reads and writes. The owner (the update manager) keeps each
 // thread until it has finished.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,11 @@ class TRuleLists;
 struct TUpdateStepState {
   int Progress = 0;
   int RemainingSeconds = 0;                // countdown
-  bool Error = false;                      // checker: the descriptor could not be had
+  int ErrorId = 0;                         // checker: the catalog text of why the check failed; 0 none
+  std::string ErrorDetail;                 // checker: the figure that goes with it (the TLS library's reason)
   std::optional<TUpdateRelease> Found;     // checker
   bool DownloadFailed = false;             // downloader
+  int FolderErrorId = 0;                   // downloader: the install folder could not be made or is not private
   bool DigestMismatch = false;             // downloader: the file was not the one announced
   bool Verified = false;                   // downloader: the file's digest is the announced one
   std::string InstallerPath;               // downloader
@@ -41,7 +44,8 @@ class TUpdateThread : public TWorkerThread {
   const std::shared_ptr<TUpdateStepState> state_;
 };
 
-// Fetches the descriptor and looks for a newer release.
+// Fetches the descriptor (and with a public key, its detached signature,
+// which must prove it) and looks for a newer release.
 class TUpdateChecker final : public TUpdateThread {
  public:
   TUpdateChecker(const TMainThreadDispatcher &dispatcher, std::shared_ptr<TUpdateStepState> state,
@@ -52,11 +56,15 @@ class TUpdateChecker final : public TUpdateThread {
   void Execute() override;
 
  private:
+  // 0 when the descriptor's signature is proven; the catalog text otherwise.
+  // Throws EHttpError when the server cannot prove who it is or the time is up.
+  int CheckSignature(const std::string &descriptor, std::chrono::steady_clock::time_point end);
   const TUpdateSettings settings_;
 };
 
-// Downloads the installer of `release` with `suffix` and writes it into the
-// install folder, executable by its owner when its digest is the one announced.
+// Downloads the installer of `release` with `suffix` and writes it as a new
+// file into the install folder (made private to the user when missing),
+// executable by its owner when its digest is the one announced.
 class TUpdateDownloader final : public TUpdateThread {
  public:
   TUpdateDownloader(const TMainThreadDispatcher &dispatcher, std::shared_ptr<TUpdateStepState> state,
