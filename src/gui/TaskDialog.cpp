@@ -129,6 +129,13 @@ void TTaskDialog::SetContent(const QString &content) {
   content_->setVisible(!content.trimmed().isEmpty());
 }
 
+void TTaskDialog::SetPlainContent(const QString &content) {
+  content_->setTextFormat(Qt::PlainText);
+  content_->setText(content.trimmed());
+  content_->setAccessibleName(content_->text());
+  content_->setVisible(!content.trimmed().isEmpty());
+}
+
 void TTaskDialog::SetIcon(TTaskIcon icon) {
   QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxInformation;
   switch (icon) {

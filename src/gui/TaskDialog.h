@@ -41,6 +41,9 @@ class TTaskDialog : public QDialog {
   void SetInstruction(const QString &instruction);
   // Plain text with real line breaks (see DialogText), or rich text with links.
   void SetContent(const QString &content);
+  // Plain text whatever it holds: for texts that carry outside words (an
+  // update server's release names), which must never become markup or links.
+  void SetPlainContent(const QString &content);
   void SetIcon(TTaskIcon icon);
   // Standard buttons by return code (kTaskOk, kTaskYes...), in order.
   void SetButtons(const std::vector<int> &codes);

@@ -31,6 +31,7 @@ TTaskIcon DialogIcon(TUpdateDialog dialog) {
     case TUpdateDialog::Offer:
     case TUpdateDialog::Success:
     case TUpdateDialog::NoUpdate:
+    case TUpdateDialog::NoServer:
     case TUpdateDialog::Aborted: return TTaskIcon::Information;
     case TUpdateDialog::Wait: return TTaskIcon::Warning;
     case TUpdateDialog::Error:
@@ -44,7 +45,7 @@ void SetTexts(TTaskDialog &dialog, TUpdateDialog kind) {
   dialog.setObjectName(QString::fromLatin1(UpdateDialogName(kind)));
   dialog.SetTitle(Label(texts.TitleId));
   if (texts.InstructionId) dialog.SetInstruction(DialogText(texts.InstructionId));
-  if (texts.ContentId) dialog.SetContent(DialogText(texts.ContentId));
+  if (texts.ContentId) dialog.SetPlainContent(DialogText(texts.ContentId));
   dialog.SetIcon(DialogIcon(kind));
 }
 
@@ -62,6 +63,7 @@ const char *UpdateDialogName(TUpdateDialog dialog) {
     case TUpdateDialog::Error: return "ErrorUpdateDlg";
     case TUpdateDialog::NoUpdate: return "NoUpdateDlg";
     case TUpdateDialog::NotStarted: return "NotStartedUpdateDlg";
+    case TUpdateDialog::NoServer: return "NoServerUpdateDlg";
   }
   return "UpdateDlg";
 }
@@ -128,7 +130,8 @@ int TQtUpdateUi::AskDownload(const TUpdateRelease &release, bool installAllowed,
   SetTexts(dialog, TUpdateDialog::Offer);
   QString content = DialogText(UpdateDialogTexts(TUpdateDialog::Offer).ContentId, {release.DisplayName});
   if (!installAllowed && reasonId) content += QStringLiteral("\n\n") + DialogText(reasonId);
-  dialog.SetContent(content);
+  // The release name comes from the update server: plain text, never markup.
+  dialog.SetPlainContent(content);
   dialog.SetFooter(DialogText(UpdateDialogTexts(TUpdateDialog::Offer).FooterId));
   dialog.SetButtons({});
   const int install = dialog.AddCommandLink(DialogText(kInstallLink));
@@ -146,7 +149,9 @@ void TQtUpdateUi::ShowMessage(TUpdateDialog kind, int messageId, const std::vect
   TTaskDialog dialog(parent_);
   SetTexts(dialog, kind);
   const int content = messageId ? messageId : UpdateDialogTexts(kind).ContentId;
-  if (content) dialog.SetContent(Formatted(content, arguments));
+  // The arguments come from the update server or the system (release
+  // parameters, paths, the TLS library's reason): plain text, never markup.
+  if (content) dialog.SetPlainContent(Formatted(content, arguments));
   dialog.SetButtons({kTaskOk});
   dialog.Execute();
 }

@@ -37,6 +37,7 @@ TWhatsNewBox::TWhatsNewBox(QWidget *parent, bool grouped) : QDialog(parent) {
   setAccessibleName(Label(703));
   auto *layout = new QVBoxLayout(this);
   auto *header = new QLabel(ToQ(ProgramVersionText()), this);
+  header->setTextFormat(Qt::PlainText);  // a version text, never markup
   QFont big = header->font();
   big.setPointSizeF(big.pointSizeF() * 1.3);
   header->setFont(big);

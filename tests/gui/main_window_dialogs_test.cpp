@@ -90,36 +90,45 @@ TEST_F(MainWindowDialogsTest, RuleListCommandOpensTheManager) {
 TEST_F(MainWindowDialogsTest, UpdateCheckShowsItsTaskDialogs) {
   loopback::LoopbackWeb web;
   auto &site = web.AddSite();
-  site.SetPage("/Skimbolt.xml", loopback::LoopbackPage::Typed("text/xml", "<software name=\"Skimbolt 1.2\"><release><id>R002"
-                                                                          "</id><url>u</url><name><gb>x</gb></name>"
-                                                                          "</release></software>"));
+  const auto older = loopback::LoopbackPage::Typed("text/xml", "<software name=\"Skimbolt 1.2\"><release><id>R002"
+                                                              "</id><url>u</url><name><gb>x</gb></name>"
+                                                              "</release></software>");
+  site.SetPage("/Skimbolt.xml", older);
+  auto &secure = web.AddTlsSite();  // self-signed: the update check must not trust it
+  secure.SetPage("/Skimbolt.xml", older);
   struct TCase {
     std::string url;
-    const char *finalDialog;
+    std::vector<std::string> dialogs;
     int contentId;
   };
   const TCase cases[] = {
-      {"", "NoUpdateDlg", 3070},                                    // no server: no request
-      {site.Url("/Skimbolt.xml"), "NoUpdateDlg", 3070},             // only an older release
-      {"http://127.0.0.1:9/Skimbolt.xml", "ErrorUpdateDlg", 601},   // nobody listens
+      {"", {"NoServerUpdateDlg"}, 8807},                                             // no server: said so, no request
+      {site.Url("/Skimbolt.xml"), {"VerifyUpdateDlg", "NoUpdateDlg"}, 3070},         // only an older release
+      {"http://127.0.0.1:9/Skimbolt.xml", {"VerifyUpdateDlg", "ErrorUpdateDlg"}, 601},  // nobody listens
+      {secure.Url("/Skimbolt.xml"), {"VerifyUpdateDlg", "ErrorUpdateDlg"}, 8814},    // certificate refused
   };
   for (const TCase &c : cases) {
     engine->Options().SetParameter("UpdateDescriptorURL", c.url);
     TModalScript script;
     QString content;
-    bool ribbonOffDuringCheck = false;
-    script.Then([&](QWidget &) { ribbonOffDuringCheck = !window->Action(TAction::Option)->isEnabled(); });
+    bool ribbonOffDuringCheck = c.dialogs.size() == 1;  // nothing runs without a server
+    if (c.dialogs.size() > 1)
+      script.Then([&](QWidget &) { ribbonOffDuringCheck = !window->Action(TAction::Option)->isEnabled(); });
     script.Then([&](QWidget &d) {
       content = Content(d);
       Click(d, "TaskButton1");
     });
     window->Action(TAction::Update)->trigger();
     EXPECT_TRUE(script.Done()) << c.url;
-    EXPECT_EQ(script.Seen(), (std::vector<std::string>{"VerifyUpdateDlg", c.finalDialog})) << c.url;
-    EXPECT_EQ(content, DialogText(c.contentId)) << c.url;
+    EXPECT_EQ(script.Seen(), c.dialogs) << c.url;
+    // The certificate's text carries the TLS library's reason after its own words.
+    const QString expected = DialogText(c.contentId);
+    EXPECT_TRUE(content == expected || content.startsWith(expected.section(QStringLiteral("%s"), 0, 0)))
+        << c.url << ": " << content.toStdString();
     EXPECT_TRUE(ribbonOffDuringCheck) << c.url;
     EXPECT_TRUE(window->Action(TAction::Option)->isEnabled()) << c.url;
   }
+  EXPECT_EQ(secure.GetCount("/Skimbolt.xml"), 0u);
   EXPECT_EQ(site.GetCount("/Skimbolt.xml"), 1u);
 
   // The silent check shows nothing but the status bar's busy text.
