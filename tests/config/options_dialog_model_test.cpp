@@ -133,6 +133,7 @@ TEST(OptionsDialogModel, EnablingRules) {
   EXPECT_FALSE(enabled("ThreadsBooster", 3));
   EXPECT_TRUE(enabled("AlertOnAffinity", 3));
   EXPECT_FALSE(enabled("AgentHandleSSL", 7));
+  EXPECT_FALSE(enabled("AgentVerifyCertificates", 5));  // on the connection page, and needs TLS
   EXPECT_TRUE(enabled("GroupedViews", 1));
   EXPECT_FALSE(model.ProcessorEnabled(0));
   EXPECT_TRUE(model.ProcessorEnabled(1));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedRandom.h"
+#include "config/Options.h"
 #include "crawl/AgentIdentity.h"
 
 namespace skimbolt {
@@ -79,6 +80,21 @@ TEST(AgentSetup, OptionsAndProxy) {
   EXPECT_EQ(used.Proxy.Port, 3128);
   EXPECT_EQ(used.Proxy.UserName, "u");
   EXPECT_EQ(used.Proxy.Password, "p");
+}
+
+// Secured sites' certificates are taken as they come unless the user asks for
+// them to be verified.
+TEST(AgentSetup, CertificatesAreVerifiedOnlyWhenTheOptionSaysSo) {
+  const auto options = TOptions::CreateDefaults();
+  const TSiteWalkerCapabilities capabilities;
+  ScriptedRandom random({0});
+  THttpClientSettings settings = MakeAgentSettings(capabilities, nullptr, true, random);
+  ApplyAgentLimits(settings, capabilities, options.get());
+  EXPECT_FALSE(settings.VerifyPeer);
+  options->SetParameter("AgentVerifyCertificates", true);
+  settings = MakeAgentSettings(capabilities, nullptr, true, random);
+  ApplyAgentLimits(settings, capabilities, options.get());
+  EXPECT_TRUE(settings.VerifyPeer);
 }
 
 TEST(AgentSetup, PauseInputsFollowTheOptions) {

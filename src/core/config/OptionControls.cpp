@@ -74,6 +74,7 @@ constexpr std::array kControls = {
     Other(5, K::Port, "ProxyPort", 2039, "ProxyUse"),
     Other(5, K::Text, "ProxyUserName", 2040, "ProxyUse"),
     Other(5, K::Text, "ProxyPassword", 2041, "ProxyUse"),
+    Check(5, "AgentVerifyCertificates", 8815),
     // 6 Web agent
     Spin(6, "AgentReadTimeOut", 2045, 1000, 20000, 1000),
     Spin(6, "AgentMaxPause", 2057, 100, 20000, 100),

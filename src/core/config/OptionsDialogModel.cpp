@@ -246,7 +246,7 @@ const std::vector<TCheckListEntry> &TOptionsDialogModel::CheckList(std::string_v
 bool TOptionsDialogModel::Enabled(const TOptionControl &control) const {
   if (control.Key == "ThreadsBooster") return false;  // no stack booster on this platform
   if (control.Key == "AlertOnAffinity") return ProcessorCount() > 1;
-  if (control.Key == "AgentHandleSSL") return tlsAvailable_;
+  if (control.Key == "AgentHandleSSL" || control.Key == "AgentVerifyCertificates") return tlsAvailable_;
   if (control.Key == "SiteSlowAdaptMaxFactor") return Checked("SiteSlow") && Checked("SiteSlowAdapt");
   if (!control.EnabledBy.empty()) return Checked(control.EnabledBy);
   return true;

@@ -31,8 +31,9 @@ THttpClientSettings MakeAgentSettings(const TSiteWalkerCapabilities &capabilitie
 // limit ("ScannerMaxSize" KiB when "ScannerLimitSize" is on) applied while the
 // body is read, and from `options` (when given) the whole-request time
 // ("AgentMaxRequestTime", s), the header block ("AgentMaxHeaderSize", KiB) and
-// the cookies of a site ("AgentMaxCookies"). Values out of range are brought
-// back to the nearest accepted one.
+// the cookies of a site ("AgentMaxCookies"), and whether secured sites must
+// show a certificate the system trusts ("AgentVerifyCertificates", off by
+// default). Values out of range are brought back to the nearest accepted one.
 void ApplyAgentLimits(THttpClientSettings &settings, const TSiteWalkerCapabilities &capabilities,
                       const TOptions *options);
 
