@@ -157,10 +157,12 @@ TEST_F(CliTrustTest, ProxyPasswordFromAFileReachesTheProxyAndNoLog) {
   EXPECT_NE(first, std::string::npos) << run.Out;
   EXPECT_EQ(run.Out.find(warning, first + 1), std::string::npos);
 
-  // A refused password (given last, --set wins) is not told either.
+  // A refused password (given last, --set wins) is not told either, not
+  // even in the failure texts of the extended errors.
   proxy.ClearRecords();
   auto wrongArguments = arguments;
-  wrongArguments.insert(wrongArguments.end() - 1, {"--set", "ProxyPassword=wrong-" + secret});
+  wrongArguments.insert(wrongArguments.end() - 1,
+                        {"--set", "ProxyPassword=wrong-" + secret, "--set", "ExtendedErrors=true"});
   const CliRun wrong = RunSkimboltCli(wrongArguments);
   EXPECT_GE(proxy.AuthRefusedCount(), 1u);
   EXPECT_EQ(wrong.Out.find(secret), std::string::npos) << wrong.Out;
