@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   layout.FieldLength = static_cast<std::int32_t>(data[1]) - 1;  // -1 (none), 0 (column width), 1..254
   layout.Encode = data[2] % 5;
   layout.FieldQuote = (data[3] & 1) != 0;
+  layout.FieldFormulaGuard = (data[3] & 2) != 0;
   std::vector<std::string> parts = Split(std::string_view(reinterpret_cast<const char *>(data) + 4, size - 4));
   std::array<std::string *, 8> texts = {&layout.FileBegin,   &layout.FileEnd,  &layout.RecordBegin,
                                         &layout.RecordEnd,   &layout.FieldBegin, &layout.FieldEnd,
@@ -102,7 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     csv.EndFile();
     std::vector<std::string> fields;
     if (!ReadSeparatedRecord(csv.Output(), separated.FieldSeparator.front(), fields)) __builtin_trap();
-    if (fields != values) __builtin_trap();
+    // A value a spreadsheet would take for a formula comes back behind an
+    // apostrophe; no field starts a formula.
+    if (fields.size() != values.size()) __builtin_trap();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (ReadsAsFormula(fields[i])) __builtin_trap();
+      if (fields[i] != (ReadsAsFormula(values[i]) ? "'" + values[i] : values[i])) __builtin_trap();
+    }
   }
 
   THTFTemplate html;

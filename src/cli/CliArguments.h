@@ -29,6 +29,14 @@ inline constexpr int kCliMsgBadInteger = 8115;       // %s %s: key, value
 inline constexpr int kCliMsgNothingToDo = 8116;
 inline constexpr int kCliMsgNotice = 8117;           // %s: a message of another part (settings file...)
 inline constexpr int kCliMsgConflict = 8118;         // %s %s: an argument, the one that chose the command
+// The proxy password (data/catalog/trust.txt).
+inline constexpr int kCliMsgUsageProxyPasswordFile = 8201;
+inline constexpr int kCliMsgUsageProxyPassword = 8202;   // the environment variable, the masking
+inline constexpr int kCliMsgProxyPasswordFile = 8203;    // %s: the file that cannot be read
+
+// The environment variable that may hold the proxy password: unlike a --set
+// argument, it is not shown in the process list.
+inline constexpr const char *kProxyPasswordVariable = "SKIMBOLT_PROXY_PASSWORD";
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
@@ -82,6 +90,7 @@ struct TCliArguments {
   std::optional<std::string> ExportFile;    // --export
   std::optional<std::string> ExportReport;  // --report: "ims" or "sites"
   std::optional<std::string> ExportFormat;  // --format; unset: from the export file's extension
+  std::optional<std::string> ProxyPasswordFile;  // --proxy-password-file
 };
 
 }  // namespace skimbolt::cli

@@ -1,5 +1,7 @@
 #include "CliRun.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 
 #include "CommandTable.h"
@@ -11,6 +13,7 @@
 #include "config/Options.h"
 #include "config/OptionsLoadNotices.h"
 #include "platform/SettingsHive.h"
+#include "text/AnsiText.h"
 
 namespace skimbolt::cli {
 namespace {
@@ -24,6 +27,22 @@ void TellHiveReport(const THiveReport &report, std::ostream &err) {
 
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
   for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
+}
+
+bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::ostream &err) {
+  if (const char *variable = std::getenv(kProxyPasswordVariable); variable != nullptr && *variable != '\0')
+    options.SetParameter("ProxyPassword", std::string(variable));
+  if (!arguments.ProxyPasswordFile) return true;
+  std::ifstream file(*arguments.ProxyPasswordFile, std::ios::binary);
+  std::string line;
+  if (!file || (!std::getline(file, line) && !file.eof())) {
+    err << CliText(kCliMsgProxyPasswordFile, {*arguments.ProxyPasswordFile}) << '\n';
+    return false;
+  }
+  // The first line, without its line end (LF or CR LF).
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  options.SetParameter("ProxyPassword", line);
+  return true;
 }
 
 // Applies one --set; false (with the message written) when it is refused.
@@ -60,11 +79,14 @@ int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream 
   TellHiveReport(loaded.HiveSave, err);
   TellLoadNotices(loaded, err);
 
+  if (!ApplyProxyPassword(options, arguments, err)) return kExitUsage;
   for (const TCliAssignment &assignment : arguments.Assignments)
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
 
   if (arguments.PrintOptions) {
-    for (const auto &parameter : options.Parameters()) out << parameter->Name << '=' << OptionValueText(parameter->Value) << '\n';
+    // Values read from the settings file are shown inert; the password masked.
+    for (const auto &parameter : options.Parameters())
+      out << parameter->Name << '=' << EscapeControlChars(ShownOptionValue(parameter->Name, parameter->Value)) << '\n';
   }
   out.flush();
   return kExitOk;

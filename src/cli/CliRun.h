@@ -18,6 +18,12 @@ namespace skimbolt::cli {
 // to `err`, for an unknown key, a value of the wrong kind or out of range.
 bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err);
 
+// The proxy password of this run, from the environment variable
+// (kProxyPasswordVariable), then from --proxy-password-file (its first line),
+// set in memory only; --set assignments applied afterwards win. False, with
+// the message written, when the file cannot be read.
+bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::ostream &err);
+
 // Tells the rules and stored values refused by a load of the options.
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err);
 

@@ -113,6 +113,12 @@ std::optional<TCliParseError> SetPrintOptions(TCliArguments &a, const std::strin
   return std::nullopt;
 }
 
+std::optional<TCliParseError> SetProxyPasswordFile(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--proxy-password-file"}};
+  a.ProxyPasswordFile = value;
+  return std::nullopt;
+}
+
 std::optional<TCliParseError> SetHelp(TCliArguments &a, const std::string &) {
   a.Help = true;
   return std::nullopt;
@@ -123,6 +129,7 @@ constexpr TCliArgument kArguments[] = {
     {"", "", "URL...", kWalkMsgUsageUrls, 0, kWalks, false, SetUrl},
     {"--config", "", "DIR", kCliMsgUsageConfig, 0, kEvery, false, SetConfig},
     {"--set", "", "KEY=VALUE", kCliMsgUsageSet, 0, kEvery, false, SetAssignment},
+    {"--proxy-password-file", "", "FILE", kCliMsgUsageProxyPasswordFile, 0, kEvery, false, SetProxyPasswordFile},
     {"--lang", "", "en|fr", kWalkMsgUsageLang, 0, kWalks | Help, false, SetLanguage},
     {"--log", "", "", kWalkMsgUsageLog, 0, kWalks, false, SetLog},
     {"--sites", "", "FILE", kWalkMsgUsageSites, 0, kWalks, false, SetSites},
@@ -148,7 +155,7 @@ constexpr TCliCommandRow kCommands[] = {
 };
 
 // The closing notes of the help.
-constexpr int kNotes[] = {kCliMsgUsageValues, kWalkMsgUsageStop};
+constexpr int kNotes[] = {kCliMsgUsageValues, kCliMsgUsageProxyPassword, kWalkMsgUsageStop};
 
 bool IsUrl(const std::string &argument) { return argument.empty() || argument[0] != '-'; }
 

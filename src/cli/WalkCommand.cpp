@@ -31,6 +31,7 @@
 #include "session/ScriptedSessionDialogs.h"
 #include "session/SessionDialogs.h"
 #include "session/SessionOperations.h"
+#include "text/AnsiText.h"
 
 namespace skimbolt::cli {
 
@@ -65,14 +66,18 @@ std::string WithLineBreaks(std::string_view text) {
   return result;
 }
 
-// Answers without asking; refused URLs are printed at once.
+// Answers without asking; refused URLs are printed at once. What reaches the
+// terminal from pages, headers and files goes through EscapeControlChars:
+// a page cannot recolour or retitle the user's terminal.
 class TCliAlerts final : public TAnsweringAlerts {
  public:
   explicit TCliAlerts(std::ostream &err) : err_(err) {}
   void ShowUrlError(const TAlertTexts &texts) override {
-    err_ << CliText(kWalkMsgNotice, {WithLineBreaks(texts.Content)}) << '\n';
+    err_ << CliText(kWalkMsgNotice, {WithLineBreaks(EscapeControlChars(texts.Content))}) << '\n';
   }
-  void ShowEndOfSession(const TAlertTexts &texts) override { endText = WithLineBreaks(texts.Content); }
+  void ShowEndOfSession(const TAlertTexts &texts) override {
+    endText = WithLineBreaks(EscapeControlChars(texts.Content));
+  }
   std::string endText;
 
  private:
@@ -82,7 +87,7 @@ class TCliAlerts final : public TAnsweringAlerts {
 class TStreamLog final : public ILogSink {
  public:
   explicit TStreamLog(std::ostream &out) : out_(out) {}
-  void AppendLogLine(std::string_view line) override { out_ << line << '\n'; }
+  void AppendLogLine(std::string_view line) override { out_ << EscapeControlChars(line) << '\n'; }
 
  private:
   std::ostream &out_;
@@ -116,7 +121,7 @@ std::string ProgressLine(const TSiteList &sites, const TImResults &ims, const TC
 
 // An error dialog's instruction and content on one line.
 std::string OneLine(const std::string &instruction, const std::string &content) {
-  std::string text = WithLineBreaks(instruction + " " + content);
+  std::string text = WithLineBreaks(EscapeControlChars(instruction + " " + content));
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   std::string line;
   for (const char c : text) {
@@ -150,11 +155,12 @@ std::string LastError(const TScriptedSessionDialogs &dialogs) {
   return OneLine(dialogs.Errors.back().Instruction, dialogs.Errors.back().Content);
 }
 
+// One line per site; a field keeps no tab or line break of its own.
 void WriteSiteRows(const TSiteList &sites, std::ostream &out) {
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     const TSiteRow &row = sites.Row(i);
-    out << row.Caption;
-    for (const auto &sub : row.SubItems) out << '\t' << sub;
+    out << EscapeControlChars(row.Caption, TControlEscaping::Record);
+    for (const auto &sub : row.SubItems) out << '\t' << EscapeControlChars(sub, TControlEscaping::Record);
     out << '\n';
   }
 }
@@ -181,6 +187,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
   }
   TellLoadNotices(loaded, err);
+  if (!ApplyProxyPassword(options, command, err)) return kExitUsage;
   for (const TCliAssignment &assignment : command.Assignments) {
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "GuiText.h"
+#include "text/AnsiText.h"
 
 namespace skimbolt::gui {
 
@@ -46,8 +47,9 @@ TLogBox::TLogBox(QWidget *parent) : QListView(parent), model_(new TLogModel(this
 }
 
 void TLogBox::AppendLogLine(std::string_view line) {
-  // A line quotes addresses read from pages beside catalog words.
-  model_->Append(PageTextToQ(line), kMaxLines);
+  // A line quotes addresses and headers read from pages beside catalog
+  // words: shown in UTF-8, with every control character as a visible escape.
+  model_->Append(ToQ(EscapeControlChars(MixedTextToUtf8(line))), kMaxLines);
   if (!scrollPending_) {
     scrollPending_ = true;
     QTimer::singleShot(0, this, [this] { ScrollToLast(); });

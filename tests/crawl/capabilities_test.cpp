@@ -134,5 +134,36 @@ TEST(SiteWalkerProxyOptions, ReadFromTheOptions) {
   EXPECT_EQ(proxy.UserName, "user");
 }
 
+// When the walk warns that the proxy's credentials travel unencrypted, and
+// how the proxy is named in that warning.
+TEST(SiteWalkerProxyOptions, CredentialsInClearAndTheShownAddress) {
+  struct Case {
+    bool use, basic;
+    std::string server;
+    bool inClear;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {true, true, "127.0.0.1", true, "127.0.0.1:3128"},
+      {true, true, "http://127.0.0.1", true, "http://127.0.0.1:3128"},
+      {true, true, "HTTPS://127.0.0.1", false, "HTTPS://127.0.0.1:3128"},
+      {true, false, "127.0.0.1", false, "127.0.0.1:3128"},
+      {false, true, "127.0.0.1", false, "127.0.0.1:3128"},
+      {true, true, "", false, ":3128"},
+      // Credentials written into the address never reach the log line.
+      {true, true, "http://user:pw@127.0.0.1", true, "http://127.0.0.1:3128"},
+      {true, true, "user:p@ss@127.0.0.1", true, "127.0.0.1:3128"},
+  };
+  for (const Case &c : cases) {
+    TSiteWalkerProxyOptions proxy;
+    proxy.UseProxy = c.use;
+    proxy.BasicAuthentication = c.basic;
+    proxy.Server = c.server;
+    proxy.Port = 3128;
+    EXPECT_EQ(proxy.SendsCredentialsInClear(), c.inClear) << c.server;
+    EXPECT_EQ(proxy.ShownAddress(), c.shown) << c.server;
+  }
+}
+
 }  // namespace
 }  // namespace skimbolt

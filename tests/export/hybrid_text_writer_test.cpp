@@ -124,6 +124,44 @@ TEST(HTFWriter, SeparatedValuesReadBackAsTheSameValues) {
   EXPECT_EQ(Record(layouts[kHTFSemicolonSeparated], {"a", "b"}), "a;b\r\n");
 }
 
+// A crawled value never becomes a formula when the file is opened in a
+// spreadsheet program: the separated-values templates write it behind an
+// apostrophe; the other built-ins write it as it is.
+TEST(HTFWriter, SeparatedValuesNeverStartAFormula) {
+  struct Case {
+    std::string value;
+    std::string comma;  // as the comma template writes it, without the line end
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},        // quoted too: it holds a line break
+      {"=a,b;c", "\"'=a,b;c\""},        // the apostrophe goes inside the quotes
+      {"-1.", "'-1."},
+      {"--5", "'--5"},
+      {"-", "-"},                   // a lone sign and plain numbers stay as they are
+      {"-12", "-12"},
+      {"+3.5", "+3.5"},
+      {"a=b", "a=b"},
+      {"'=x", "'=x"},
+      {"", ""},
+      {" =1", " =1"},
+  };
+  const auto layouts = BuiltInHTFTemplates();
+  for (const Case &c : cases) {
+    EXPECT_EQ(Record(layouts[kHTFCommaSeparated], {c.value}), c.comma + "\r\n") << c.value;
+    EXPECT_EQ(Record(layouts[kHTFSemicolonSeparated], {c.value}), c.comma + "\r\n") << c.value;
+  }
+  // Every field of a record is guarded, not only the first.
+  EXPECT_EQ(Record(layouts[kHTFCommaSeparated], {"id", "=1", "@x"}), "id,'=1,'@x\r\n");
+  EXPECT_EQ(Record(layouts[kHTFPrinter], {"=1"}, {3}), "=1 \r\n");
+  EXPECT_EQ(Record(layouts[kHTFBinary], {"=1", "+2"}), "\t=1+2");
+  EXPECT_EQ(Record(layouts[kHTFHtmlTable], {"=1"}), "\t<tr>\r\n\t\t<td>=1</td>\r\n\t</tr>\r\n");
+}
+
 TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
   const auto folder = std::filesystem::temp_directory_path() / ("skimbolt-htf-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
@@ -142,6 +180,7 @@ TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
     add("filter-01", nullptr, true);        // no name: left out
     add("filter-02", "No encode", false);   // an integer missing: left out
     add("filter-03", "Third", true);
+    hive.CreateKey(std::string(kHybridTextFileKey) + "\\filter-03")->WriteInteger("FieldFormulaGuard", 1);
     add("filter-05", "After a gap", true);  // never read
     ASSERT_TRUE(hive.Save().Ok());
 
@@ -158,6 +197,9 @@ TEST(HTFSpecList, ReadsUserTemplatesUntilTheFirstMissingNumber) {
     EXPECT_EQ(templates.DisplayName(kHTFBuiltInCount), "Pipes");
     EXPECT_EQ(templates.DisplayName(kHTFBuiltInCount + 1), "Third");
     EXPECT_EQ(Record(*templates.Layout(kHTFBuiltInCount), {"a", "b"}), "a|b\n");
+    // A user template guards against formulas only when it asks for it.
+    EXPECT_EQ(Record(*templates.Layout(kHTFBuiltInCount), {"=1", "b"}), "=1|b\n");
+    EXPECT_EQ(Record(*templates.Layout(kHTFBuiltInCount + 1), {"=1", "b"}), "'=1|b\n");
     EXPECT_EQ(templates.Layout(99), nullptr);
     EXPECT_EQ(templates.DisplayName(99), "");
     SetCurrentLanguage(kFrench);

@@ -1,6 +1,7 @@
 // The identifiers as one-record lines: escaping and the line layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,13 +27,19 @@ TEST(ImLines, EscapesSeparatorsAndLineEnds) {
       {"\\t", "\\\\t"},
       {"\\\n", "\\\\\\n"},
       {"end\\", "end\\\\"},
-      {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
+      // Other control characters are escaped too, and still read back exactly;
+      // a text that looks like an escape keeps its own backslash.
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {"c1 \xC2\x9B raw \x9B", "c1 \\u009b raw \\x9b"},
+      {"\\x1b", "\\\\x1b"},
       {"\xB5\xE9|x", "\xB5\xE9|x"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(EscapeImLineField(c.text), c.escaped) << c.escaped;
     EXPECT_EQ(UnescapeImLineField(c.escaped), c.text) << c.escaped;
-    EXPECT_EQ(EscapeImLineField(c.text).find_first_of("\t\r\n"), std::string::npos);
+    const std::string escaped = EscapeImLineField(c.text);
+    EXPECT_TRUE(std::none_of(escaped.begin(), escaped.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << escaped;
   }
 }
 

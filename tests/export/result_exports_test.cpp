@@ -130,6 +130,19 @@ TEST_F(ExportTest, CrawledMarkupNeverReachesTheHtmlFile) {
   EXPECT_EQ(sites.find("<b>"), std::string::npos) << sites;
 }
 
+// An identifier crafted as a spreadsheet formula is written as text.
+TEST_F(ExportTest, CsvExportNeverStartsAFormula) {
+  TImResults hostile;
+  hostile.RecordIm("=cmd|' /c calc'!a0", "http://x.example/", kImNetworkSkype);
+  hostile.RecordIm("@sum(1+1)*cmd|' /c calc'!a0", "+http://y.example/", kImNetworkSkype);
+  const std::string path = PathOf("ims.csv");
+  THTFTemplateList templates;
+  ASSERT_TRUE(ExportToFile(path, TExportFormat::Csv, true, hostile, sites_, templates).Ok);
+  EXPECT_EQ(ReadBytes(path), "Name,Type,Source(s)\r\n"
+                             "'=cmd|' /c calc'!a0,skype,http://x.example/\r\n"
+                             "'@sum(1+1)*cmd|' /c calc'!a0,skype,'+http://y.example/\r\n");
+}
+
 TEST_F(ExportTest, SiteTemplateExportWritesTenColumnsUnderTheirCaptions) {
   AddSite("http://a.example/", "3/4");
   const std::string csv = SiteTemplateExport(sites_, BuiltInHTFTemplates()[kHTFCommaSeparated]);

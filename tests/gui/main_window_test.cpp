@@ -629,6 +629,15 @@ TEST(PageText, SiteRowsAndLogLinesShowCodePageAndUtf8Addresses) {
   EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/caf\u00e9/ analys\u00e9e"));
 }
 
+// A line quoting a page's address or header shows its control characters
+// as escapes; the code page's printable characters stay as they are.
+TEST(LogBox, ShowsControlCharactersAsEscapes) {
+  TLogBox box;
+  box.AppendLogLine("http://127.0.0.2/\x1b]0;owned\x07 Set-Cookie: a=\x1b[2J \xc2\x9b" "31m \x80 \x81\tend");
+  EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/\\x1b]0;owned\\x07 Set-Cookie: a=\\x1b[2J \\u009b31m \u20ac "
+                                        "\\u0081\tend"));
+}
+
 TEST(LogBox, KeepsTheNewestLinesUpToItsCap) {
   TLogBox box;
   const std::size_t total = TLogBox::kMaxLines + 5;

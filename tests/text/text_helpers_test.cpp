@@ -771,5 +771,65 @@ TEST(AnsiUtf8, MixedTextKeepsUtf8AndReadsOtherBytesAsTheCodePage) {
   }
 }
 
+// Control characters from pages and headers reach terminals and logs only as
+// visible escapes; everything printable, UTF-8 or code page, is kept.
+TEST(ControlEscapes, EveryControlCharacterBecomesVisible) {
+  struct Case {
+    std::string text;
+    std::string display;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"plain ascii \\ path", "plain ascii \\ path", "plain ascii \\\\ path"},
+      {"", "", ""},
+      {"a\tb", "a\tb", "a\\tb"},
+      {"a\rb\nc", "a\\rb\\nc", "a\\rb\\nc"},
+      {"\x1b[31mred\x1b]0;title\x07", "\\x1b[31mred\\x1b]0;title\\x07", "\\x1b[31mred\\x1b]0;title\\x07"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f", "nul\\x00del\\x7f"},
+      {"\x01\x1f ", "\\x01\\x1f ", "\\x01\\x1f "},
+      // C1 controls written in UTF-8, first and last; the next character is kept.
+      {"\xc2\x80\xc2\x9b" "2J\xc2\x9f\xc2\xa0", "\\u0080\\u009b2J\\u009f\xc2\xa0", "\\u0080\\u009b2J\\u009f\xc2\xa0"},
+      // Raw bytes 0x80..0x9F of 8-bit text; other code-page bytes kept.
+      {"\x9b" "31m\x80\x9f caf\xe9", "\\x9b31m\\x80\\x9f caf\xe9", "\\x9b31m\\x80\\x9f caf\xe9"},
+      // UTF-8 of two to four bytes is kept, even where its later bytes are 0x80..0x9F.
+      {"\xe2\x82\xac \xf0\x9f\x98\x80 \xc3\xa9", "\xe2\x82\xac \xf0\x9f\x98\x80 \xc3\xa9",
+       "\xe2\x82\xac \xf0\x9f\x98\x80 \xc3\xa9"},
+      // A truncated sequence: its lead byte is kept, the stray byte after it escaped.
+      {"\xe2\x82", "\xe2\\x82", "\xe2\\x82"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(EscapeControlChars(c.text), c.display) << c.display;
+    EXPECT_EQ(EscapeControlChars(c.text, TControlEscaping::Record), c.record) << c.record;
+    EXPECT_EQ(UnescapeControlChars(c.record), c.text) << c.record;
+  }
+  // Any bytes: no control character is left (the tab only in the display
+  // form), and the record form reads back exactly.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 16);
+  const auto isControl = [](unsigned char b) { return b < 0x20 || b == 0x7f; };
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text.push_back(static_cast<char>(byte(random)));
+    const std::string display = EscapeControlChars(text);
+    const std::string record = EscapeControlChars(text, TControlEscaping::Record);
+    ASSERT_TRUE(std::none_of(display.begin(), display.end(), [&](char b) { return b != '\t' && isControl(b); }));
+    ASSERT_TRUE(std::none_of(record.begin(), record.end(), [&](char b) { return isControl(b); }));
+    ASSERT_EQ(UnescapeControlChars(record), text) << round;
+    // Shown as UTF-8, no C1 control is left either.
+    const std::string shown = MixedTextToUtf8(EscapeControlChars(MixedTextToUtf8(text)));
+    for (unsigned c1 = 0x80; c1 < 0xa0; ++c1)
+      ASSERT_EQ(shown.find(std::string{'\xc2', static_cast<char>(c1)}), std::string::npos) << round;
+  }
+}
+
+TEST(ControlEscapes, UnescapeKeepsWhatIsNoEscape) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\\qb", "a\\qb"}, {"end\\", "end\\"}, {"\\x1", "\\x1"}, {"\\xg0", "\\xg0"},
+      {"\\u00a0", "\\u00a0"},  // not a C1 control: never written by the escaper
+      {"\\u009", "\\u009"},   {"\\X1b", "\\X1b"},
+  };
+  for (const auto &[escaped, text] : cases) EXPECT_EQ(UnescapeControlChars(escaped), text) << escaped;
+}
+
 }  // namespace
 }  // namespace skimbolt

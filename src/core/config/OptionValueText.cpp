@@ -47,4 +47,12 @@ std::optional<TOptionValue> ParseOptionValue(TOptionKind kind, std::string_view 
   return std::nullopt;
 }
 
+bool IsSecretOption(std::string_view key) { return key == "ProxyPassword"; }
+
+std::string ShownOptionValue(std::string_view key, const TOptionValue &value) {
+  std::string text = OptionValueText(value);
+  if (IsSecretOption(key) && !text.empty()) return std::string(kMaskedOptionValue);
+  return text;
+}
+
 }  // namespace skimbolt

@@ -18,4 +18,11 @@ std::string OptionValueText(const TOptionValue &value);
 // (no blanks, no base prefix). Strings: the text itself.
 std::optional<TOptionValue> ParseOptionValue(TOptionKind kind, std::string_view text);
 
+// The options whose value is a secret (the proxy password): never printed
+// or logged; listings show kMaskedOptionValue instead of a value that is set.
+bool IsSecretOption(std::string_view key);
+inline constexpr std::string_view kMaskedOptionValue = "********";
+// The value as a listing shows it: masked for a secret option that is set.
+std::string ShownOptionValue(std::string_view key, const TOptionValue &value);
+
 }  // namespace skimbolt

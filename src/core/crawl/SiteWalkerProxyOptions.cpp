@@ -1,6 +1,7 @@
 #include "crawl/SiteWalkerProxyOptions.h"
 
 #include "config/Options.h"
+#include "text/AnsiCase.h"
 
 namespace skimbolt {
 
@@ -13,6 +14,19 @@ TSiteWalkerProxyOptions TSiteWalkerProxyOptions::FromOptions(const TOptions &opt
   proxy.Server = options.GetString("ProxyServer");
   proxy.UserName = options.GetString("ProxyUserName");
   return proxy;
+}
+
+std::string TSiteWalkerProxyOptions::ShownAddress() const {
+  std::string host = Server;
+  const std::size_t scheme = host.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t at = host.rfind('@');
+  if (at != std::string::npos && at >= start) host.erase(start, at + 1 - start);
+  return host + ":" + std::to_string(Port);
+}
+
+bool TSiteWalkerProxyOptions::SendsCredentialsInClear() const {
+  return UseProxy && BasicAuthentication && !Server.empty() && !AnsiLowerCase(Server).starts_with("https://");
 }
 
 }  // namespace skimbolt

@@ -27,6 +27,7 @@ std::vector<THTFTemplate> BuiltInHTFTemplates() {
   comma.RecordEnd = "#013#010";
   comma.FieldSeparator = ",";
   comma.FieldQuote = true;
+  comma.FieldFormulaGuard = true;
   layouts.push_back(comma);
 
   THTFTemplate semicolon = BuiltIn("CSV file with \";\" separator - Recommended extension : *.csv",
@@ -34,6 +35,7 @@ std::vector<THTFTemplate> BuiltInHTFTemplates() {
   semicolon.RecordEnd = "#013#010";
   semicolon.FieldSeparator = ";";
   semicolon.FieldQuote = true;
+  semicolon.FieldFormulaGuard = true;
   layouts.push_back(semicolon);
 
   THTFTemplate html = BuiltIn("HTML table - Recommended extension : *.html", "Tableau HTML - Extension recommandée : *.html");
@@ -92,6 +94,7 @@ void THTFTemplateList::LoadFromHive(const TSettingsHive &hive) {
     layout.FieldLength = *length;
     layout.Encode = *encode;
     layout.FieldQuote = key->ReadInteger("FieldQuote").value_or(0) != 0;
+    layout.FieldFormulaGuard = key->ReadInteger("FieldFormulaGuard").value_or(0) != 0;
     layouts_.push_back(std::move(layout));
   }
 }

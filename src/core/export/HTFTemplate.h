@@ -46,6 +46,12 @@ class THTFTemplate {
   // that it reads back as the same value (the two separated-values templates;
   // a user template asks for it with the value "FieldQuote" 1).
   bool FieldQuote = false;
+  // A field that a spreadsheet program would read as a formula (it starts
+  // with "=", "+", "-", "@", a tab or a carriage return and is no lone sign
+  // or plain number) gets a leading apostrophe, so that a crawled value is shown as
+  // text and never runs (the two separated-values templates; a user template
+  // asks for it with the value "FieldFormulaGuard" 1).
+  bool FieldFormulaGuard = false;
 };
 
 // Indices of the built-in templates.

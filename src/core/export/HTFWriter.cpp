@@ -31,6 +31,22 @@ std::string HtmlLink(std::string_view value) {
   return "<a href=\"" + encoded + "\">" + encoded + "</a>";
 }
 
+bool ReadsAsFormula(std::string_view field) {
+  if (field.empty()) return false;
+  const char first = field.front();
+  if (first == '=' || first == '@' || first == '\t' || first == '\r') return true;
+  if (first != '+' && first != '-') return false;
+  // A lone sign (the sites' "-" for no page) and a signed number are no formula.
+  const std::string_view rest = field.substr(1);
+  if (rest.empty()) return false;
+  const std::size_t point = rest.find('.');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (point == std::string_view::npos) return !digits(rest);
+  return !(digits(rest.substr(0, point)) && digits(rest.substr(point + 1)));
+}
+
 THTFWriter::THTFWriter(const THTFTemplate &layout)
     : fileBegin_(DecodeNumberEscapes(layout.FileBegin)),
       fileEnd_(DecodeNumberEscapes(layout.FileEnd)),
@@ -43,7 +59,8 @@ THTFWriter::THTFWriter(const THTFTemplate &layout)
       fieldJustify_(layout.FieldJustify),
       fieldLength_(layout.FieldLength),
       encode_(layout.Encode),
-      fieldQuote_(layout.FieldQuote) {}
+      fieldQuote_(layout.FieldQuote),
+      fieldFormulaGuard_(layout.FieldFormulaGuard) {}
 
 void THTFWriter::BeginFile() { output_ = fileBegin_; }
 
@@ -70,6 +87,7 @@ void THTFWriter::WriteRecord(std::size_t fieldCount, std::span<const std::string
     if (!isMarkup && (encode_ == static_cast<std::int32_t>(THTFEncode::Html) ||
                       encode_ == static_cast<std::int32_t>(THTFEncode::HtmlLinks)))
       field = EncodeHtmlValue(field);
+    if (fieldFormulaGuard_ && ReadsAsFormula(field)) field.insert(0, 1, '\'');
     if (fieldQuote_ && (field.find_first_of("\"\r\n") != std::string::npos ||
                         (!fieldSeparator_.empty() && field.find(fieldSeparator_) != std::string::npos))) {
       std::string quoted = "\"";

@@ -5,8 +5,9 @@
 //
 // Each field of a record is padded or cut to its width (FieldLength), then
 // encoded (Encode 1 and 2: HTML, with "<", ">" and double quotes written as
-// entities too, so a crawled value never becomes markup), then quoted when
-// the template asks for it (FieldQuote), and written between FieldBegin and
+// entities too, so a crawled value never becomes markup), then guarded
+// against formulas (FieldFormulaGuard) and quoted (FieldQuote) when the
+// template asks for it, and written between FieldBegin and
 // FieldEnd, with FieldSeparator between two fields. With FieldLength set and
 // an empty FieldTrim, padding cannot grow a field: it keeps its length.
 
@@ -43,7 +44,13 @@ class THTFWriter {
   std::int32_t fieldLength_;
   std::int32_t encode_;
   bool fieldQuote_;
+  bool fieldFormulaGuard_;
 };
+
+// True when a spreadsheet program would take `field` for a formula: it
+// starts with "=", "+", "-", "@", a tab or a carriage return, and is not a
+// lone sign or a plain number ("-", "-12", "+3.5").
+bool ReadsAsFormula(std::string_view field);
 
 // A value fully encoded for HTML text or a double-quoted attribute: existing
 // entities decoded, then "&", "<", ">", the double quote and the characters

@@ -2,8 +2,10 @@
 // The collected identifiers as plain text lines, one record per line, for
 // scripts: identifier, tab, scheme word of the network, tab, sources joined
 // by "|". Tab, carriage return, line feed and backslash inside the identifier
-// or the sources are written as \t, \r, \n and \\, so a line is always one
-// record and a reader can restore the exact texts.
+// or the sources are written as \t, \r, \n and \\, and every other control
+// character as a visible escape ("\x1b", "\u009b": EscapeControlChars), so a
+// line is always one record, a terminal shows it inert, and a reader can
+// restore the exact texts.
 
 #include <iosfwd>
 #include <string>
@@ -14,7 +16,7 @@ namespace skimbolt {
 class TImResults;
 struct TImRow;
 
-// The text with tab, CR, LF and backslash escaped as \t, \r, \n and \\.
+// The text with its control characters and backslashes escaped (above).
 std::string EscapeImLineField(std::string_view text);
 
 // The inverse of EscapeImLineField; a backslash before any other character,
