@@ -435,17 +435,19 @@ TEST_F(FirstUseTest, PastedSitesArePlacedInTheIconViews) {
   for (const TSiteViewStyle style : {TSiteViewStyle::Icon, TSiteViewStyle::SmallIcon, TSiteViewStyle::List}) {
     SCOPED_TRACE(static_cast<int>(style));
     window->SetSiteViewStyle(style);
-    window->SiteReportView()->selectAll();
-    {
-      TModalScript script;
-      window->Action(TAction::CutSite)->trigger();
-      ASSERT_TRUE(WaitFor([&] { return !window->Session().Busy() && engine->Sites().Count() == 0; }, 5s));
-    }
-    {
-      TModalScript script;
-      window->Action(TAction::PasteSite)->trigger();
-      ASSERT_TRUE(WaitFor([&] { return !window->Session().Busy() && engine->Sites().Count() == 4; }, 5s));
-    }
+    // Two sites cut, then pasted back in front of the others.
+    QItemSelectionModel *selection = window->SiteReportView()->selectionModel();
+    const auto select = [&](int first, int last) {
+      selection->select(QItemSelection(icons->model()->index(first, 0), icons->model()->index(last, 0)),
+                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    select(1, 2);
+    window->Action(TAction::CutSite)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !window->Session().Busy() && engine->Sites().Count() == 2; }, 5s));
+    select(0, 0);
+    window->Action(TAction::PasteSite)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !window->Session().Busy() && engine->Sites().Count() == 4; }, 5s));
+    WaitFor([] { return false; }, 50ms);
     // Each site has a place of its own, inside the view.
     std::set<std::pair<int, int>> places;
     for (int row = 0; row < 4; ++row) {
