@@ -1,9 +1,14 @@
 #include "AboutBox.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSysInfo>
+#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +18,15 @@
 #include "catalog/MessageCatalog.h"
 
 namespace skimbolt::gui {
+
+namespace {
+
+constexpr int kSystemInfosId = 105;
+constexpr int kSystemInfoTitleId = 8508, kOperatingSystemId = 8509, kKernelId = 8510, kArchitectureId = 8511,
+              kProcessorsId = 8512, kToolkitId = 8513, kMachineId = 8514, kScreenId = 8515, kPropertyColumnId = 8516,
+              kValueColumnId = 8517, kCopyId = 8519;
+
+}  // namespace
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
@@ -48,11 +62,71 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   components_->setMinimumSize(360, 170);
   layout->addWidget(components_, 1);
   auto *buttons = new QDialogButtonBox(this);
+  systemInfo_ = buttons->addButton(Caption(kSystemInfosId), QDialogButtonBox::ActionRole);
+  systemInfo_->setObjectName(QStringLiteral("SystemInfosButton"));
+  systemInfo_->setAccessibleName(AccessibleText(systemInfo_->text()));
+  connect(systemInfo_, &QPushButton::clicked, this, [this] {
+    TSystemInfoBox box(this);
+    box.exec();
+  });
   auto *ok = buttons->addButton(Caption(1), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKButton"));
   ok->setAccessibleName(AccessibleText(ok->text()));
+  ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+}
+
+TSystemInfoBox::TSystemInfoBox(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("SystemInfoBox"));
+  const QString title = Label(kSystemInfoTitleId);
+  setWindowTitle(title);
+  setAccessibleName(title);
+  auto *layout = new QVBoxLayout(this);
+  properties_ = new QTreeWidget(this);
+  properties_->setObjectName(QStringLiteral("SystemProperties"));
+  properties_->setRootIsDecorated(false);
+  properties_->setHeaderLabels({Label(kPropertyColumnId), Label(kValueColumnId)});
+  properties_->setAccessibleName(title);
+  const auto add = [this](int labelId, const QString &value) {
+    new QTreeWidgetItem(properties_, {Label(labelId), value});
+  };
+  add(kOperatingSystemId, QSysInfo::prettyProductName());
+  add(kKernelId, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+  add(kArchitectureId, QSysInfo::currentCpuArchitecture());
+  add(kProcessorsId, QString::number(QThread::idealThreadCount()));
+  add(kToolkitId, QStringLiteral("Qt %1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
+  add(kMachineId, QSysInfo::machineHostName());
+  if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QRect geometry = screen->geometry();
+    add(kScreenId, QStringLiteral("%1 x %2 (x%3)")
+                       .arg(geometry.width())
+                       .arg(geometry.height())
+                       .arg(screen->devicePixelRatio()));
+  }
+  properties_->resizeColumnToContents(0);
+  properties_->setMinimumSize(460, 200);
+  layout->addWidget(properties_, 1);
+  auto *buttons = new QDialogButtonBox(this);
+  auto *copy = buttons->addButton(Label(kCopyId), QDialogButtonBox::ActionRole);
+  copy->setObjectName(QStringLiteral("CopyButton"));
+  connect(copy, &QPushButton::clicked, this, [this] {
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(Text());
+  });
+  auto *ok = buttons->addButton(Caption(1), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("OKButton"));
+  ok->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
+
+QString TSystemInfoBox::Text() const {
+  QStringList lines;
+  for (int i = 0; i < properties_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem *item = properties_->topLevelItem(i);
+    lines << item->text(0) + QStringLiteral(": ") + item->text(1);
+  }
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace skimbolt::gui

@@ -55,7 +55,7 @@ constexpr std::array<TActionEntry, kActionCount> kTable{{
     {ExportSiteAsHTF, "ExportSiteAsHTF", 3244, 3245, "", R::SitesNotEmpty},
     {ExportSiteAsXLS, "ExportSiteAsXLS", 3234, 3235, "", R::SitesNotEmpty},
     {ExportSiteAsXML, "ExportSiteAsXML", 3240, 3241, "", R::SitesNotEmpty},
-    {ExportMailAsSimpleXLS, "ExportMailAsSimpleXLS", 3234, 3264, "", R::ImsNotEmpty},
+    {ExportMailAsSimpleXLS, "ExportMailAsSimpleXLS", 8504, 3264, "", R::ImsNotEmpty},
     {ExportMailAsText, "ExportMailAsText", 3015, 3014, "", R::ImsNotEmpty},
     {ExportMailAsClipBoard, "ExportMailAsClipBoard", 3226, 3225, "", R::ImsNotEmpty},
     {ExportMailAsHTF, "ExportMailAsHTF", 3244, 3250, "", R::ImsNotEmpty},

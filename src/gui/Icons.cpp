@@ -255,4 +255,87 @@ QIcon NetworkIcon(int network) {
   return icon;
 }
 
+namespace {
+
+// The document kinds of the address box, in index order (pairs from 1).
+enum class TUrlKind { Any = 0, Text = 1, Php = 2, Asp = 3, Html = 4, Pdf = 5 };
+
+// A page with its corner folded, marked by kind: ruled lines for text and
+// PDF, angle brackets for the server and markup pages, a coloured band
+// below; a padlock at its foot when the address is secure.
+QPixmap DrawUrlPage(int size, TUrlKind kind, bool secure) {
+  QPixmap pixmap = Canvas(size);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal s = size;
+  const qreal left = s * 0.16, right = s * 0.78, top = s * 0.06, bottom = s * 0.94, fold = s * 0.22;
+  QPainterPath page;
+  page.moveTo(left, top);
+  page.lineTo(right - fold, top);
+  page.lineTo(right, top + fold);
+  page.lineTo(right, bottom);
+  page.lineTo(left, bottom);
+  page.closeSubpath();
+  p.setPen(QPen(QColor(0x5a, 0x64, 0x70), std::max(1.0, s / 16)));
+  p.setBrush(Qt::white);
+  p.drawPath(page);
+  p.drawLine(QPointF(right - fold, top), QPointF(right - fold, top + fold));
+  p.drawLine(QPointF(right - fold, top + fold), QPointF(right, top + fold));
+  QColor colour = kGrey;
+  switch (kind) {
+    case TUrlKind::Any: colour = kBlue; break;
+    case TUrlKind::Text: colour = kGrey; break;
+    case TUrlKind::Php: colour = kPurple; break;
+    case TUrlKind::Asp: colour = kTeal; break;
+    case TUrlKind::Html: colour = kOrange; break;
+    case TUrlKind::Pdf: colour = kRed; break;
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRect(QRectF(left + s / 32, bottom - s * 0.2, right - left - s / 16, s * 0.2 - s / 32));
+  QPen mark(colour.darker(120), std::max(1.0, s / 14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(mark);
+  p.setBrush(Qt::NoBrush);
+  const qreal middle = (left + right) / 2, glyphTop = top + fold * 1.1, glyphBottom = bottom - s * 0.28;
+  if (kind == TUrlKind::Text || kind == TUrlKind::Pdf || kind == TUrlKind::Any) {
+    const int lines = kind == TUrlKind::Any ? 2 : 3;
+    for (int i = 0; i < lines; ++i) {
+      const qreal y = glyphTop + (glyphBottom - glyphTop) * (i + 0.5) / lines;
+      p.drawLine(QPointF(left + s * 0.1, y), QPointF(right - s * 0.1, y));
+    }
+  } else {
+    const qreal h = (glyphBottom - glyphTop) / 2, y = glyphTop + h, w = s * 0.12;
+    p.drawPolyline(QPolygonF{{middle - w * 0.4, y - h}, {middle - w * 1.6, y}, {middle - w * 0.4, y + h}});
+    p.drawPolyline(QPolygonF{{middle + w * 0.4, y - h}, {middle + w * 1.6, y}, {middle + w * 0.4, y + h}});
+  }
+  if (secure) {
+    const qreal lw = s * 0.38, lh = s * 0.28, lx = s - lw - s * 0.02, ly = s - lh - s * 0.02;
+    p.setPen(QPen(QColor(0x7a, 0x55, 0x00), std::max(1.0, s / 14)));
+    p.drawArc(QRectF(lx + lw * 0.2, ly - lh * 0.7, lw * 0.6, lh * 1.2), 0, 180 * 16);
+    p.setBrush(QColor(0xf2, 0xb8, 0x22));
+    p.setPen(QPen(QColor(0x7a, 0x55, 0x00), std::max(1.0, s / 20)));
+    p.drawRoundedRect(QRectF(lx, ly, lw, lh), s / 24, s / 24);
+  }
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon UrlKindIcon(int index) {
+  static std::map<int, QIcon> cache;
+  if (index < 0 || index > 12) index = 1;
+  auto found = cache.find(index);
+  if (found != cache.end()) return found->second;
+  QIcon icon;
+  if (index == 0) {
+    icon = Badge(kTeal, TGlyph::Globe);
+  } else {
+    const auto kind = static_cast<TUrlKind>((index - 1) / 2);
+    const bool secure = index % 2 == 0;
+    for (int size : {16, 24, 32}) icon.addPixmap(DrawUrlPage(size, kind, secure));
+  }
+  cache.emplace(index, icon);
+  return icon;
+}
+
 }  // namespace skimbolt::gui

@@ -14,5 +14,10 @@ QIcon ActionIcon(TAction action);
 QIcon SiteStateIcon(int state);
 // The row image of a messenger network (0..7).
 QIcon NetworkIcon(int network);
+// The image of an address of the site dialog's address box by its index
+// (RecentUrlIconIndex, 0..12): the bare scheme or placeholder, then by pairs
+// (plain, secure) a page of any kind, text, PHP, ASP, HTML and PDF; a secure
+// address carries a padlock. Others share the plain page's image.
+QIcon UrlKindIcon(int index);
 
 }  // namespace skimbolt::gui

@@ -67,7 +67,8 @@ using enum TAction;
 // Catalog ids used by the window.
 constexpr int kRecentHeaderId = 3208;
 constexpr int kRefreshTitleId = 3004;
-constexpr int kWalkingId = 3082, kFoundId = 3081, kTerminatingId = 3080, kTerminatedId = 3083, kReadyId = 3202;
+constexpr int kWalkingId = 3082, kFoundId = 3081, kTerminatingId = 3080, kReadyId = 3202;
+constexpr int kInterruptedId = 8506, kInterruptedTipId = 8507;
 constexpr int kCloseSessionTitleId = 5026, kCloseSessionInstructionId = 5024, kCloseSessionContentId = 5025;
 constexpr int kStatPageId = 3114, kImPageId = 3113;
 constexpr int kLogToggleHintId = 8706, kResultToggleHintId = 8705;
@@ -705,6 +706,8 @@ void TMainWindow::UpdateStatusBar() {
     label->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
   };
   const QString found = QString::number(engine_.Ims().Count()) + Label(kFoundId);
+  sbState_->setToolTip(QString());
+  sbStateIcon_->setToolTip(QString());
   if (driver.SessionRunning() || driver.SessionStopping()) {
     sessionJustReset_ = false;
     sbTime_->setText(ElapsedText(driver.Elapsed()));
@@ -731,13 +734,17 @@ void TMainWindow::UpdateStatusBar() {
     return;
   }
   if (driver.SessionAborted()) {
+    // Stopped by the user: the session stays interrupted until Reinject or
+    // a new session, and the state says so with the ways on in its tip.
     progress_->hide();
     sbTime_->setEnabled(false);
     sbFound_->setEnabled(false);
     sbFound_->setText(found);
-    sbState_->setText(Label(kTerminatedId));
+    sbState_->setText(Label(kInterruptedId));
+    sbState_->setToolTip(Label(kInterruptedTipId));
+    sbStateIcon_->setToolTip(sbState_->toolTip());
     sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
-    sbState_->setEnabled(false);
+    sbState_->setEnabled(true);
     return;
   }
   // A walk that ended by itself: the last display stays, the count follows.

@@ -108,6 +108,8 @@ class TMainWindow final : public QMainWindow {
   void DeleteSiteCommand();
   void ExecuteCommand();
   void StopCommand();
+  // Lays the icon views out again after rows came or went in bulk.
+  void ReapplySiteViewStyle();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -130,7 +132,6 @@ class TMainWindow final : public QMainWindow {
   void ShowAbout();
   void ShowWhatsNew();
   std::vector<int> SelectedRows() const;
-  void ReapplySiteViewStyle();
 
   TGuiEngine &engine_;
   TGuiCrawlAlerts alerts_;

@@ -1,12 +1,14 @@
 #include "QtSessionUi.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -51,6 +53,21 @@ QString DialogName(const TAlertTexts &texts, const char *fallback) {
   for (const auto &entry : kNames)
     if (texts.Instruction == GetCatalogText(entry.instructionId)) return QString::fromLatin1(entry.name);
   return QString::fromLatin1(fallback);
+}
+
+// The folder a file dialog opens in: the remembered one, unless it is gone
+// or is still the program's own folder (where the remembered folder starts
+// out, and where nobody keeps their files): then the user's documents, or
+// home when there are none.
+QString StartFolder(const QString &remembered) {
+  const QDir program(QCoreApplication::applicationDirPath());
+  if (!remembered.isEmpty()) {
+    const QDir folder(remembered);
+    if (folder.exists() && folder.canonicalPath() != program.canonicalPath()) return folder.absolutePath();
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QDir(documents).exists()) return documents;
+  return QDir::homePath();
 }
 
 void SetTexts(TTaskDialog &dialog, const TAlertTexts &texts) {
@@ -109,8 +126,18 @@ std::optional<std::string> TQtSessionDialogs::ChooseFile(const TFileDialogReques
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);
   const QStringList filters = QtNameFilters(request.Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  const QString folder = ToQ(request.Folder);
-  dialog.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? QDir(folder).absolutePath() : QDir::currentPath());
+  if (save && !request.DefaultSuffix.empty()) {
+    // A name typed without extension gets the first filter's; under the
+    // other filters (all files) it is kept as typed.
+    const QString suffix = ToQ(request.DefaultSuffix);
+    dialog.setDefaultSuffix(suffix);
+    // (The filter comes as the list shows it: without its pattern details.)
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, suffix, filters](const QString &chosen) {
+      const bool first = !chosen.isEmpty() && filters.front().startsWith(chosen);
+      dialog.setDefaultSuffix(first ? suffix : QString());
+    });
+  }
+  dialog.setDirectory(StartFolder(ToQ(request.Folder)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   if (chosen.isEmpty()) return std::nullopt;

@@ -6,17 +6,56 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyleOptionMenuItem>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "GuiText.h"
 #include "Icons.h"
 
 namespace skimbolt::gui {
+
+namespace {
+
+// The narrowest large button that still shows its caption under the icon.
+constexpr int kLargeButtonWidth = 58;
+// Letters a drop-down list keeps in a narrowed group (the open list shows
+// its entries in full).
+constexpr int kNarrowListLength = 12;
+// Room on each side of a menu's section title (the style's text margin and
+// some air).
+constexpr int kSectionTitleMargin = 8;
+
+// Drops the cached sizes of a widget's layouts, so that its size hint
+// follows the buttons' new styles at once.
+void InvalidateLayouts(QWidget *widget) {
+  for (QLayout *layout : widget->findChildren<QLayout *>()) layout->invalidate();
+  if (widget->layout()) widget->layout()->invalidate();
+}
+
+}  // namespace
+
+int SectionTitlesWidth(const QMenu &menu) {
+  QStyleOptionMenuItem option;
+  option.initFrom(&menu);
+  const int frame = menu.style()->pixelMetric(QStyle::PM_MenuPanelWidth, &option, &menu);
+  const int hMargin = menu.style()->pixelMetric(QStyle::PM_MenuHMargin, &option, &menu);
+  const QMargins contents = menu.contentsMargins();
+  int width = 0;
+  for (const QAction *action : menu.actions()) {
+    if (!action->isSeparator() || action->text().isEmpty() || !action->isVisible()) continue;
+    width = std::max(width, menu.fontMetrics().horizontalAdvance(action->text()));
+  }
+  if (width == 0) return 0;
+  return width + 2 * (frame + hMargin + kSectionTitleMargin) + contents.left() + contents.right();
+}
 
 void TPickerCombo::showPopup() {
   emit AboutToShowPopup();
@@ -42,9 +81,31 @@ TRibbonGroup::TRibbonGroup(QWidget *parent) : QFrame(parent) {
 }
 
 void TRibbonGroup::SetCaption(const QString &caption) {
+  const bool changed = caption_->text() != caption;
   caption_->setText(caption);
   setAccessibleName(caption);
   caption_->setAccessibleName(caption);
+  if (changed) emit CaptionChanged();
+}
+
+void TRibbonGroup::SetSize(TRibbonGroupSize size) {
+  size_ = size;
+  const bool smallIcons = size >= TRibbonGroupSize::SmallIcons;
+  const bool largeIcons = size >= TRibbonGroupSize::LargeIcons;
+  for (QToolButton *button : smallButtons_)
+    button->setToolButtonStyle(smallIcons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  for (QToolButton *button : largeButtons_) {
+    button->setToolButtonStyle(largeIcons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    button->setMinimumWidth(largeIcons ? 0 : kLargeButtonWidth);
+  }
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    QComboBox *list = lists_[i];
+    const bool narrow = size >= TRibbonGroupSize::NarrowLists;
+    list->setMinimumContentsLength(narrow ? kNarrowListLength : listLengths_[i]);
+    // The list keeps its minimum size from the longer length: the bound
+    // holds it to the narrow one.
+    list->setMaximumWidth(narrow ? list->sizeHint().width() : QWIDGETSIZE_MAX);
+  }
 }
 
 QToolButton *TRibbonGroup::AddLarge(QAction *action) {
@@ -53,10 +114,11 @@ QToolButton *TRibbonGroup::AddLarge(QAction *action) {
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setIconSize(QSize(32, 32));
   button->setAutoRaise(true);
-  button->setMinimumWidth(58);
+  button->setMinimumWidth(kLargeButtonWidth);
   button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   columns_->addWidget(button);
   smallColumn_ = nullptr;
+  largeButtons_.push_back(button);
   return button;
 }
 
@@ -79,6 +141,7 @@ QToolButton *TRibbonGroup::AddSmall(QAction *action) {
   button->setAutoRaise(true);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   SmallColumn()->addWidget(button);
+  smallButtons_.push_back(button);
   return button;
 }
 
@@ -94,10 +157,12 @@ QToolButton *TRibbonGroup::AddDropDown(QMenu *menu, const QIcon &icon, bool larg
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     columns_->addWidget(button);
     smallColumn_ = nullptr;
+    largeButtons_.push_back(button);
   } else {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(16, 16));
     SmallColumn()->addWidget(button);
+    smallButtons_.push_back(button);
   }
   return button;
 }
@@ -111,6 +176,10 @@ QLabel *TRibbonGroup::AddLabel() {
 void TRibbonGroup::AddSmallWidget(QWidget *widget) {
   widget->setParent(this);
   SmallColumn()->addWidget(widget);
+  if (auto *list = qobject_cast<QComboBox *>(widget)) {
+    lists_.push_back(list);
+    listLengths_.push_back(list->minimumContentsLength());
+  }
 }
 
 void TRibbonGroup::NewColumn() { smallColumn_ = nullptr; }
@@ -188,6 +257,10 @@ QToolButton *TApplicationMenu::AddSubMenu(QMenu *menu, const QIcon &icon) {
   button->setAutoRaise(true);
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(menu, &QMenu::triggered, this, &QWidget::hide);
+  // The style sizes a menu by its commands only: a wider section title
+  // would be cut, so the menu is widened to it each time it opens (the
+  // titles follow the language).
+  connect(menu, &QMenu::aboutToShow, menu, [menu] { menu->setMinimumWidth(SectionTitlesWidth(*menu)); });
   commands_->insertWidget(commands_->count() - 1, button);
   return button;
 }
@@ -268,6 +341,7 @@ TRibbon::TRibbon(QWidget *parent) : QWidget(parent) {
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("RibbonPages"));
   pages_->setFixedHeight(96);
+  pages_->installEventFilter(this);
   outer->addWidget(pages_);
   connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 }
@@ -292,6 +366,7 @@ int TRibbon::AddTab() {
   layout->addStretch(1);
   pages_->addWidget(page);
   pageLayouts_.push_back(layout);
+  groups_.emplace_back();
   return tabs_->addTab(QString());
 }
 
@@ -304,14 +379,72 @@ TRibbonGroup *TRibbon::AddGroup(int tab) {
   QHBoxLayout *layout = pageLayouts_.at(static_cast<std::size_t>(tab));
   auto *group = new TRibbonGroup(pages_->widget(tab));
   layout->insertWidget(layout->count() - 1, group);
-  // Screen tips of every button of the group follow the hint mode.
+  groups_.at(static_cast<std::size_t>(tab)).push_back(group);
+  connect(group, &TRibbonGroup::CaptionChanged, this, &TRibbon::ScheduleFit);
+  // Screen tips of every button of the group follow the hint mode; a new
+  // caption of one of its commands may change what fits.
   QMetaObject::invokeMethod(this, [this, group] {
-    for (auto *button : group->findChildren<QToolButton *>()) button->installEventFilter(this);
+    for (auto *button : group->findChildren<QToolButton *>()) {
+      button->installEventFilter(this);
+      if (QAction *action = button->defaultAction()) {
+        connect(action, &QAction::changed, this, [this, button, text = action->text()]() mutable {
+          if (button->defaultAction() && button->defaultAction()->text() != text) {
+            text = button->defaultAction()->text();
+            ScheduleFit();
+          }
+        });
+      }
+    }
+    ScheduleFit();
   }, Qt::QueuedConnection);
   return group;
 }
 
+void TRibbon::ScheduleFit() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QMetaObject::invokeMethod(this, [this] {
+    fitPending_ = false;
+    FitGroups();
+  }, Qt::QueuedConnection);
+}
+
+void TRibbon::FitGroups() {
+  if (fitting_) return;
+  fitting_ = true;
+  for (std::size_t tab = 0; tab < groups_.size(); ++tab) FitTab(tab);
+  fitting_ = false;
+}
+
+void TRibbon::FitTab(std::size_t tab) {
+  const std::vector<TRibbonGroup *> &groups = groups_[tab];
+  QWidget *page = pages_->widget(static_cast<int>(tab));
+  const QMargins margins = pageLayouts_[tab]->contentsMargins();
+  const int available = pages_->width() - margins.left() - margins.right();
+  const auto needed = [&groups] {
+    int width = 0;
+    for (TRibbonGroup *group : groups) {
+      if (group->isHidden()) continue;
+      InvalidateLayouts(group);
+      width += group->sizeHint().width();
+    }
+    return width;
+  };
+  for (TRibbonGroup *group : groups) group->SetSize(TRibbonGroupSize::Full);
+  for (int step = static_cast<int>(TRibbonGroupSize::NarrowLists); step <= static_cast<int>(TRibbonGroupSize::LargeIcons);
+       ++step) {
+    for (auto it = groups.rbegin(); it != groups.rend() && needed() > available; ++it)
+      (*it)->SetSize(static_cast<TRibbonGroupSize>(step));
+  }
+  InvalidateLayouts(page);
+}
+
 bool TRibbon::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == pages_ && event->type() == QEvent::Resize) {
+    const auto *resize = static_cast<const QResizeEvent *>(event);
+    if (resize->oldSize().width() != resize->size().width()) FitGroups();
+    return false;
+  }
   if (event->type() == QEvent::ToolTip && !tipsEnabled_) return true;
   return QWidget::eventFilter(watched, event);
 }

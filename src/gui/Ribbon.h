@@ -26,6 +26,10 @@ class QVBoxLayout;
 
 namespace skimbolt::gui {
 
+// The width a menu needs for its longest section title to show in full
+// (0 without titles).
+int SectionTitlesWidth(const QMenu &menu);
+
 // A drop-down list of the ribbon that asks for its entries each time it opens.
 class TPickerCombo final : public QComboBox {
   Q_OBJECT
@@ -36,11 +40,26 @@ class TPickerCombo final : public QComboBox {
   void AboutToShowPopup();
 };
 
+// How far a group gives way when its tab is too narrow for every group at
+// full size: each step keeps what the one before dropped.
+enum class TRibbonGroupSize : int {
+  Full = 0,
+  NarrowLists = 1,  // drop-down lists show the start of their choice only
+  SmallIcons = 2,   // small buttons and drop-downs show their icon only
+  LargeIcons = 3,   // large buttons too (their caption stays in the screen tip)
+};
+
 class TRibbonGroup final : public QFrame {
   Q_OBJECT
  public:
   explicit TRibbonGroup(QWidget *parent = nullptr);
+  void SetSize(TRibbonGroupSize size);
+  TRibbonGroupSize Size() const { return size_; }
   void SetCaption(const QString &caption);
+ signals:
+  void CaptionChanged();
+
+ public:
   QToolButton *AddLarge(QAction *action);
   // Small rows stack three to a column.
   QToolButton *AddSmall(QAction *action);
@@ -61,6 +80,11 @@ class TRibbonGroup final : public QFrame {
   QLabel *caption_;
   QToolButton *captionButton_ = nullptr;
   QHBoxLayout *captionRow_;
+  TRibbonGroupSize size_ = TRibbonGroupSize::Full;
+  std::vector<QToolButton *> largeButtons_;
+  std::vector<QToolButton *> smallButtons_;
+  std::vector<QComboBox *> lists_;
+  std::vector<int> listLengths_;  // their full minimum contents length
 };
 
 // The application menu: commands on the left, recent sessions on the right.
@@ -102,6 +126,10 @@ class TRibbon final : public QWidget {
   // A command button outside the ribbon (the status bar's) whose screen tip
   // follows the same setting.
   void FollowTipSetting(QWidget *button) { button->installEventFilter(this); }
+  // Gives every tab's groups the largest size that lets them all fit in the
+  // ribbon's width, reducing the rightmost groups first, one step at a time
+  // (runs by itself on a resize and when a caption or a command's text changes).
+  void FitGroups();
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,7 +142,13 @@ class TRibbon final : public QWidget {
   QToolButton *helpButton_;
   QStackedWidget *pages_;
   std::vector<QHBoxLayout *> pageLayouts_;
+  std::vector<std::vector<TRibbonGroup *>> groups_;  // by tab, left to right
   bool tipsEnabled_ = true;
+  bool fitPending_ = false;
+  bool fitting_ = false;
+
+  void ScheduleFit();
+  void FitTab(std::size_t tab);
 };
 
 }  // namespace skimbolt::gui

@@ -90,6 +90,8 @@ void TSessionCommands::Frame(TWork &&work) {
   busy_ = false;
   window_.SetLongWork(false);
   window_.SetSessionFileName(ToQ(operations_->CurrentFile()));
+  // Pasted, cut, imported or loaded rows: the icon views place them anew.
+  window_.ReapplySiteViewStyle();
   window_.RefreshAll();
 }
 

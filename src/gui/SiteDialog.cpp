@@ -1,5 +1,6 @@
 #include "SiteDialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -289,12 +290,18 @@ void TSiteDialog::LoadFromSnapshot() {
   if (mode_ == TSiteDialogMode::SeveralSites) shown = Label(kMultipleSelectionTextId);
   if (mode_ == TSiteDialogMode::Add && shown.isEmpty()) shown = QStringLiteral("http://");
   const std::size_t at = recent.IndexOf(FromQ(shown));
-  for (std::size_t i = 0; i < recent.Count(); ++i) {
-    const QString entry = ToQ(recent.Item(i));
-    urlValue_->addItem(entry.startsWith(QStringLiteral("https")) ? ActionIcon(TAction::Explore) : QIcon(), entry);
-  }
+  for (std::size_t i = 0; i < recent.Count(); ++i) urlValue_->addItem(UrlKindIcon(recent.IconIndex(i)), ToQ(recent.Item(i)));
+  // The address being typed shows the image of its kind too.
+  auto *kindIcon = new QAction(urlValue_);
+  kindIcon->setObjectName(QStringLiteral("URLKindIcon"));
+  urlValue_->lineEdit()->addAction(kindIcon, QLineEdit::LeadingPosition);
+  const auto showKind = [this, kindIcon](const QString &text) {
+    kindIcon->setIcon(UrlKindIcon(RecentUrlIconIndex(FromQ(text), GetCatalogText(kMultipleSelectionTextId))));
+  };
+  connect(urlValue_, &QComboBox::editTextChanged, kindIcon, showKind);
   urlValue_->setCurrentIndex(static_cast<int>(at));
   urlValue_->setEditText(shown);
+  showKind(shown);
 
   const bool editable = mode_ != TSiteDialogMode::ReadOnly;
   for (auto *page : pages_->findChildren<QWidget *>())

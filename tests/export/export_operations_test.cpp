@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
@@ -63,6 +65,54 @@ TEST_F(ExportOperationsTest, FilesGetTheirExtensionUnlessTheNameHoldsIt) {
   dialogs_.SaveFile.reset();
   EXPECT_FALSE(operations_.ExportMailAsXML());
   EXPECT_TRUE(dialogs_.Errors.empty());
+}
+
+TEST_F(ExportOperationsTest, DialogsNameWhatTheyExportAndTemplatesOfferTheirExtension) {
+  struct TCase {
+    const char *name;
+    std::function<bool()> run;
+    std::string title;
+    std::string suffix;
+    std::string firstFilter;
+  };
+  const std::string csvName = templates_.DisplayName(kHTFCommaSeparated);
+  const std::string htmlName = templates_.DisplayName(kHTFHtmlTable);
+  const TCase cases[] = {
+      {"IM workbook", [&] { return operations_.ExportMailAsSimpleXLS(); }, "Export IMs as Excel workbook", "",
+       GetCatalogText(69)},
+      {"IM report", [&] { return operations_.ExportMailAsXLS(TImReport::Complete); }, "Export IMs as Excel workbook",
+       "", GetCatalogText(69)},
+      {"IM XML", [&] { return operations_.ExportMailAsXML(); }, "Export IMs as XML file", "", GetCatalogText(70)},
+      {"IM template", [&] { return operations_.ExportMailAsHTF(TImReport::Simple, kHTFCommaSeparated); },
+       "Export IMs to \"" + csvName + "\"", "csv", "CSV file (*.csv)|*.CSV"},
+      {"site template", [&] { return operations_.ExportSiteAsHTF(kHTFHtmlTable); },
+       "Export sites to \"" + htmlName + "\"", "html", "HTML file (*.html)|*.HTML"},
+      {"site workbook", [&] { return operations_.ExportSiteAsXLS(); }, "Export sites as Excel workbook", "",
+       GetCatalogText(69)},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.FileRequests.clear();
+    EXPECT_FALSE(c.run());  // cancelled
+    ASSERT_EQ(dialogs_.FileRequests.size(), 1u);
+    const TFileDialogRequest &request = dialogs_.FileRequests.front();
+    EXPECT_EQ(request.Title, c.title);
+    EXPECT_EQ(request.DefaultSuffix, c.suffix);
+    EXPECT_EQ(request.Filter.substr(0, c.firstFilter.size()), c.firstFilter);
+    // Template exports end with every file, so that any name can be kept.
+    if (!c.suffix.empty()) {
+      EXPECT_TRUE(request.Filter.ends_with("|" + GetCatalogText(73))) << request.Filter;
+    }
+  }
+}
+
+TEST(HTFTemplateList, RecommendedExtensionComesFromTheName) {
+  THTFTemplateList templates;
+  const std::pair<std::size_t, const char *> builtIns[] = {
+      {kHTFCommaSeparated, "csv"}, {kHTFSemicolonSeparated, "csv"}, {kHTFHtmlTable, "html"},
+      {kHTFPrinter, "prn"},        {kHTFBinary, "bin"},             {kHTFBuiltInCount, ""},
+  };
+  for (const auto &[index, extension] : builtIns) EXPECT_EQ(templates.RecommendedExtension(index), extension) << index;
 }
 
 TEST_F(ExportOperationsTest, FailureShowsTheExportErrorAndClipboardExportNotifies) {

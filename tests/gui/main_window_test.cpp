@@ -195,7 +195,12 @@ TEST_F(MainWindowTest, AddWalkLiveStopAndReport) {
   EXPECT_EQ(report, DialogText(3090, {1, pages, engine->Ims().Count()}));
   EXPECT_TRUE(helpDuringStop);
   EXPECT_FALSE(executeDuringStop);
-  EXPECT_EQ(window->StateField()->text(), Label(3083));
+  // The state says the session is interrupted, and its tip names the ways on.
+  EXPECT_EQ(window->StateField()->text(), Label(8506));
+  EXPECT_TRUE(window->StateField()->isEnabled());
+  const QString tip = window->StateField()->toolTip();
+  EXPECT_TRUE(tip.contains(Label(3023))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(Label(3016))) << tip.toStdString();
 
   // After a user Stop: adding, pasting, cutting, deleting and Execute stay off.
   SelectRow(0);

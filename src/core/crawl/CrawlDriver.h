@@ -108,7 +108,13 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   bool CanExecute() const;
 
   std::chrono::steady_clock::time_point RunStart() const noexcept { return runStart_; }
+  // The length of the walk: up to now while it runs, up to the moment its
+  // last walker ended once it has stopped (the end report and the time after
+  // it add nothing), 0 before the first walk.
   std::chrono::milliseconds Elapsed() const;
+  // Walkers launched since the last Execute (none: the walk found every
+  // site walked already).
+  std::size_t RunLaunches() const noexcept { return runLaunches_; }
   std::int32_t RunThreadsMax() const noexcept { return runThreadsMax_; }
   int LaunchThrottle() const noexcept { return launchThrottle_; }
   int StopProgress() const noexcept { return stopProgress_; }
@@ -151,6 +157,8 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   bool sessionAborted_ = false;
   bool sessionStopping_ = false;
   std::chrono::steady_clock::time_point runStart_{};
+  std::chrono::steady_clock::time_point runEnd_{};  // unset while the walk runs
+  std::size_t runLaunches_ = 0;
   std::int32_t runThreadsMax_ = 0;
   int launchThrottle_ = 0;
   int stopProgress_ = 0;

@@ -93,6 +93,14 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
 
 TSiteWalker::~TSiteWalker() { StopAndWait(); }
 
+namespace {
+std::atomic<std::size_t> gLiveWalkers{0};
+}  // namespace
+
+TSiteWalker::TLiveCount::TLiveCount() noexcept { gLiveWalkers.fetch_add(1, std::memory_order_relaxed); }
+TSiteWalker::TLiveCount::~TLiveCount() { gLiveWalkers.fetch_sub(1, std::memory_order_release); }
+std::size_t TSiteWalker::LiveWalkers() noexcept { return gLiveWalkers.load(std::memory_order_acquire); }
+
 TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
                                  std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions,
                                  std::uint32_t affinityMask, TWalkerPriority priority) {

@@ -9,6 +9,7 @@
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/SiteWalker.h"
 #include "crawl/SiteWalkerLauncher.h"
 #include "platform/AllocatorTuning.h"
 #include "engine/AnsweringAlerts.h"
@@ -136,7 +137,14 @@ bool TEngine::WaitForWalkerThreads(std::chrono::milliseconds grace) {
   using namespace std::chrono_literals;
   const TCrawlDriver &driver = *parts_->driver;
   const auto deadline = std::chrono::steady_clock::now() + grace;
-  const auto ended = [&] { return ProcessThreadCount() <= parts_->threadsAtStart; };
+  // The engine's own walkers are counted one by one; stand-in walkers of a
+  // setup launcher only show in the process's thread count. (Other threads
+  // started since the engine, the toolkit's or a test server's, must not
+  // hold a program's end up.)
+  const auto ended = [&] {
+    if (parts_->ownWalkers) return TSiteWalker::LiveWalkers() == 0;
+    return ProcessThreadCount() <= parts_->threadsAtStart;
+  };
   while (driver.AbandonedWalkers() == 0 && !ended() && std::chrono::steady_clock::now() < deadline)
     parts_->dispatcher->RunUntil([] { return false; }, 20ms);
   return driver.AbandonedWalkers() == 0 && ended();

@@ -160,9 +160,9 @@ class TEngine {
 
   // ---- The end ----
   // Walkers free themselves once they have handed their site back: serves
-  // the dispatcher until their threads have ended (the process has no more
-  // threads than when the engine was built), a walker was abandoned, or
-  // `grace` passes. True when the threads ended.
+  // the dispatcher until they have all gone (for stand-in walkers: the
+  // process has no more threads than when the engine was built), a walker
+  // was abandoned, or `grace` passes. True when they have gone.
   bool WaitForWalkerThreads(std::chrono::milliseconds grace);
   // No walker is attached to a site and none was abandoned: destruction
   // tears every part down.

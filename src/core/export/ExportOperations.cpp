@@ -11,10 +11,42 @@ TExportOperations::TExportOperations(TProgram &program, const THTFTemplateList &
                                      IClipboard &clipboard)
     : program_(program), templates_(templates), dialogs_(dialogs), clipboard_(clipboard) {}
 
+namespace {
+
+// Catalog ids of the identifier exports' dialog titles and of the template filter.
+constexpr int kImWorkbookTitleId = 8501, kImXmlTitleId = 8502, kImTemplateTitleId = 8503;
+constexpr int kSiteTemplateTitleId = 74;
+constexpr int kTemplateFilterId = 8505, kAllFilesFilterId = 73;
+
+std::string UpperAscii(std::string text) {
+  for (char &c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 std::string TExportOperations::ChooseFile(int filterId, const std::string &title, const char *extension) {
   TFileDialogRequest request;
   request.Title = title;
   request.Filter = filterId != 0 ? GetCatalogText(filterId) : std::string();
+  return ChooseFile(request, extension);
+}
+
+std::string TExportOperations::ChooseTemplateFile(int titleId, std::size_t templateIndex) {
+  TFileDialogRequest request;
+  request.Title = FormatCatalog(GetCatalogText(titleId), {templates_.DisplayName(templateIndex)});
+  const std::string extension = templates_.RecommendedExtension(templateIndex);
+  request.Filter = GetCatalogText(kAllFilesFilterId);
+  if (!extension.empty()) {
+    const std::string upper = UpperAscii(extension);
+    request.Filter = FormatCatalog(GetCatalogText(kTemplateFilterId), {upper, extension, upper}) + "|" + request.Filter;
+    request.DefaultSuffix = extension;
+  }
+  return ChooseFile(request, nullptr);
+}
+
+std::string TExportOperations::ChooseFile(TFileDialogRequest request, const char *extension) {
   request.Folder = program_.Options->GetString("FavoriteDir");
   request.ConfirmReplace = true;
   auto path = dialogs_.ChooseSaveFile(request);
@@ -57,28 +89,28 @@ bool TExportOperations::ExportMailAsClipBoard() { return ToClipboard(ImTextExpor
 bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
   if (layout == nullptr) return false;
-  const std::string path = ChooseFile(0, FormatCatalog(GetCatalogText(74), {templates_.DisplayName(templateIndex)}), nullptr);
+  const std::string path = ChooseTemplateFile(kImTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
   return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout)).Ok);
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
-  const std::string path = ChooseFile(69, GetCatalogText(71), ".xlsx");
+  const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
   return Finish(WriteWorkbook(path, SimpleImWorkbookSheets(*program_.ImResults)).Ok);
 }
 
 bool TExportOperations::ExportMailAsXLS(TImReport report) {
-  const std::string path = ChooseFile(69, GetCatalogText(71), ".xlsx");
+  const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
   return Finish(WriteWorkbook(path, ImWorkbookSheets(*program_.ImResults, report)).Ok);
 }
 
 bool TExportOperations::ExportMailAsXML() {
-  const std::string path = ChooseFile(70, GetCatalogText(72), ".xml");
+  const std::string path = ChooseFile(70, GetCatalogText(kImXmlTitleId), ".xml");
   if (path.empty()) return false;
   running_ = true;
   return Finish(WriteExportFile(path, ImXmlExport(*program_.ImResults)).Ok);
@@ -96,7 +128,7 @@ bool TExportOperations::ExportSiteAsClipBoard() { return ToClipboard(SiteTextExp
 bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
   if (layout == nullptr) return false;
-  const std::string path = ChooseFile(0, FormatCatalog(GetCatalogText(74), {templates_.DisplayName(templateIndex)}), nullptr);
+  const std::string path = ChooseTemplateFile(kSiteTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
   return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout)).Ok);

@@ -39,6 +39,12 @@ class TExportOperations {
  private:
   // The save dialog; the extension appended when the name lacks it. Empty when cancelled.
   std::string ChooseFile(int filterId, const std::string &title, const char *extension);
+  // The save dialog of a template export: the template's recommended
+  // extension as the first filter (and the dialog's default suffix), then
+  // all files; nothing is appended here. Empty when cancelled.
+  std::string ChooseTemplateFile(int titleId, std::size_t templateIndex);
+  // Fills in the folder, shows the dialog, remembers the folder.
+  std::string ChooseFile(TFileDialogRequest request, const char *extension);
   bool Finish(bool ok);
   bool ToClipboard(const std::string &text);
 

@@ -4,6 +4,7 @@
 
 #include "catalog/MessageCatalog.h"
 #include "config/OptionKeys.h"
+#include "platform/AsciiText.h"
 #include "platform/HiveNode.h"
 #include "platform/SettingsHive.h"
 
@@ -105,6 +106,22 @@ std::string THTFTemplateList::DisplayName(std::size_t index) const {
   const THTFTemplate *layout = Layout(index);
   if (layout == nullptr) return {};
   return CurrentLanguage() == kFrench ? layout->NameFR : layout->NameEN;
+}
+
+std::string THTFTemplateList::RecommendedExtension(std::size_t index) const {
+  const THTFTemplate *layout = Layout(index);
+  if (layout == nullptr) return {};
+  const std::string &name = layout->NameEN;
+  const std::size_t star = name.rfind("*.");
+  if (star == std::string::npos) return {};
+  std::string extension;
+  for (std::size_t i = star + 2; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) break;
+    extension += LowerAscii(c);
+  }
+  return extension;
 }
 
 }  // namespace skimbolt

@@ -80,6 +80,10 @@ class THTFTemplateList final : public IOptionsLoadStep {
   const THTFTemplate *Layout(std::size_t index) const;
   // Its name in the current interface language; empty when out of range.
   std::string DisplayName(std::size_t index) const;
+  // The extension its name recommends ("csv" for "... extension : *.csv"):
+  // the letters and digits after the name's last "*.", in lower case; empty
+  // when the name names none or out of range.
+  std::string RecommendedExtension(std::size_t index) const;
 
  private:
   std::vector<THTFTemplate> layouts_;

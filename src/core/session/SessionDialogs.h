@@ -23,6 +23,9 @@ struct TFileDialogRequest {
   std::string Title;
   std::string Filter;  // "Text|*.EXT" pairs; empty for none
   std::string Folder;  // the folder to open in ("FavoriteDir")
+  // Save dialogs: the extension (without dot) that the dialog gives a name
+  // typed without one while the first filter is chosen; empty for none.
+  std::string DefaultSuffix;
   bool MustExist = false;       // open dialogs
   bool ConfirmReplace = false;  // save dialogs
 };
