@@ -75,7 +75,7 @@ TEST_F(MessageCatalog, EdgeCases) {
       {3172, kFrench, "Recherche d'IMs : "},
       {74, kEnglish, "Export sites to \"%s\""},
       {612, kEnglish, "Building && exporting..."},
-      {52, kEnglish, "Regular expresion processor initialization . . ."},
+      {52, kEnglish, "Regular expression processor initialization . . ."},
       {1008, kFrench, "abandonn\xc3\xa9 : temps de traitement d\xc3\xa9pass\xc3\xa9"},
   };
   for (const Case &c : cases) EXPECT_EQ(GetCatalogText(c.id, c.language), c.want) << Name(c.id, c.language);

@@ -15,6 +15,8 @@
 
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
+#include "catalog/MessageCatalog.h"
+#include "text/PlainText.h"
 
 namespace skimbolt {
 namespace {
@@ -22,6 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using loopback::LoopbackPage;
 using testing::RunSkimboltCli;
+
+constexpr int kMsgSessionEnd = 3090;  // the end-of-session report, with its task-dialog line breaks
+
+// The end-of-session report as the command line prints it: real line breaks.
+std::string EndReport(int sites, int pages, int ims) {
+  return ReplaceAllPlain("\\n", "\n", FormatCatalog(GetCatalogText(kMsgSessionEnd), {sites, pages, ims}));
+}
 
 class CliWalkTest : public ::testing::Test {
  protected:
@@ -70,8 +79,7 @@ TEST_F(CliWalkTest, WalksSitesAndWritesTheReportAndTheSiteRows) {
   arguments.push_back(missing.Url("/"));
   const auto run = RunSkimboltCli(arguments);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out,
-            "Skimbolt has walked trought 2 sites and 3 pages has been scanned.\n\nThe total number of collected IMs is : 1.\n");
+  EXPECT_EQ(run.Out, EndReport(2, 3, 1) + "\n");
   const auto lines = Lines(ReadFile(rows));
   ASSERT_EQ(lines.size(), 2u);
   const auto first = Fields(lines[0]);
@@ -198,7 +206,7 @@ TEST_F(CliWalkTest, InterruptStopsTheWalkAndStillWritesEveryOutput) {
   EXPECT_EQ(code, 0) << ReadFile(err);
   const auto lines = Lines(ReadFile(out));
   ASSERT_EQ(lines.size(), 4u) << ReadFile(out);
-  EXPECT_EQ(lines[0], "Skimbolt has walked trought 1 sites and 1 pages has been scanned.");
+  EXPECT_EQ(lines[0], Lines(EndReport(1, 1, 0))[0]);
   EXPECT_EQ(Fields(lines[3])[9], "canceled");
 }
 

@@ -167,19 +167,21 @@ class CrawlDriverTest : public ::testing::Test {
 };
 
 TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
+  // The refusal texts: an ill-formed address, a secure site while secure sites are off, a refused extension.
+  constexpr int kIllFormed = 3095, kSecureRefused = 3102, kExtensionRefused = 3101;
   struct Case {
     const char *url;
     bool ssl;
-    const char *message;  // empty: accepted
+    int messageId;  // 0: accepted
   };
   const Case cases[] = {
-      {"http://intranet/", true, "Unable to add or edit \"http://intranet/\" site.\\n\\nBe sure there is no misspelling and URL is well-formed..."},
-      {"HTTP://a.example/", true, ""},  // a scheme in any case
-      {"https://b.example/", false, "Unable to add \"https://b.example/\" site, secured sites are not allowed by settings...\\n"},
-      {"http://c.example/setup.EXE", true, "Unable to add \"http://c.example/setup.EXE\" site, the extension is not allowed by settings...\\n"},
-      {"ftp://d.example/", true, ""},  // the URL model makes it http
-      {"e.example/page?x=1", true, ""},
-      {"https://f.example/", true, ""},
+      {"http://intranet/", true, kIllFormed},
+      {"HTTP://a.example/", true, 0},  // a scheme in any case
+      {"https://b.example/", false, kSecureRefused},
+      {"http://c.example/setup.EXE", true, kExtensionRefused},
+      {"ftp://d.example/", true, 0},  // the URL model makes it http
+      {"e.example/page?x=1", true, 0},
+      {"https://f.example/", true, 0},
   };
   for (const bool dialogs : {false, true}) {
     for (const auto &c : cases) {
@@ -187,11 +189,11 @@ TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
       alerts_.urlErrors.clear();
       capabilities_->AgentHandleSSL = c.ssl;
       const bool added = Add(c.url, dialogs);
-      EXPECT_EQ(added, std::string(c.message).empty()) << c.url;
+      EXPECT_EQ(added, c.messageId == 0) << c.url;
       EXPECT_EQ(sites_.Count(), added ? 1u : 0u) << c.url;
       if (!added && dialogs) {
         ASSERT_EQ(alerts_.urlErrors.size(), 1u) << c.url;
-        EXPECT_EQ(alerts_.urlErrors[0], c.message);
+        EXPECT_EQ(alerts_.urlErrors[0], FormatCatalog(GetCatalogText(c.messageId), {c.url}));
       } else {
         EXPECT_TRUE(alerts_.urlErrors.empty()) << c.url;
       }
@@ -412,8 +414,7 @@ TEST_F(CrawlDriverTest, WalkEndingByItselfStopsWithoutAskingAndReports) {
   EXPECT_FALSE(driver_->ThreadManagerEnabled());
   ASSERT_EQ(alerts_.endTexts.size(), 1u);
   EXPECT_EQ(alerts_.endTexts[0].Instruction, "Operation completed");
-  EXPECT_EQ(alerts_.endTexts[0].Content,
-            "Skimbolt has walked trought 2 sites and 12 pages has been scanned.\\n\\nThe total number of collected IMs is : 1.");
+  EXPECT_EQ(alerts_.endTexts[0].Content, FormatCatalog(GetCatalogText(3090), {2, 12, 1}));
   const std::string stars(76, '*');
   const std::vector<std::string> expected = {stars, "** EXECUTION BEGIN", stars, stars, "** EXECUTION END", stars};
   EXPECT_EQ(log_.lines, expected);
@@ -444,7 +445,7 @@ TEST_F(CrawlDriverTest, StopAsksThenCancelsWaitingSitesAndWaitsForWalkers) {
   alerts_.confirmStop = false;
   EXPECT_FALSE(driver_->StopExecute());
   EXPECT_TRUE(driver_->SessionRunning());
-  EXPECT_EQ(alerts_.stopTexts.Content, "Are you sure you really want to stop session execution ?\\n");
+  EXPECT_EQ(alerts_.stopTexts.Content, GetCatalogText(3089));
 
   alerts_.confirmStop = true;
   EXPECT_TRUE(driver_->StopExecute());
