@@ -30,14 +30,11 @@ shoot() {
   local name="$1" lang="$2" scheme="$3" speed="$4" during="$5" extra="${6:-}"
   local log
   log="$(mktemp)"
-  # (The processor warning of a machine whose walkers use every processor
-  # would stand in front of the walk.)
   local pid="" wid=""
   # A second try when the program could not reach the display (seen once
   # right after the previous program closed).
   for attempt in 1 2; do
-    "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" \
-      --set AlertOnAffinity=false >"$log" 2>&1 &
+    "$program" --demo --lang "$lang" --set "ColorScheme=$scheme" --set "AgentSpeedFactor=$speed" >"$log" 2>&1 &
     pid=$!
     for _ in $(seq 1 300); do
       wid="$(xdotool search --onlyvisible --name '^Skimbolt' 2>/dev/null | tail -1 || true)"

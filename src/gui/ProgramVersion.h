@@ -1,5 +1,5 @@
 #pragma once
-// The program's version texts: "Skimbolt 0.1" for captions, the full form
+// The program's version texts: "Skimbolt 1.2" for captions, the full form
 // with four parts for the version bookkeeping, the short version and the
 // build number for the about box.
 

@@ -280,6 +280,54 @@ TEST_F(CrawlDriverTest, ExecuteWarningsAskModifyAndSilence) {
   EXPECT_FALSE(driver_->ExecuteExecute());
 }
 
+// The desktop program's defaults, on machines of one to eight processors:
+// Execute starts the walk without a question. A mask or a thread budget the
+// user chose is still questioned.
+TEST(CrawlDriverExecuteWarnings, DefaultsNeverWarnAUsersChoiceDoes) {
+  struct Case {
+    int processors;
+    const char *key;  // null: every option at its default
+    std::int32_t value;
+    std::vector<TExecuteAlert> asked;
+  };
+  const std::vector<Case> cases = {
+      {1, nullptr, 0, {}},
+      {2, nullptr, 0, {}},
+      {4, nullptr, 0, {}},
+      {8, nullptr, 0, {}},
+      {4, "AffinityMask", 15, {TExecuteAlert::Affinity}},
+      {8, "AffinityMask", 255, {TExecuteAlert::Affinity}},
+      {8, "AffinityMask", 127, {}},
+      {2, "AffinityMask", 2, {}},
+      {1, "ThreadsMax", 30, {TExecuteAlert::SingleProcessor}},
+      {1, "ThreadsMax", 10, {}},
+      {4, "ThreadsMax", 60, {TExecuteAlert::ThreadsMax}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.processors) + " processor(s), " + (c.key ? c.key : "defaults"));
+    SetCurrentLanguage(kEnglish);
+    RecordingAlerts alerts;
+    TEngineSetup setup;
+    setup.Settings = TEngineSettings::Defaults;
+    setup.Alerts = &alerts;
+    setup.Launcher = [](TSiteItem &, const TSiteWalkerProxyOptions &) -> ISiteWalkerControl * {
+      throw std::runtime_error("no walker in this test");
+    };
+    TOptionEnvironment machine;
+    const auto all = static_cast<std::uint32_t>((1u << c.processors) - 1);
+    machine.Masks.System = machine.Masks.Process = all;
+    machine.Masks.Known = true;
+    machine.Desktop = true;
+    setup.Environment = machine;
+    TEngine engine(std::move(setup));
+    TOptions &options = engine.Options();
+    if (c.key) options.SetParameter(c.key, c.value);
+    ASSERT_TRUE(engine.AddSite("http://a.example/", false));
+    EXPECT_TRUE(engine.Driver().ExecuteExecute());
+    EXPECT_EQ(alerts.asked, c.asked);
+  }
+}
+
 TEST_F(CrawlDriverTest, LaunchBudgetCountsWalkersNotTheOtherThreadsOfTheProcess) {
   AddSites(30);
   options_->SetParameter("ThreadsMax", std::int32_t{25});

@@ -45,10 +45,16 @@ class RecordingAdder : public ISiteAdder {
   struct TAdded {
     std::string Url;
     int Level;
+    int RedirectHops;  // -1: offered as a found site, not as a redirection target
   };
   bool AddSite(bool, bool, bool, std::ptrdiff_t, std::uint8_t level, const TSiteWalkerCapabilities &,
                std::string_view url) override {
-    Added.push_back({std::string(url), level});
+    Added.push_back({std::string(url), level, -1});
+    return true;
+  }
+  bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &, std::string_view url,
+                         std::int32_t redirectHops) override {
+    Added.push_back({std::string(url), level, redirectHops});
     return true;
   }
   std::vector<TAdded> Added;
@@ -232,22 +238,55 @@ TEST_F(SiteWalkerTest, RefusedLaterPageOnlySkipsThatPage) {
   EXPECT_EQ(site.GetCount("/ok"), 1u);
 }
 
-// A redirection to another host counts as a site found one level further,
-// so that a chain of redirections over new hosts ends at the site limits.
-TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostIsOfferedOneLevelFurther) {
-  auto &site = web.AddSite();
-  auto &other = web.AddSite();
-  other.SetPage("/", LoopbackPage::Html("other"));
-  site.SetPage("/", LoopbackPage::Redirect(302, other.Url("/")));
-  auto item = MakeItem(site.Url("/"), 1);
-  Walk(*item);
-  EXPECT_EQ(item->State, ssRedirected);
-  EXPECT_EQ(site.GetCount("/"), 0u);
-  ASSERT_EQ(adder.Added.size(), 1u);
-  EXPECT_EQ(adder.Added[0].Url, other.Url("/"));
-  EXPECT_EQ(adder.Added[0].Level, 2);
-  EXPECT_EQ(item->LinksFound, 1);
-  EXPECT_EQ(other.GetCount("/"), 0u);  // never fetched by this walker's client
+// A site that moved to another host is walked there: the target is a site of
+// the same level, outside the site limits, and carries the redirections of
+// its chain so that a chain over ever new hosts ends at "AgentMaxRedirects".
+TEST_F(SiteWalkerTest, StartPageRedirectedToAnotherHostOffersTheTargetAtTheSameLevel) {
+  struct Case {
+    const char *name;
+    std::uint8_t level;
+    std::int32_t maxSite;
+    std::uint8_t depthSite;
+    std::int32_t hopsSoFar;  // redirections that led to the walked site
+    bool offered;
+  };
+  const Case cases[] = {
+      {"listed site, no further site allowed", 0, 0, 2, 0, true},
+      {"site of the last level", 2, 20, 2, 0, true},
+      {"no further level at all", 0, 20, 0, 0, true},
+      {"chain going on", 1, 20, 2, 5, true},
+      {"chain one short of the limit", 1, 20, 2, 19, true},
+      {"chain at the limit", 1, 20, 2, 20, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    adder.Added.clear();
+    log.Lines.clear();
+    auto &site = web.AddSite();
+    auto &other = web.AddSite();
+    other.SetPage("/", LoopbackPage::Html("other"));
+    site.SetPage("/", LoopbackPage::Redirect(302, other.Url("/")));
+    auto item = MakeItem(site.Url("/"), c.level);
+    item->Capabilities->WalkerDefaultMaxSite = c.maxSite;
+    item->Capabilities->WalkerDefaultDepthSite = c.depthSite;
+    item->Capabilities->AgentMaxRedirects = 20;
+    item->RedirectHops = c.hopsSoFar;
+    Walk(*item);
+    EXPECT_EQ(item->State, ssRedirected);
+    EXPECT_EQ(site.GetCount("/"), 0u);
+    EXPECT_EQ(item->LinksFound, 0);  // a moved site is not a site found
+    EXPECT_EQ(other.TotalRequests(), 0u);  // never fetched by this walker's client
+    if (c.offered) {
+      ASSERT_EQ(adder.Added.size(), 1u);
+      EXPECT_EQ(adder.Added[0].Url, other.Url("/"));
+      EXPECT_EQ(adder.Added[0].Level, c.level);
+      EXPECT_EQ(adder.Added[0].RedirectHops, c.hopsSoFar + 1);
+      EXPECT_TRUE(log.Has(GetCatalogText(500) + other.Url("/")));
+    } else {
+      EXPECT_TRUE(adder.Added.empty());
+      EXPECT_TRUE(log.Has(FormatCatalog(GetCatalogText(8920), {other.Url("/"), 20})));
+    }
+  }
 }
 
 TEST_F(SiteWalkerTest, StartPageRedirectedInsideTheSiteWalksTheTarget) {

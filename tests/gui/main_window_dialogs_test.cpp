@@ -27,6 +27,8 @@
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "update/UpdateManager.h"
+#include "update/UpdateSettings.h"
+#include "version/BuildVersion.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -140,6 +142,30 @@ TEST_F(MainWindowDialogsTest, UpdateCheckShowsItsTaskDialogs) {
   EXPECT_NE(window->StateField()->text(), Label(600));  // cleared at the end
   // Nothing downloaded: the close query lets the window close.
   EXPECT_TRUE(window->Updates().QueryClose());
+}
+
+// A new user's very first start, settings folder empty: the start-up checks
+// run as in the program and show no installation step, no welcome and no
+// version history (only a warning about the machine may come, and is closed).
+TEST_F(MainWindowDialogsTest, VeryFirstStartShowsTheWindowAlone) {
+  window.reset();
+  engine.reset();
+  QTemporaryDir empty;
+  engine = std::make_unique<TGuiEngine>(empty.path().toStdString());
+  ASSERT_EQ(engine->Options().GetString("Version"), "first launch");
+  window = std::make_unique<TMainWindow>(*engine, true);
+  window->SetStartupChecks(true);
+  TModalScript script;
+  for (int i = 0; i < 6; ++i) script.Then([](QWidget &d) { static_cast<QDialog &>(d).reject(); });
+  window->show();
+  ASSERT_TRUE(WaitFor([&] { return engine->Options().GetString("Version") == CurrentVersionText(); }));
+  // Time for a dialog that would follow to open.
+  WaitFor([] { return false; }, std::chrono::milliseconds(600));
+  for (const std::string &name : script.Seen())
+    EXPECT_TRUE(name == "ResolutionDlg" || name == "MonoProcWarningDlg") << name;
+  EXPECT_EQ(window->windowTitle().toStdString(), std::string(kProductVersionText));
+  window.reset();
+  engine.reset();
 }
 
 TEST_F(MainWindowDialogsTest, FirstStartRunsTheSetupStepOnce) {

@@ -4,6 +4,7 @@
 // and the action states of each phase.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,10 +21,13 @@
 #include <QStatusBar>
 #include <QHelpEvent>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "ActionTable.h"
+#include "CliRun.h"
+#include "DemoCommand.h"
 #include "GuiEngine.h"
 #include "GuiTestEnvironment.h"
 #include "GuiText.h"
@@ -540,6 +544,46 @@ TEST_F(MainWindowTest, ARecentSessionWhoseFileIsGoneSaysSoAndKeepsTheSession) {
 }  // namespace
 
 namespace {
+
+// The demo as a new user meets it: every option at its default but for the
+// demo's walking pace, on the processors the process may use and on its
+// first processor alone. The first Execute walks; the end report is the only
+// window that opens.
+TEST_F(MainWindowTest, DefaultOptionsWalkOnTheFirstExecuteWithoutAWarning) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t first;
+  CPU_ZERO(&first);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &first);
+      break;
+    }
+  }
+  loopback::LoopbackWeb web;
+  auto &site = web.AddSite();
+  BuildSlowSite(site, 10ms);
+  for (const cpu_set_t *processors : {&all, &first}) {
+    SCOPED_TRACE(std::to_string(CPU_COUNT(processors)) + " processor(s)");
+    CloseAsUser();
+    ASSERT_EQ(sched_setaffinity(0, sizeof *processors, processors), 0);
+    QTemporaryDir settings;
+    engine = std::make_unique<TGuiEngine>(settings.path().toStdString());
+    for (const auto &assignment : cli::DemoAssignments())
+      ASSERT_TRUE(cli::ApplyAssignment(engine->Options(), assignment, std::cerr));
+    window = std::make_unique<TMainWindow>(*engine, true);
+    window->show();
+    ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
+    TModalScript script;
+    script.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
+    window->Action(TAction::Execute)->trigger();
+    EXPECT_TRUE(WaitFor([&] { return script.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+    EXPECT_EQ(script.Seen(), std::vector<std::string>{"EndTaskDialog"});
+    EXPECT_EQ(engine->Ims().Count(), 4u);
+    CloseAsUser();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  }
+}
 
 TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
   loopback::LoopbackWeb web;

@@ -241,23 +241,53 @@ TEST_F(HostileWalk, EndlessRedirectionChainInsideTheSiteEndsAtItsLimits) {
   }
 }
 
-TEST_F(HostileWalk, RedirectionChainAcrossHostsEndsAtTheSiteLimits) {
-  std::vector<std::unique_ptr<THostileServer>> hosts;
-  for (int i = 0; i < 12; ++i) hosts.push_back(std::make_unique<THostileServer>("127.0.0." + std::to_string(40 + i)));
-  MakeSite(*hosts[0], "/away");
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    const std::string next = i + 1 < hosts.size() ? hosts[i + 1]->Url("/away") : hosts[0]->Url("/");
-    hosts[i]->On("/away", [next](const LoopbackRequest &, LoopbackStream &stream) {
-      return stream.WriteAll("HTTP/1.1 301 Moved\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n");
-    });
+// Every host sends the walker on to the next one: each redirection makes a
+// new site of the same level, so the site limits never end the chain; the
+// redirections it carries from site to site do.
+TEST_F(HostileWalk, RedirectionChainAcrossTwoHundredHostsEndsAtTheRedirectionLimit) {
+  constexpr int kHosts = 200;
+  struct Case {
+    std::vector<std::string> settings;
+    int limit;  // "AgentMaxRedirects"
+  };
+  const Case cases[] = {{{}, 20}, {{"AgentMaxRedirects=5"}, 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::vector<std::unique_ptr<THostileServer>> hosts;
+    for (int i = 0; i < kHosts; ++i)
+      hosts.push_back(std::make_unique<THostileServer>("127.0.2." + std::to_string(1 + i)));
+    auto requests = std::make_unique<std::atomic<int>[]>(kHosts);
+    MakeSite(*hosts[0], "/away");
+    for (int i = 0; i < kHosts; ++i) {
+      const std::string next = i + 1 < kHosts ? hosts[i + 1]->Url("/away") : hosts[0]->Url("/");
+      hosts[i]->On("/away", [next, counter = &requests[i]](const LoopbackRequest &, LoopbackStream &stream) {
+        ++*counter;
+        return stream.WriteAll("HTTP/1.1 301 Moved\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n");
+      });
+    }
+    const THostileRun run = Walk({hosts[0]->Url("/")}, c.settings);
+    ExpectSoundEnd(run, "the redirection limit of a page (" + std::to_string(c.limit) + ") is reached");
+    // The start site and one host per redirection allowed, no more.
+    int reached = 0;
+    for (int i = 0; i < kHosts; ++i) reached += requests[i] > 0 ? 1 : 0;
+    EXPECT_EQ(reached, c.limit + 1);
   }
-  const std::string rows = folder_ + "/rows.txt";
-  const THostileRun run = Walk({"--sites", rows, hosts[0]->Url("/")});
-  ExpectSoundEnd(run, "the site limit (20 sites, 2 levels) is reached");
-  // The start site and two levels of redirected sites, no more.
-  int walkedHosts = 0;
-  for (const auto &host : hosts) walkedHosts += host->Gets() > 0 ? 1 : 0;
-  EXPECT_LE(walkedHosts, 3);
+}
+
+// The ordinary case beside it: a listed site that moved to another host is
+// walked there even when no further site is allowed.
+TEST_F(HostileWalk, ListedSiteThatMovedIsWalkedWithNoFurtherSiteAllowed) {
+  THostileServer moved("127.0.0.60");
+  THostileServer home("127.0.0.61");
+  moved.On("/", [url = home.Url("/")](const LoopbackRequest &, LoopbackStream &stream) {
+    return stream.WriteAll("HTTP/1.1 301 Moved\r\nLocation: " + url + "\r\nContent-Length: 0\r\n\r\n");
+  });
+  home.Html("/", kGoodPage);
+  const THostileRun run = Walk({moved.Url("/")}, {"WalkerDefaultMaxSite=0", "WalkerDefaultDepthSite=0"});
+  EXPECT_FALSE(run.TimedOut);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find(kGoodIdentifier), std::string::npos) << Tail(run.Out);
+  EXPECT_EQ(home.Gets(), 1);
 }
 
 // ---- Regular expressions ----------------------------------------------------

@@ -399,15 +399,22 @@ TEST_F(UpdateManagerTest, CancellingTheCheckEndsIt) {
   EXPECT_TRUE(ui_.commandsEnabled);
 }
 
-TEST_F(UpdateManagerTest, FirstStartRunsTheSetupStepOnce) {
+TEST_F(UpdateManagerTest, VeryFirstStartShowsNothingAndAnUpdateRunsTheSetupStepOnce) {
   options_->SetParameter("UpdateDescriptorURL", std::string());
-  // The generic scripted-link rules are missing, as in lists stored by an older version.
-  rules_.RedirectFinder.Clear();
+  // A new user: nothing was installed before, nothing to set up or to tell.
   ASSERT_EQ(options_->GetString("Version"), "first launch");
   manager_->RunStartupChecks();
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_EQ(options_->GetString("Version"), CurrentVersionText());
+
+  // The first start after an update. The generic scripted-link rules are
+  // missing, as in lists stored by an older version.
+  options_->SetParameter("Version", std::string("Skimbolt 1.1.9.2"));
+  rules_.RedirectFinder.Clear();
+  manager_->RunStartupChecks();
   EXPECT_EQ(ui_.shown, (Shown{"Setup", "Success", "History"}));
-  EXPECT_EQ(ui_.messageArguments, (std::vector<std::string>{"Skimbolt 1.2.0.3"}));
-  EXPECT_EQ(options_->GetString("Version"), "Skimbolt 1.2.0.3");
+  EXPECT_EQ(ui_.messageArguments, (std::vector<std::string>{CurrentVersionText()}));
+  EXPECT_EQ(options_->GetString("Version"), CurrentVersionText());
   EXPECT_GT(rules_.RedirectFinder.RowCount(), 0u);
 
   ui_.shown.clear();

@@ -81,6 +81,8 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
 
   bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                const TSiteWalkerCapabilities &capabilities, std::string_view url) override;
+  bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities, std::string_view url,
+                         std::int32_t redirectHops) override;
   // Why the last AddSite added nothing (None when it added the site or
   // handed the page to the site's walker), so that a caller adding many
   // addresses can tell the user what was dropped.
@@ -136,6 +138,9 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   bool AlertCondition(TExecuteAlert alert) const;
   TAlertTexts AlertTexts(TExecuteAlert alert) const;
   bool Refuse(bool showDialogs, int contentId, const std::string &url);
+  // AddSite and AddRedirectedSite: a new row carries `redirectHops`.
+  bool AddSiteItem(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
+                   const TSiteWalkerCapabilities &capabilities, std::string_view url, std::int32_t redirectHops);
   void Tick(bool regular);
   void Launch(bool regular);
   void TickSoon();

@@ -22,6 +22,12 @@ class ISiteAdder {
   // queued the page.
   virtual bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                        const TSiteWalkerCapabilities &capabilities, std::string_view url) = 0;
+  // The target of a redirection that left a walker's site: added as AddSite
+  // does without dialogs, without forcing, appended, at the walker's own
+  // `level`; a new row remembers `redirectHops`, the redirections of the
+  // chain so far (TSiteItem::RedirectHops).
+  virtual bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities,
+                                 std::string_view url, std::int32_t redirectHops) = 0;
 };
 
 }  // namespace skimbolt

@@ -45,6 +45,10 @@ class TSiteItem : public TWalkCounters {
   ISiteWalkerControl *Walker = nullptr;  // set while a walker runs the site
   TSiteRow *ListItem = nullptr;          // the row showing the item, if any
   std::int32_t StackFactor = 2;
+  // Redirections of the chain that led to this site, when a walker's page
+  // redirected here (0 otherwise): its own walker counts on from there, so
+  // that a chain over ever new hosts ends at "AgentMaxRedirects".
+  std::int32_t RedirectHops = 0;
 
   // Stores the state. With a walker attached, the walker's own report is
   // refreshed and the row is left to it. Otherwise the row (when there is

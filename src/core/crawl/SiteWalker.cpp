@@ -45,7 +45,6 @@ constexpr int kMsgTypeRefused = 518;
 constexpr int kMsgCookie = 520;
 constexpr int kMsgRedirectHops = 8920;
 constexpr int kMsgRedirectPages = 8921;
-constexpr int kMsgRedirectSites = 8922;
 constexpr int kMsgCookiesRefused = 8923;
 constexpr int kMsgPageSkipped = 8926;
 
@@ -86,7 +85,8 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
   currentURL_ = startURL_ = item.URL;
   rootURI_ = TURI(currentURL_);
   siteLevel_ = item.Level;
-  if (rootURI_.IsValid()) AddPageFrom(rootURI_, currentURL_, false);
+  if (rootURI_.IsValid() && AddPageFrom(rootURI_, currentURL_, false) && item.RedirectHops > 0)
+    redirectHops_[rootURI_.GetFullURL()] = item.RedirectHops;
   retryLimit_ = capabilities_->AgentRetry;
   item.Walker = this;
 }
@@ -529,12 +529,8 @@ void TSiteWalker::FollowRedirect(bool newClient) {
         redirectHops_[full] = hops;
       }
       firstPage_ = false;
-    } else if (!mayAddSites_ || sitesAddedHere_ >= caps.WalkerDefaultMaxSite ||
-               siteLevel_ >= caps.WalkerDefaultDepthSite) {
-      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(kMsgRedirectSites),
-                                                {full, caps.WalkerDefaultMaxSite, caps.WalkerDefaultDepthSite}));
     } else {
-      OfferSite(target);
+      OfferRedirectedSite(full, hops);
     }
   }
   currentURL_ = urlBeforeFetch_;
@@ -597,10 +593,23 @@ void TSiteWalker::OfferSite(const TURI &uri) {
   }
 }
 
+void TSiteWalker::OfferRedirectedSite(const std::string &url, std::int32_t hops) {
+  // The site moved: its new address is walked as a site of the same level,
+  // neither counted against the site limit nor refused at the last level.
+  // A chain over ever new hosts is bounded by the redirections it carries
+  // from site to site (see FollowRedirect).
+  if (StopRequested() || !mayAddSites_) return;
+  try {
+    Synchronize([this, &url, hops] {
+      if (program_.SiteAdder && program_.SiteAdder->AddRedirectedSite(siteLevel_, *capabilities_, url, hops))
+        LogDetail(GetCatalogText(kMsgAddedSite) + url);
+    });
+  } catch (...) {
+  }
+}
+
 void TSiteWalker::AddFoundSite(const std::string &url) {
   if (!program_.SiteAdder) return;
-  // A site reached by a redirection is one level further, like a site of a
-  // link: a chain of redirections over new hosts ends at the site limits.
   const int level = std::min(siteLevel_ + 1, 255);
   if (!program_.SiteAdder->AddSite(false, false, false, -1, static_cast<std::uint8_t>(level), *capabilities_, url))
     return;

@@ -11,6 +11,7 @@
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Sha256.h"
 #include "text/ShellWords.h"
+#include "update/StoredVersion.h"
 #include "update/UpdateThreads.h"
 
 namespace skimbolt {
@@ -69,10 +70,17 @@ void TUpdateManager::RunStartupChecks() {
   const std::string stored = options_.GetString("Version");
   const std::string current = CurrentVersionText();
   options_.SetParameter("Version", current);
-  if (stored != current) {
-    RunPostUpdateSetup();
-  } else if (options_.GetBool("AutoUpdate")) {
-    CheckForUpdates(false);
+  // A very first start has nothing to set up or to tell: the window alone.
+  switch (CompareStoredVersion(stored, current)) {
+    case TStoredVersion::Unknown:
+      break;
+    case TStoredVersion::Older:
+      RunPostUpdateSetup();
+      break;
+    case TStoredVersion::Same:
+    case TStoredVersion::Newer:
+      if (options_.GetBool("AutoUpdate")) CheckForUpdates(false);
+      break;
   }
 }
 

@@ -38,9 +38,10 @@ class TUpdateManager {
   TUpdateManager &operator=(const TUpdateManager &) = delete;
 
   // The version bookkeeping of the start-up checks: stores the current
-  // version text in "Version"; a different stored text (a first start, or
-  // the first start after an update) runs the first-start step, an equal one
-  // runs the silent check when "AutoUpdate" is on.
+  // version text in "Version"; an older stored version (the first start
+  // after an update) runs the post-update step, the same or a newer one the
+  // silent check when "AutoUpdate" is on, and a very first start (no stored
+  // version) nothing.
   void RunStartupChecks();
   // The "Update" command (interactive) or the start-up check (silent).
   // Without an update server the interactive check says so and the silent

@@ -22,14 +22,15 @@
 #include <string_view>
 
 #include "platform/HttpClient.h"
+#include "version/BuildVersion.h"
 
 namespace skimbolt {
 
 class TOptions;
 
-inline constexpr std::string_view kUpdateProductVersion = "Skimbolt 1.2";  // the product block's name
-inline constexpr std::string_view kUpdateReleaseCode = "R003";             // this build's release
-inline constexpr std::string_view kUpdateFileVersion = "1.2.0.3";          // four-part version of this build
+inline constexpr std::string_view kUpdateProductVersion = kProductVersionText;  // the product block's name
+inline constexpr std::string_view kUpdateReleaseCode = kReleaseCode;            // this build's release
+inline constexpr std::string_view kUpdateFileVersion = kVersionFull;            // four-part version of this build
 inline constexpr std::string_view kInstallerPrefix = "Poldrake-update-";
 inline constexpr std::string_view kInstallerSuffix = ".run";             // download and install
 inline constexpr std::string_view kInstallerSuffixNoRestart = "_NR.run";  // download only
