@@ -4,6 +4,7 @@
 // texts turn it into "&"; task-dialog texts turn the two characters "\n"
 // into line breaks. Main thread (the catalog's current language).
 
+#include <QKeySequence>
 #include <QString>
 
 #include <initializer_list>
@@ -36,7 +37,9 @@ QString DialogText(int id, std::initializer_list<CatalogArg> args);
 QString AccessibleText(const QString &caption);
 // The screen tip of a command under the option "HintMode": 0 the caption in
 // bold over the description (the caption alone without one), 1 the caption
-// alone, any other value none. `caption` may hold mnemonic markers.
-QString ScreenTip(int hintMode, const QString &caption, const QString &description);
+// alone, any other value none. `caption` may hold mnemonic markers. A
+// command with a shortcut names it after its caption: "Execute (Ctrl+E)".
+QString ScreenTip(int hintMode, const QString &caption, const QString &description,
+                  const QKeySequence &shortcut = {});
 
 }  // namespace skimbolt::gui

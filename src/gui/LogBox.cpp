@@ -72,6 +72,10 @@ void TLogBox::SetColours(const QColor &background, const QColor &text) {
   p.setColor(QPalette::Base, background);
   p.setColor(QPalette::Text, text);
   setPalette(p);
+  // The program's style sheet is set again at every change of colour
+  // scheme and re-polishes every widget; a rule of the box's own is the one
+  // thing that re-polishing keeps, for the box and its viewport alike.
+  setStyleSheet(QStringLiteral("QListView#LogBox { background: %1; color: %2; }").arg(background.name(), text.name()));
 }
 
 }  // namespace skimbolt::gui

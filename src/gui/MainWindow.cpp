@@ -28,8 +28,10 @@
 #include <algorithm>
 
 #include "AboutBox.h"
+#include "AddressReport.h"
 #include "AlertRule.h"
 #include "ColorScheme.h"
+#include "DateText.h"
 #include "DesktopUrlOpener.h"
 #include "GuiEngine.h"
 #include "GuiText.h"
@@ -507,11 +509,7 @@ void TMainWindow::ApplyInterfaceTexts() {
     if (layout.Id == SelectAll || layout.Id == SelectNone || layout.Id == SelecInvert) caption = QString();
     action->setText(caption);
     action->setIconText(caption);
-    const QString title = AccessibleText(caption);
-    QString tip;
-    if (hintMode == 0 && layout.TipId) tip = QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), Label(layout.TipId).toHtmlEscaped());
-    else if (hintMode == 0 || hintMode == 1) tip = title;
-    action->setToolTip(tip);
+    action->setToolTip(ScreenTip(hintMode, caption, layout.TipId ? Label(layout.TipId) : QString(), action->shortcut()));
     action->setStatusTip(layout.TipId ? Label(layout.TipId) : QString());
   }
   ribbon_->SetTipsEnabled(hintMode == 0 || hintMode == 1);
@@ -645,8 +643,13 @@ void TMainWindow::UpdateActionStates() {
   const TActionContext c = ActionContext();
   for (const TActionEntry &layout : ActionTable()) Action(layout.Id)->setEnabled(ActionEnabled(layout, c));
   const int deleteId = DeleteSiteCaptionId(c.SelectedSites);
-  Action(DeleteSite)->setText(Caption(deleteId));
-  Action(DeleteSite)->setIconText(Caption(deleteId));
+  QAction *deleteSite = Action(DeleteSite);
+  if (deleteSite->text() != Caption(deleteId)) {
+    deleteSite->setText(Caption(deleteId));
+    deleteSite->setIconText(Caption(deleteId));
+    deleteSite->setToolTip(ScreenTip(engine_.Options().GetInt("HintMode"), Caption(deleteId),
+                                     Label(ActionSpec(DeleteSite).TipId), deleteSite->shortcut()));
+  }
   exportSitesButton_->setEnabled(c.RibbonEnabled && c.Sites > 0);
   exportImsButton_->setEnabled(c.RibbonEnabled && c.Ims > 0);
   importButton_->setEnabled(c.RibbonEnabled && !c.Walking && !c.Interrupted);
@@ -729,6 +732,8 @@ void TMainWindow::UpdateStatusBar() {
     }
     return;
   }
+  // A long operation shows its own state and progress (MainWindowBusy.cpp).
+  if (busyWork_ != TBusyWork::None) return;
   if (sessionJustReset_) {
     ResetStatusBar();
     return;
@@ -736,7 +741,7 @@ void TMainWindow::UpdateStatusBar() {
   if (driver.SessionAborted()) {
     // Stopped by the user: the session stays interrupted until Reinject or
     // a new session, and the state says so with the ways on in its tip.
-    progress_->hide();
+    ShowStopEnded();
     sbTime_->setEnabled(false);
     sbFound_->setEnabled(false);
     sbFound_->setText(found);
@@ -770,10 +775,16 @@ void TMainWindow::RebuildRecentSessions() {
   TMRUList &recent = engine_.Options().RecentSessions();
   if (!recent.Changed) return;
   recent.Changed = false;
+  const bool showDates = engine_.Options().GetBool("ShowDateSession");
+  const int dateFormat = engine_.Options().GetInt("FormatCompleteDate");
   QStringList entries;
   for (std::size_t i = 0; i < recent.Count(); ++i) {
     const TMRU *entry = recent.Item(i);
-    entries << QFileInfo(ToQ(entry->Path)).fileName();
+    QString text = QFileInfo(ToQ(entry->Path)).fileName();
+    // The file's date in the chosen complete-date format, when it is known.
+    if (const QDateTime date = DateTimeFromDays(entry->Date); showDates && date.isValid())
+      text += QStringLiteral(" - ") + CompleteDateText(date, dateFormat);
+    entries << text;
   }
   ribbon_->ApplicationMenu()->SetRecentEntries(
       entries, [this](int index) { session_->OpenRecent(static_cast<std::size_t>(index)); });
@@ -784,14 +795,6 @@ void TMainWindow::UpdateCaption() {
   if (!startupPending_ && !sessionFile_.isEmpty()) caption += QStringLiteral(" : ") + QFileInfo(sessionFile_).fileName();
   setWindowTitle(caption);
   setAccessibleName(caption);
-}
-
-void TMainWindow::SetLongWork(bool running) {
-  longWork_ = running;
-  UpdateActionStates();
-  progress_->setRange(0, running ? 0 : 100);
-  progress_->setValue(running ? 0 : 100);
-  progress_->setVisible(running);
 }
 
 void TMainWindow::SetSessionFileName(const QString &path) {
@@ -833,7 +836,9 @@ void TMainWindow::StartNewSession() {
   logBox_->ClearLog();
   sessionFile_.clear();
   sessionJustReset_ = true;
-  ResetStatusBar();
+  // During a long operation the status bar keeps its progress; it shows
+  // "Ready" when the operation ends.
+  if (busyWork_ == TBusyWork::None) ResetStatusBar();
   RefreshAll();
 }
 
@@ -974,8 +979,8 @@ void TMainWindow::ReapplySiteViewStyle() {
   siteIcons_->doItemsLayout();
 }
 
-void TMainWindow::OpenMakerPage(int pageId, const char *component) {
-  urlOpener_->OpenUrl(DecorateLink(GetCatalogText(pageId), component));
+void TMainWindow::OpenMakerPage(int pageId, const char *component, TAction command) {
+  OpenAddressOrReport(this, *urlOpener_, DecorateLink(GetCatalogText(pageId), component), Action(command)->text());
 }
 
 void TMainWindow::ShowAbout() {
@@ -1007,7 +1012,7 @@ void TMainWindow::RunAction(TAction action) {
       const std::string target = action == Explore ? engine_.Sites().Item(row).URL
                                                    : engine_.Sites().Row(row).SubItems[TSiteTableModel::kScannedPageColumn - 1];
       // The address may be in the code page of the page it came from.
-      if (target != "-") urlOpener_->OpenUrl(MixedTextToUtf8(target));
+      if (target != "-") OpenAddressOrReport(this, *urlOpener_, MixedTextToUtf8(target), Action(action)->text());
       break;
     }
     case SelectAll: siteReport_->selectAll(); break;
@@ -1034,11 +1039,11 @@ void TMainWindow::RunAction(TAction action) {
     case ViewStyleSmallIcon: SetSiteViewStyle(TSiteViewStyle::SmallIcon); break;
     case ViewStyleList: SetSiteViewStyle(TSiteViewStyle::List); break;
     case ViewStyleReport: SetSiteViewStyle(TSiteViewStyle::Report); break;
-    case Help: OpenMakerPage(3218, "Help"); break;
-    case HomePage: OpenMakerPage(3219, "HomePage"); break;
-    case Support: OpenMakerPage(3220, "Support"); break;
-    case Solutions: OpenMakerPage(3221, "Solutions"); break;
-    case CLUF: OpenMakerPage(3222, "CLUF"); break;
+    case Help: OpenMakerPage(3218, "Help", Help); break;
+    case HomePage: OpenMakerPage(3219, "HomePage", HomePage); break;
+    case Support: OpenMakerPage(3220, "Support", Support); break;
+    case Solutions: OpenMakerPage(3221, "Solutions", Solutions); break;
+    case CLUF: OpenMakerPage(3222, "CLUF", CLUF); break;
     case About: ShowAbout(); break;
     case WhatsNew: ShowWhatsNew(); break;
     default:
@@ -1094,6 +1099,8 @@ void TMainWindow::RunStartupChecks() {
   updates_->RunStartupChecks();
   startupPending_ = false;
   UpdateCaption();
+  // Last of all, the last session when "AutoOpenSession" asks for it.
+  if (openLastSession_) session_->OpenLastSessionAtStartup();
 }
 
 void TMainWindow::closeEvent(QCloseEvent *event) {
@@ -1102,7 +1109,11 @@ void TMainWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     return;
   }
-  if (!ConfirmCloseSession() || !updates_->QueryClose()) {
+  // An update waiting to be installed with a restart has the say: its
+  // countdown ends in the installer (closing goes on without a question about
+  // the session) or in a refusal. Otherwise the session's question.
+  const bool installing = updates_->Downloaded() && updates_->RestartRequested();
+  if (installing ? !updates_->QueryClose() : !ConfirmCloseSession()) {
     event->ignore();
     return;
   }

@@ -6,6 +6,7 @@
 // walk runs; the language and colour-scheme appliers; closing. Main thread.
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "ActionTable.h"
+#include "BusyWork.h"
 #include "GuiCrawlAlerts.h"
 
 class QAction;
@@ -78,11 +80,19 @@ class TMainWindow final : public QMainWindow {
   void SetSessionFileName(const QString &path);
   // The start-up checks run once, 500 ms after the first show.
   void SetStartupChecks(bool enabled) { startupPending_ = enabled; }
+  // The start-up checks end by opening the last session when
+  // "AutoOpenSession" asks for it (not when a session file was given).
+  void SetOpenLastSessionAtStartup(bool enabled) { openLastSession_ = enabled; }
   // Adds a site without dialog (the demo session, a command-line URL).
   bool AddSiteQuietly(const QString &url);
 
-  // While a long operation runs: the ribbon disabled, the progress shown.
-  void SetLongWork(bool running);
+  // While a long operation runs: the ribbon disabled, its state text and
+  // progress in the status bar; TBusyWork::None ends it.
+  void SetLongWork(TBusyWork work);
+  TBusyWork LongWork() const { return busyWork_; }
+  // A step of the running operation's counter (0 to 100): the bar follows
+  // and the window repaints.
+  void ShowLongWorkProgress(double percent);
   TSessionCommands &Session() { return *session_; }
 
   TGuiCrawlAlerts &Alerts() { return alerts_; }
@@ -127,11 +137,13 @@ class TMainWindow final : public QMainWindow {
   void RebuildRecentSessions();
   void UpdateCaption();
   void RunStartupChecks();
-  void OpenMakerPage(int pageId, const char *component);
+  void OpenMakerPage(int pageId, const char *component, TAction command);
   void SetRefreshInterval(int milliseconds);
   void ShowAbout();
   void ShowWhatsNew();
   std::vector<int> SelectedRows() const;
+  // After a user Stop: the termination bar shown full a moment, then hidden.
+  void ShowStopEnded();
 
   TGuiEngine &engine_;
   TGuiCrawlAlerts alerts_;
@@ -199,6 +211,7 @@ class TMainWindow final : public QMainWindow {
   std::chrono::steady_clock::time_point lastRefresh_{};
   QTimer *refreshTimer_ = nullptr;
   bool startupPending_ = false;
+  bool openLastSession_ = false;
   bool shownOnce_ = false;
   bool sessionJustReset_ = true;
   bool closing_ = false;
@@ -206,6 +219,15 @@ class TMainWindow final : public QMainWindow {
   bool wasActive_ = false;
   QString sessionFile_;
   bool longWork_ = false;
+  TBusyWork busyWork_ = TBusyWork::None;
+  struct TStateField {
+    QString Text;
+    QPixmap Icon;
+    bool Enabled = false;
+  } savedState_;
+  int shownProgress_ = -1;
+  std::chrono::steady_clock::time_point lastProgressPaint_{};
+  bool stopBarHeld_ = false;
   std::unique_ptr<TSessionCommands> session_;
 };
 

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "DateText.h"
 #include "GuiText.h"
 #include "ProgramVersion.h"
 #include "TaskDialog.h"
@@ -78,16 +79,7 @@ const TPageButton &PageButton(int page) {
 // The caption of processor box n: the catalog lists CPU 0..7, then CPU 15..8.
 int ProcessorCaption(int n) { return n < 8 ? 2059 + n : 2067 + (15 - n); }
 
-QString DateEntry(int format) {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale;
-  switch (format) {
-    case 0: return locale.toString(now, QLocale::ShortFormat);
-    case 1: return locale.toString(now, QLocale::LongFormat);
-    case 2: return locale.toString(now.date(), QLocale::ShortFormat);
-    default: return locale.toString(now.date(), QLocale::LongFormat);
-  }
-}
+QString DateEntry(int format) { return CompleteDateText(QDateTime::currentDateTime(), format); }
 
 QString ObjectName(const TOptionControl &control) { return ToQ(control.Key); }
 

@@ -46,6 +46,8 @@ TSessionCommands::TSessionCommands(TMainWindow &window, TGuiEngine &engine, bool
       exports_(std::make_unique<TExportOperations>(engine.Program(), engine.Templates(), *dialogs_, *clipboard_)) {
   // The session's reset also clears the walk, the views, the log and the status bar.
   operations_->SetOnReset([&window] { window.StartNewSession(); });
+  // Reading and writing sites steps the status bar's progress.
+  operations_->SetOnProgress([&window](double percent) { window.ShowLongWorkProgress(percent); });
 }
 
 TSessionCommands::~TSessionCommands() = default;
@@ -80,15 +82,15 @@ bool TSessionCommands::Handles(TAction action) {
 }
 
 template <typename TWork>
-void TSessionCommands::Frame(TWork &&work) {
+void TSessionCommands::Frame(TBusyWork kind, TWork &&work) {
   busy_ = true;
-  window_.SetLongWork(true);
+  window_.SetLongWork(kind);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   work();
   QApplication::restoreOverrideCursor();
   busy_ = false;
-  window_.SetLongWork(false);
+  window_.SetLongWork(TBusyWork::None);
   window_.SetSessionFileName(ToQ(operations_->CurrentFile()));
   // Pasted, cut, imported or loaded rows: the icon views place them anew.
   window_.ReapplySiteViewStyle();
@@ -108,28 +110,33 @@ bool TSessionCommands::Run(TAction action) {
   if (busy_) return true;
   TSessionOperations &ops = *operations_;
   switch (action) {
-    case NewSession: Frame([&] { ops.NewSession(); }); break;
-    case OpenSession: Frame([&] { ops.OpenSession(); }); break;
-    case AddSession: Frame([&] { ops.AddSession(); }); break;
-    case SaveSession: Frame([&] { ops.SaveSession(); }); break;
-    case SaveSessionAs: Frame([&] { ops.SaveSessionAs(); }); break;
+    case NewSession:
+      // Only a question and a reset: no work to show.
+      ops.NewSession();
+      window_.SetSessionFileName(ToQ(ops.CurrentFile()));
+      window_.RefreshAll();
+      break;
+    case OpenSession: Frame(TBusyWork::OpeningSession, [&] { ops.OpenSession(); }); break;
+    case AddSession: Frame(TBusyWork::OpeningSession, [&] { ops.AddSession(); }); break;
+    case SaveSession: Frame(TBusyWork::SavingSession, [&] { ops.SaveSession(); }); break;
+    case SaveSessionAs: Frame(TBusyWork::SavingSession, [&] { ops.SaveSessionAs(); }); break;
     case CopySite:
       SelectionToRows();
-      Frame([&] { ops.CopySite(); });
+      Frame(TBusyWork::CopyingSites, [&] { ops.CopySite(); });
       break;
     case CutSite:
       SelectionToRows();
-      Frame([&] { ops.CutSite(); });
+      Frame(TBusyWork::CuttingSites, [&] { ops.CutSite(); });
       break;
     case PasteSite:
       SelectionToRows();
       // The pasted sites go where the first selected row was; the selection goes.
       if (QItemSelectionModel *selection = window_.SiteReportView()->selectionModel()) selection->clearSelection();
-      Frame([&] { ops.PasteSite(); });
+      Frame(TBusyWork::PastingSites, [&] { ops.PasteSite(); });
       break;
-    case ReinjectSite: Frame([&] { ops.ReinjectSite(); }); break;
-    case ImportSiteAsText: Frame([&] { ops.ImportSiteAsText(); }); break;
-    default: Frame([&] { RunExport(action); }); break;
+    case ReinjectSite: Frame(TBusyWork::AddingSites, [&] { ops.ReinjectSite(); }); break;
+    case ImportSiteAsText: Frame(TBusyWork::AddingSites, [&] { ops.ImportSiteAsText(); }); break;
+    default: Frame(TBusyWork::Exporting, [&] { RunExport(action); }); break;
   }
   return true;
 }
@@ -166,7 +173,7 @@ void TSessionCommands::OpenRecent(std::size_t index) {
   const TMRU *entry = engine_.Options().RecentSessions().Item(index);
   if (!entry) return;
   const std::string path = entry->Path;
-  Frame([&] { operations_->OpenRecentSession(path); });
+  Frame(TBusyWork::OpeningSession, [&] { operations_->OpenRecentSession(path); });
 }
 
 bool TSessionCommands::OpenFromCommandLine(const QString &argument) {
@@ -175,14 +182,14 @@ bool TSessionCommands::OpenFromCommandLine(const QString &argument) {
   const QString local = url.isLocalFile() ? url.toLocalFile() : argument;
   const std::string path = FromQ(QFileInfo(local).absoluteFilePath());
   bool opened = false;
-  Frame([&] { opened = operations_->OpenRecentSession(path); });
+  Frame(TBusyWork::OpeningSession, [&] { opened = operations_->OpenRecentSession(path); });
   return opened;
 }
 
 bool TSessionCommands::OpenLastSessionAtStartup() {
   if (busy_) return false;
   bool opened = false;
-  Frame([&] { opened = operations_->OpenLastSessionAtStartup(); });
+  Frame(TBusyWork::OpeningSession, [&] { opened = operations_->OpenLastSessionAtStartup(); });
   return opened;
 }
 

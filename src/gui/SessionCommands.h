@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ActionTable.h"
+#include "BusyWork.h"
 
 class QWidget;
 
@@ -60,7 +61,7 @@ class TSessionCommands {
 
  private:
   template <typename TWork>
-  void Frame(TWork &&work);
+  void Frame(TBusyWork kind, TWork &&work);
   // The view's selection into the site rows' selected flags, which the
   // clipboard commands read.
   void SelectionToRows();

@@ -7,12 +7,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +38,8 @@ constexpr int kSliderLabelIds[4] = {401, 402, 403, 404};
 constexpr const char *kAllowedKeys[4] = {"WalkerAllowedDepthSite", "WalkerAllowedMaxSite", "WalkerAllowedDepthPage",
                                          "WalkerAllowedMaxPage"};
 constexpr int kEditHelpPageId = 3230;
+// What the address box of a new site starts with.
+constexpr const char *kNewAddressText = "http://";
 
 QCheckBox *Check(QWidget *parent, int id, const char *name) {
   auto *box = new QCheckBox(Caption(id), parent);
@@ -127,6 +131,11 @@ void TSiteDialog::BuildControls() {
   urlValue_->setMinimumWidth(380);
   urlValue_->setAccessibleName(AccessibleText(Label(406)).remove(QLatin1Char(':')).trimmed());
   urlLabel_->setBuddy(urlValue_);
+  // Enter submits the address as shown, the completion that the box has
+  // added to what was typed included: one Enter, not one to take the
+  // completion and another for OK.
+  urlValue_->installEventFilter(this);
+  urlValue_->lineEdit()->installEventFilter(this);
   urlRow->addWidget(urlLabel_);
   urlRow->addWidget(urlValue_, 1);
   miscLayout->addLayout(urlRow);
@@ -374,11 +383,36 @@ bool TSiteDialog::Execute() {
     notice.SetButtons({kTaskOk});
     ShowAlert(options_, "AlertOnMultiSite", notice, 68, kTaskOk);
   }
+  // Typing goes to the address at once: after the "http://" of a new site,
+  // over the whole address of another.
+  // (Once the dialog shows: a hidden window takes no focus.)
+  if (urlValue_->isEnabled()) {
+    QTimer::singleShot(0, urlValue_, [this] {
+      urlValue_->setFocus(Qt::OtherFocusReason);
+      QLineEdit *edit = urlValue_->lineEdit();
+      if (edit->text() == QLatin1String(kNewAddressText))
+        edit->end(false);
+      else
+        edit->selectAll();
+    });
+  }
   const bool accepted = exec() == QDialog::Accepted;
   url_ = urlValue_->currentText().trimmed();
   if (accepted) SaveToSnapshot();
   options_.RecentUrls().RemovePlaceholder();
   return accepted;
+}
+
+bool TSiteDialog::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress || !urlValue_ || (watched != urlValue_ && watched != urlValue_->lineEdit()))
+    return QDialog::eventFilter(watched, event);
+  const auto *key = static_cast<QKeyEvent *>(event);
+  const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                     (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!enter) return QDialog::eventFilter(watched, event);
+  QPushButton *ok = buttons_->findChild<QPushButton *>(QStringLiteral("OKButton"));
+  if (ok && ok->isEnabled()) ok->click();
+  return true;
 }
 
 }  // namespace skimbolt::gui

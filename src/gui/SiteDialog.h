@@ -44,6 +44,10 @@ class TSiteDialog final : public QDialog {
   bool Execute();
   QString Url() const { return url_; }
 
+ protected:
+  // Enter in the address box is OK.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   void BuildControls();
   void LoadFromSnapshot();

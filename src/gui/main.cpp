@@ -210,7 +210,8 @@ int main(int argc, char *argv[]) {
       w->Session().OpenFromCommandLine(ToQ(file));
     });
   } else {
-    QTimer::singleShot(0, window.get(), [w = window.get()] { w->Session().OpenLastSessionAtStartup(); });
+    // After the start-up checks, as their last step.
+    window->SetOpenLastSessionAtStartup(true);
   }
   Pause(400);
   splash.close();

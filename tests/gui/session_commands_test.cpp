@@ -101,12 +101,14 @@ class SessionCommandsTest : public guitest::TMainWindowFixture {
     window->Action(action)->trigger();
     EXPECT_TRUE(WaitFor([&] { return script.Done() && !window->Session().Busy(); }, 10s));
   }
-  // The recent-sessions pane's entries, as their accessible names.
+  // The recent-sessions pane's entries, as the file names of their
+  // accessible names (a date may follow).
   QStringList RecentEntries() const {
     QStringList names;
-    for (auto *button : window->Ribbon()->ApplicationMenu()->findChildren<QToolButton *>())
-      if (!button->accessibleName().isEmpty() && button->accessibleName().endsWith(QStringLiteral(".vorx")))
-        names << button->accessibleName();
+    for (auto *button : window->Ribbon()->ApplicationMenu()->findChildren<QToolButton *>()) {
+      const QString name = button->accessibleName();
+      if (const qsizetype end = name.indexOf(QStringLiteral(".vorx")); end > 0) names << name.left(end + 5);
+    }
     return names;
   }
 
@@ -201,7 +203,7 @@ TEST_F(SessionCommandsTest, SaveNewOpenAndTheRecentPane) {
   ASSERT_EQ(engine->Sites().Count(), 0u);
   auto recentButton = [&]() -> QToolButton * {
     for (auto *button : window->Ribbon()->ApplicationMenu()->findChildren<QToolButton *>())
-      if (button->accessibleName() == QStringLiteral("walk.vorx")) return button;
+      if (button->accessibleName().startsWith(QStringLiteral("walk.vorx"))) return button;
     return nullptr;
   };
   ASSERT_NE(recentButton(), nullptr);

@@ -49,6 +49,11 @@ int SessionLoadErrorContentId(TVORXError error) {
 TSessionOperations::TSessionOperations(TProgram &program, ISessionDialogs &dialogs, IClipboard &clipboard)
     : program_(program), dialogs_(dialogs), clipboard_(*program.Options, clipboard) {}
 
+void TSessionOperations::SetOnProgress(std::function<void(double)> onProgress) {
+  onProgress_ = std::move(onProgress);
+  clipboard_.SetProgressListener(onProgress_);
+}
+
 void TSessionOperations::Notify(std::string_view option, int titleId, int instructionId, int contentId,
                                 int checkBoxId) {
   TOptions &options = *program_.Options;
@@ -122,6 +127,7 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
   TOptions &options = *program_.Options;
   if (!append) ResetSession();
   TVORXFileManager manager(options);
+  manager.SetProgressListener(onProgress_);
   const bool repair = options.GetBool("TryToCorrectVORX");
   {
     TRunning running(running_);
@@ -152,6 +158,7 @@ bool TSessionOperations::AppendSession(const std::string &path) { return LoadInt
 
 bool TSessionOperations::SaveSessionTo(const std::string &path) {
   TVORXFileManager manager(*program_.Options);
+  manager.SetProgressListener(onProgress_);
   manager.Description = description_;
   {
     TRunning running(running_);

@@ -29,6 +29,9 @@ class TSessionOperations {
   // Runs at every reset, after the session's own state is cleared (the walk
   // flags of the crawl driver, the views, the log).
   void SetOnReset(std::function<void()> onReset) { onReset_ = std::move(onReset); }
+  // Told of every step of a read or a write of sites (file or clipboard),
+  // 0 to 100.
+  void SetOnProgress(std::function<void(double)> onProgress);
 
   // The file last opened or saved; empty for a new session.
   const std::string &CurrentFile() const noexcept { return currentFile_; }
@@ -112,6 +115,7 @@ class TSessionOperations {
   ISessionDialogs &dialogs_;
   TVORXClipBoardManager clipboard_;
   std::function<void()> onReset_;
+  std::function<void(double)> onProgress_;
   std::string currentFile_;
   TSessionDescription description_;
   bool running_ = false;

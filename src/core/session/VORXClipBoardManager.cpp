@@ -6,17 +6,21 @@
 
 namespace skimbolt {
 
-TVORXError TVORXClipBoardManager::CopyToClipboard(const TSiteList &sites) {
+TVORXError TVORXClipBoardManager::Hold(const std::string &document) {
   SetError(TVORXError::None);
-  const std::string document = BuildDocument(sites, true, false, false);
   clipboard_.Clear();
   if (!clipboard_.SetText(document)) SetError(TVORXError::CannotWrite);
   return ErrorCode();
 }
 
+TVORXError TVORXClipBoardManager::CopyToClipboard(const TSiteList &sites) {
+  return Hold(BuildDocument(sites, true, false, false));
+}
+
 TVORXError TVORXClipBoardManager::CutToClipboard(TSiteList &sites) {
+  // One document, built once (its progress runs once), held and read back.
   const std::string document = BuildDocument(sites, true, false, false);
-  if (CopyToClipboard(sites) != TVORXError::None) return ErrorCode();
+  if (Hold(document) != TVORXError::None) return ErrorCode();
   const auto held = clipboard_.GetText();
   if (!held || *held != document) {
     SetError(TVORXError::CannotWrite);

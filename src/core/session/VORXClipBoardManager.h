@@ -39,6 +39,8 @@ class TVORXClipBoardManager : public TVORXManager {
   bool HoldsSession() const { return held_.has_value(); }
 
  private:
+  // Puts `document` on the clipboard in place of what it held.
+  TVORXError Hold(const std::string &document);
   IClipboard &clipboard_;
   std::optional<std::string> held_;
 };

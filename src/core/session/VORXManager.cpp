@@ -110,6 +110,7 @@ std::string TVORXManager::BuildDocument(const TSiteList &sites, bool selectedOnl
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     if (!selectedOnly || sites.Row(i).Selected) WriteSite(out, sites.Item(i));
     saveProgress_ += step;
+    Publish(saveProgress_);
   }
   WriteVORXLine(out, 2, "</SiteList>");
   WriteVORXLine(out, 1, "</VORX>");
@@ -251,6 +252,7 @@ std::size_t TVORXManager::AddSites(const TVORXDocument &document, ISiteAdder &ad
       error_ = TVORXError::Repairable;
     }
     loadProgress_ += step;
+    Publish(loadProgress_);
   }
   loadProgress_ = 100;
   return added;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ class TVORXManager {
   TVORXError ErrorCode() const noexcept { return error_; }
   double SaveProgress() const noexcept { return saveProgress_; }
   double LoadProgress() const noexcept { return loadProgress_; }
+  // Told of every step of either counter (0 to 100), so that a window can
+  // show it and repaint between steps; empty: nobody listens.
+  void SetProgressListener(std::function<void(double)> listener) { progressListener_ = std::move(listener); }
 
   // Description written by files and read from them.
   TSessionDescription Description;
@@ -95,8 +99,13 @@ class TVORXManager {
  private:
   void WriteSite(std::string &out, const TSiteItem &item) const;
 
+  void Publish(double progress) const {
+    if (progressListener_) progressListener_(progress);
+  }
+
   TOptions &options_;
   TVORXError error_ = TVORXError::None;
+  std::function<void(double)> progressListener_;
   double saveProgress_ = 0;
   double loadProgress_ = 0;
 };

@@ -1,0 +1,26 @@
+#include "AddressReport.h"
+
+#include "GuiText.h"
+#include "TaskDialog.h"
+#include "platform/UrlOpener.h"
+
+namespace skimbolt::gui {
+
+namespace {
+constexpr int kUnopenedInstructionId = 8450, kUnopenedContentId = 8451;
+}
+
+bool OpenAddressOrReport(QWidget *parent, IUrlOpener &opener, std::string_view address, const QString &title) {
+  if (opener.OpenUrl(address)) return true;
+  TTaskDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("UnopenedAddressDlg"));
+  dialog.SetTitle(AccessibleText(title));
+  dialog.SetInstruction(DialogText(kUnopenedInstructionId));
+  dialog.SetContent(DialogText(kUnopenedContentId, {address}));
+  dialog.SetIcon(TTaskIcon::Warning);
+  dialog.SetButtons({kTaskOk});
+  dialog.Execute();
+  return false;
+}
+
+}  // namespace skimbolt::gui
