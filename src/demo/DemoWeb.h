@@ -1,7 +1,9 @@
 #pragma once
 // The bundled demo web: a few small static sites, each served on its own
 // loopback address, described by a manifest (data/demo/manifest.txt) so that
-// no page needs code. skimbolt-cli --demo starts it, walks it and stops it.
+// no page needs code. Both programs start it for their --demo run (the
+// command-line program walks it and stops it; the desktop program walks it
+// in its window).
 //
 // The server is deliberately tiny: HTTP/1.1 GET and HEAD, one request per
 // connection (every answer closes it), fixed bodies from the bundled data,
@@ -15,50 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace skimbolt::cli {
+#include "DemoManifest.h"
 
-struct TDemoSite {
-  std::string Name;     // short name used by the manifest ("a")
-  std::string Address;  // dotted IPv4 address inside 127.0.0.0/8
-  std::string Title;
-};
-
-struct TDemoPage {
-  std::string Site;       // name of its site
-  std::string Path;       // request path, beginning with "/" (query included when given)
-  int Status = 200;
-  std::string MediaType;  // Content-Type; "-" for none
-  std::string BodyFile;   // relative to the demo folder; "-" for an empty body
-  std::string Location;   // redirection target: a path of the same site or a full URL
-};
-
-struct TDemoManifest {
-  std::vector<TDemoSite> Sites;
-  std::vector<TDemoPage> Pages;
-  std::string StartSite;
-  std::string StartPath = "/";
-
-  const TDemoSite *FindSite(std::string_view name) const;
-};
-
-// A manifest or a demo file that cannot be used; the message names the line.
-class EDemoWeb : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Reads the manifest text (format in data/demo/manifest.txt). Throws EDemoWeb
-// on a malformed line, an unknown site, an address outside 127.0.0.0/8, a
-// duplicate site or page, or a missing start line.
-TDemoManifest ParseDemoManifest(std::string_view text);
-
-// True for a dotted IPv4 literal inside 127.0.0.0/8 (no host name accepted).
-bool IsLoopbackAddress(std::string_view address);
+namespace skimbolt::demo {
 
 // One answer of the demo web, before it is put on the wire.
 struct TDemoAnswer {
@@ -124,4 +89,4 @@ class TDemoWeb {
 // Location, Connection: close) and, unless `head`, the body.
 std::string FormatDemoResponse(const TDemoAnswer &answer, bool head);
 
-}  // namespace skimbolt::cli
+}  // namespace skimbolt::demo
