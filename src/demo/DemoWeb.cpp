@@ -1,18 +1,9 @@
 #include "DemoWeb.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <httplib.h>
 #include <chrono>
 #include <csignal>
-#include <cstring>
+#include <ctime>
 
 #include "DemoText.h"
 #include "platform/EmbeddedData.h"
@@ -24,34 +15,14 @@ namespace {
 
 constexpr std::string_view kDemoFolder = "demo/";
 constexpr std::string_view kManifestPath = "demo/manifest.txt";
-// A request head larger than this is answered 400 and the connection closed.
-constexpr std::size_t kMaxRequestHead = 16 * 1024;
-// A connection that does not complete its request in this time is dropped.
-constexpr auto kConnectionDeadline = std::chrono::seconds(10);
-constexpr std::size_t kMaxConnections = 64;
-
-
-
-
-
-std::string_view ReasonPhrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 410: return "Gone";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-  }
-}
+// A connection that does not send its request in this time is dropped.
+constexpr std::time_t kReadTimeoutSeconds = 10;
+// Requests of one site served at once; the demo has one walker per site, so
+// a few are plenty and the demo costs few threads.
+constexpr std::size_t kWorkersPerSite = 2;
+// Stop asks each server to end until its thread has ended (a server asked
+// before it listens would not hear it); this is the wait between asks.
+constexpr std::chrono::milliseconds kStopPoll{5};
 
 void IgnoreSigPipe() {
   // A client that hangs up while we write must not end the program.
@@ -62,49 +33,38 @@ void IgnoreSigPipe() {
   (void)done;
 }
 
-}  // namespace
-
-std::string FormatDemoResponse(const TDemoAnswer &answer, bool head) {
-  std::string out = "HTTP/1.1 " + std::to_string(answer.Status) + " " + std::string(ReasonPhrase(answer.Status)) + "\r\n";
-  if (!answer.MediaType.empty()) out += "Content-Type: " + answer.MediaType + "\r\n";
-  if (!answer.Location.empty()) out += "Location: " + answer.Location + "\r\n";
-  out += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\n";
-  out += "Connection: close\r\n\r\n";
-  if (!head) out += answer.Body;
-  return out;
+TDemoAnswer BadRequest() {
+  TDemoAnswer answer;
+  answer.Status = 400;
+  answer.MediaType = "text/plain";
+  answer.Body = "Bad request\n";
+  return answer;
 }
 
-// ---- Server ----
+}  // namespace
+
+// One site's listener: its server (which keeps its own pool of request
+// threads) and the worker thread that runs its accept loop. It never calls
+// the main thread, so it is given no call queue.
+class TDemoWeb::TServeThread final : public TWorkerThread {
+ public:
+  explicit TServeThread(httplib::Server &server)
+      : TWorkerThread(std::shared_ptr<TMainThreadCallQueue>()), server_(server) {}
+  ~TServeThread() override { StopAndWait(); }
+
+ protected:
+  void Execute() override { server_.listen_after_bind(); }
+
+ private:
+  httplib::Server &server_;
+};
 
 struct TDemoWeb::TListener {
   std::string Site;
   std::string Address;
   std::uint16_t Port = 0;
-  int Fd = -1;
-};
-
-struct TDemoWeb::TConnection {
-  int Fd = -1;
-  std::string Site;
-  std::string Input;
-  std::string Output;
-  std::size_t Written = 0;
-  bool Answered = false;
-  std::chrono::steady_clock::time_point Deadline;
-};
-
-// The poll loop on a worker thread of its own. It serves sockets only and
-// never calls the main thread, so it is given no call queue.
-class TDemoWeb::TServeThread final : public TWorkerThread {
- public:
-  explicit TServeThread(TDemoWeb &web) : TWorkerThread(std::shared_ptr<TMainThreadCallQueue>()), web_(web) {}
-  ~TServeThread() override { StopAndWait(); }
-
- protected:
-  void Execute() override { web_.Loop(); }
-
- private:
-  TDemoWeb &web_;
+  httplib::Server Server;
+  std::unique_ptr<TServeThread> Thread;
 };
 
 TDemoWeb::TDemoWeb(TDemoManifest manifest, TFileSource files) : manifest_(std::move(manifest)) {
@@ -119,45 +79,54 @@ TDemoWeb::TDemoWeb(TDemoManifest manifest, TFileSource files) : manifest_(std::m
     bodies_.push_back(std::move(body));
   }
 
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) throw EDemoWeb(std::string("eventfd: ") + std::strerror(errno));
+  // Every site is bound before any serves: a page may name any site's port.
+  for (const TDemoSite &site : manifest_.Sites) {
+    if (!IsLoopbackAddress(site.Address)) throw EDemoWeb("address " + site.Address + " is not a loopback address");
+    auto listener = std::make_unique<TListener>();
+    listener->Site = site.Name;
+    listener->Address = site.Address;
+    httplib::Server &server = listener->Server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerSite); };
+    server.set_keep_alive_max_count(1);  // one request per connection, as the walker expects
+    server.set_read_timeout(kReadTimeoutSeconds, 0);
+    server.set_pre_routing_handler([this, name = site.Name](const httplib::Request &request,
+                                                            httplib::Response &response) -> httplib::Server::HandlerResponse {
+      Serve(name, request.method, request.target, response);
+      return httplib::Server::HandlerResponse::Handled;
+    });
+    // Requests the server refuses before they reach Serve (a malformed request line).
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request &, httplib::Response &response) -> httplib::Server::HandlerResponse {
+          if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+          const TDemoAnswer answer = BadRequest();
+          response.set_content(answer.Body, answer.MediaType.c_str());
+          return httplib::Server::HandlerResponse::Handled;
+        }));
+    const int port = server.bind_to_any_port(site.Address);
+    if (port <= 0) throw EDemoWeb(site.Address + ": cannot listen on this address");
+    listener->Port = static_cast<std::uint16_t>(port);
+    listeners_.push_back(std::move(listener));
+  }
   try {
-    for (const TDemoSite &site : manifest_.Sites) {
-      if (!IsLoopbackAddress(site.Address)) throw EDemoWeb("address " + site.Address + " is not a loopback address");
-      auto listener = std::make_unique<TListener>();
-      listener->Site = site.Name;
-      listener->Address = site.Address;
-      listener->Fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      if (listener->Fd < 0) throw EDemoWeb(std::string("socket: ") + std::strerror(errno));
-      listeners_.push_back(std::move(listener));
-      TListener &l = *listeners_.back();
-      const int yes = 1;
-      setsockopt(l.Fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_port = 0;
-      inet_pton(AF_INET, site.Address.c_str(), &address.sin_addr);
-      if (bind(l.Fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(l.Fd, 64) != 0)
-        throw EDemoWeb(site.Address + ": " + std::strerror(errno));
-      socklen_t length = sizeof address;
-      getsockname(l.Fd, reinterpret_cast<sockaddr *>(&address), &length);
-      l.Port = ntohs(address.sin_port);
+    for (auto &listener : listeners_) {
+      listener->Thread = std::make_unique<TServeThread>(listener->Server);
+      listener->Thread->Start();
     }
   } catch (...) {
-    for (auto &listener : listeners_) close(listener->Fd);
-    listeners_.clear();
-    close(wakeFd_);
-    wakeFd_ = -1;
-    throw;
-  }
-  thread_ = std::make_unique<TServeThread>(*this);
-  try {
-    thread_->Start();
-  } catch (...) {
-    thread_.reset();
     Stop();
     throw;
   }
+}
+
+void TDemoWeb::Serve(const std::string &site, const std::string &method, const std::string &target,
+                     httplib::Response &response) const {
+  // Only origin-form targets ("/path?query") name a page of this site.
+  const TDemoAnswer answer = target.empty() || target[0] != '/' ? BadRequest() : Answer(site, method, target);
+  requests_.fetch_add(1);
+  response.status = answer.Status;
+  if (!answer.Location.empty()) response.set_header("Location", answer.Location);
+  if (!answer.MediaType.empty()) response.set_header("Content-Type", answer.MediaType);
+  response.body = answer.Body;
 }
 
 TDemoWeb::~TDemoWeb() { Stop(); }
@@ -170,23 +139,13 @@ std::unique_ptr<TDemoWeb> TDemoWeb::StartBundled() {
   });
 }
 
-void TDemoWeb::Wake() {
-  const std::uint64_t one = 1;
-  if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
-}
-
 void TDemoWeb::Stop() {
-  if (!stopping_.exchange(true)) Wake();
-  if (thread_) {
-    thread_->WaitFor();
-    thread_.reset();
+  for (auto &listener : listeners_) {
+    if (!listener->Thread) continue;
+    do listener->Server.stop();
+    while (!listener->Thread->WaitFor(kStopPoll));
+    listener->Thread.reset();
   }
-  for (auto &connection : connections_) close(connection->Fd);
-  connections_.clear();
-  for (auto &listener : listeners_) close(listener->Fd);
-  listeners_.clear();
-  if (wakeFd_ >= 0) close(wakeFd_);
-  wakeFd_ = -1;
 }
 
 std::string TDemoWeb::SiteBase(std::string_view site) const {
@@ -265,99 +224,6 @@ TDemoAnswer TDemoWeb::Answer(std::string_view site, std::string_view method, std
     if (answer.Location[0] == '/') answer.Location = SiteBase(site) + answer.Location;
   }
   return answer;
-}
-
-void TDemoWeb::Loop() {
-  std::vector<pollfd> fds;
-  while (!stopping_.load()) {
-    fds.clear();
-    fds.push_back({wakeFd_, POLLIN, 0});
-    for (const auto &listener : listeners_)
-      fds.push_back({listener->Fd, static_cast<short>(connections_.size() < kMaxConnections ? POLLIN : 0), 0});
-    for (const auto &connection : connections_)
-      fds.push_back({connection->Fd, static_cast<short>(connection->Answered ? POLLOUT : POLLIN), 0});
-
-    const int ready = poll(fds.data(), fds.size(), 500);
-    if (ready < 0 && errno != EINTR) break;
-    if (stopping_.load()) break;
-
-    // New connections.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) {
-      if (!(fds[1 + i].revents & POLLIN)) continue;
-      for (;;) {
-        const int fd = accept4(listeners_[i]->Fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) break;
-        if (connections_.size() >= kMaxConnections) {
-          close(fd);
-          break;
-        }
-        auto connection = std::make_unique<TConnection>();
-        connection->Fd = fd;
-        connection->Site = listeners_[i]->Site;
-        connection->Deadline = std::chrono::steady_clock::now() + kConnectionDeadline;
-        connections_.push_back(std::move(connection));
-      }
-    }
-
-    // Existing connections (only those polled this round).
-    const std::size_t polled = fds.size() - 1 - listeners_.size();
-    const auto now = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < polled; ++i) {
-      TConnection &c = *connections_[i];
-      const short events = fds[1 + listeners_.size() + i].revents;
-      bool done = now > c.Deadline;
-      if (!done && !c.Answered && (events & (POLLIN | POLLHUP | POLLERR))) {
-        char buffer[4096];
-        const ssize_t n = recv(c.Fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-          done = !(n < 0 && (errno == EAGAIN || errno == EINTR));
-        } else {
-          c.Input.append(buffer, static_cast<std::size_t>(n));
-          const std::size_t headEnd = c.Input.find("\r\n\r\n");
-          if (headEnd != std::string::npos || c.Input.size() > kMaxRequestHead) {
-            const std::string_view head(c.Input.data(), headEnd == std::string::npos ? c.Input.size() : headEnd);
-            const std::string_view requestLine = head.substr(0, head.find("\r\n"));
-            const std::vector<std::string> parts = SplitBlanks(requestLine);
-            bool headRequest = false;
-            TDemoAnswer answer;
-            if (headEnd == std::string::npos || parts.size() != 3 || parts[1].empty() || parts[1][0] != '/' ||
-                parts[2].rfind("HTTP/1.", 0) != 0) {
-              answer.Status = 400;
-              answer.MediaType = "text/plain";
-              answer.Body = "Bad request\n";
-            } else {
-              headRequest = parts[0] == "HEAD";
-              answer = Answer(c.Site, parts[0], parts[1]);
-            }
-            c.Output = FormatDemoResponse(answer, headRequest);
-            c.Answered = true;
-            requests_.fetch_add(1);
-          }
-        }
-      }
-      if (!done && c.Answered) {
-        while (c.Written < c.Output.size()) {
-          const ssize_t n = send(c.Fd, c.Output.data() + c.Written, c.Output.size() - c.Written, MSG_NOSIGNAL);
-          if (n > 0) {
-            c.Written += static_cast<std::size_t>(n);
-          } else {
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-            done = true;
-            break;
-          }
-        }
-        if (c.Written == c.Output.size()) done = true;
-      }
-      if (done) {
-        shutdown(c.Fd, SHUT_WR);
-        close(c.Fd);
-        c.Fd = -1;
-      }
-    }
-    connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
-                                      [](const std::unique_ptr<TConnection> &c) { return c->Fd < 0; }),
-                       connections_.end());
-  }
 }
 
 }  // namespace skimbolt::demo

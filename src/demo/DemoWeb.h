@@ -2,14 +2,15 @@
 // The bundled demo web: a few small static sites, each served on its own
 // loopback address, described by a manifest (data/demo/manifest.txt) so that
 // no page needs code. Both programs start it for their --demo run (the
-// command-line program walks it and stops it; the desktop program walks it
-// in its window).
+// command-line program walks it and stops it; the desktop program opens it
+// as the session and stops it at exit).
 //
-// The server is deliberately tiny: HTTP/1.1 GET and HEAD, one request per
-// connection (every answer closes it), fixed bodies from the bundled data,
-// status, Content-Type, Content-Length and Location. One worker thread (the
-// platform's TWorkerThread; it never calls the main thread) runs a poll loop
-// over every listening socket and connection; Stop wakes it and waits for it.
+// Each site is a cpp-httplib server bound to its own address (the system
+// picks the port), answering GET and HEAD from the bundled data: status,
+// Content-Type, Content-Length and Location, one request per connection
+// (every answer closes it). Each server's accept loop runs on a platform
+// worker thread that never calls the main thread; the server keeps a small
+// pool of request threads of its own. Stop ends them and waits.
 // It binds only to addresses inside 127.0.0.0/8.
 
 #include <atomic>
@@ -22,6 +23,10 @@
 #include <vector>
 
 #include "DemoManifest.h"
+
+namespace httplib {
+struct Response;
+}
 
 namespace skimbolt::demo {
 
@@ -68,25 +73,17 @@ class TDemoWeb {
 
  private:
   struct TListener;
-  struct TConnection;
   class TServeThread;
 
   std::string Expand(std::string_view text) const;
-  void Loop();
-  void Wake();
+  // Answers one request of `site` on the server's request thread.
+  void Serve(const std::string &site, const std::string &method, const std::string &target,
+             httplib::Response &response) const;
 
   TDemoManifest manifest_;
   std::vector<std::string> bodies_;  // raw body of every page, in manifest order
   std::vector<std::unique_ptr<TListener>> listeners_;
-  std::vector<std::unique_ptr<TConnection>> connections_;
-  int wakeFd_ = -1;
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> requests_{0};
-  std::unique_ptr<TServeThread> thread_;
+  mutable std::atomic<std::size_t> requests_{0};
 };
-
-// Puts an answer on the wire: status line, headers (Content-Type, Content-Length,
-// Location, Connection: close) and, unless `head`, the body.
-std::string FormatDemoResponse(const TDemoAnswer &answer, bool head);
 
 }  // namespace skimbolt::demo
