@@ -4,12 +4,25 @@
 #include <netinet/in.h>
 
 #include <algorithm>
-
-#include "DemoText.h"
+#include <string>
+#include <vector>
 
 namespace skimbolt::demo {
 
 namespace {
+
+// The fields of `line` separated by blanks (space, tab, carriage return).
+std::vector<std::string> SplitBlanks(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const std::size_t begin = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > begin) fields.emplace_back(line.substr(begin, i - begin));
+  }
+  return fields;
+}
 
 std::string JoinFrom(const std::vector<std::string> &fields, std::size_t first) {
   std::string text;

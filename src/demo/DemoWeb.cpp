@@ -5,7 +5,6 @@
 #include <csignal>
 #include <ctime>
 
-#include "DemoText.h"
 #include "platform/EmbeddedData.h"
 #include "platform/WorkerThread.h"
 
