@@ -3,8 +3,7 @@
 //   skimbolt [--config DIR] [--lang en|fr] [--demo] [--set KEY=VALUE]... [FILE.vorx]
 //
 // --set changes an option for this run, after the settings are read (and
-// after the demo's own settings), in the same words as the headless
-// runner's --set; options are saved at exit as usual.
+// after the demo's own settings); options are saved at exit as usual.
 // --demo serves the bundled demo web on its loopback addresses (with the
 // demo's walking settings and a temporary settings folder unless --config is
 // given) and opens it as the session, ready for Ctrl+E.
@@ -57,8 +56,7 @@ struct TArguments {
   std::string Unknown;
 };
 
-// The catalog's words for a --set value the options refuse (shared with the
-// headless runner's --set).
+// The catalog's words for a --set value the options refuse.
 constexpr int kMsgSetUnknownOption = 8113;  // %s: the key
 constexpr int kMsgSetBadBoolean = 8114;     // %s %s: key, value
 constexpr int kMsgSetBadInteger = 8115;     // %s %s: key, value
