@@ -9,11 +9,11 @@ scope="${1:-all}"
 program=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev
-  zlib1g-dev libssl-dev shared-mime-info
+  zlib1g-dev libssl-dev shared-mime-info libcpp-httplib-dev
   # The build is configured with its tests (they are built by scripts/test.sh only).
   googletest libgtest-dev
 )
-tests=(nlohmann-json3-dev unzip libcpp-httplib-dev media-types)
+tests=(nlohmann-json3-dev unzip media-types)
 tools=(xvfb xdotool imagemagick clang libclang-rt-14-dev)
 case "$scope" in
   program) packages=("${program[@]}") ;;

@@ -8,6 +8,7 @@
 #include "DemoCommand.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
+#include "config/OptionAssignment.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"
@@ -47,23 +48,15 @@ bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::
 
 // Applies one --set; false (with the message written) when it is refused.
 bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::ostream &err) {
-  TOptionParameter *parameter = options.FindParameter(assignment.Key);
-  if (parameter == nullptr) {
-    err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n';
-    return false;
+  const TOptionAssignResult result = AssignOptionText(options, assignment.Key, assignment.Value);
+  switch (result.Outcome) {
+    case TOptionAssignOutcome::Set: return true;
+    case TOptionAssignOutcome::UnknownOption: err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n'; break;
+    case TOptionAssignOutcome::BadBoolean: err << CliText(kCliMsgBadBoolean, {result.Name, assignment.Value}) << '\n'; break;
+    case TOptionAssignOutcome::BadInteger: err << CliText(kCliMsgBadInteger, {result.Name, assignment.Value}) << '\n'; break;
+    case TOptionAssignOutcome::Refused: err << CliText(kCliMsgNotice, {result.Refusal}) << '\n'; break;
   }
-  auto value = ParseOptionValue(parameter->Kind(), assignment.Value);
-  if (!value) {
-    const int id = parameter->Kind() == TOptionKind::Boolean ? kCliMsgBadBoolean : kCliMsgBadInteger;
-    err << CliText(id, {parameter->Name, assignment.Value}) << '\n';
-    return false;
-  }
-  if (const auto refusal = OptionValueRefusal(parameter->Name, *value)) {
-    err << CliText(kCliMsgNotice, {*refusal}) << '\n';
-    return false;
-  }
-  options.SetParameter(parameter->Name, std::move(*value));
-  return true;
+  return false;
 }
 
 int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream &err) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "CliRun.h"
+#include "DemoSettings.h"
 #include "DemoWeb.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
@@ -43,10 +44,10 @@ class TTemporaryFolder {
 }  // namespace
 
 std::vector<TCliAssignment> DemoAssignments() {
-  return {{"AgentSpeedFactor", "0"},
-          {"AgentAdaptativeUse", "false"},
-          {"AgentHumanBehaviour", "false"},
-          {"AgentHandleXML", "true"}};
+  std::vector<TCliAssignment> assignments;
+  for (const demo::TDemoSetting &setting : demo::DemoSettings())
+    assignments.push_back({std::string(setting.Key), std::string(setting.Value)});
+  return assignments;
 }
 
 int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
@@ -66,14 +67,14 @@ int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
     command.ConfigFolder = settings->Path();
   }
 
-  std::unique_ptr<TDemoWeb> web;
+  std::unique_ptr<demo::TDemoWeb> web;
   try {
-    web = TDemoWeb::StartBundled();
+    web = demo::TDemoWeb::StartBundled();
   } catch (const std::exception &error) {
     err << CliText(kDemoMsgCannotStart, {error.what()}) << '\n';
     return kExitDemoFailed;
   }
-  for (const TDemoSite &site : web->Manifest().Sites)
+  for (const demo::TDemoSite &site : web->Manifest().Sites)
     err << CliText(kDemoMsgSite, {web->SiteBase(site.Name) + "/", site.Title}) << '\n';
 
   std::vector<TCliAssignment> assignments = DemoAssignments();

@@ -3,12 +3,10 @@
 //   skimbolt [--config DIR] [--lang en|fr] [--demo] [--set KEY=VALUE]... [FILE.vorx]
 //
 // --set changes an option for this run, after the settings are read (and
-// after the demo's own settings), as skimbolt-cli --set does; options are
-// saved at exit as usual.
-// --demo serves the bundled demo web on its loopback addresses (as
-// skimbolt-cli --demo does, with its walking settings and a temporary
-// settings folder unless --config is given) and opens it as the session,
-// ready for Ctrl+E.
+// after the demo's own settings); options are saved at exit as usual.
+// --demo serves the bundled demo web on its loopback addresses (with the
+// demo's walking settings and a temporary settings folder unless --config is
+// given) and opens it as the session, ready for Ctrl+E.
 
 #include <stdlib.h>
 
@@ -27,8 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "CliRun.h"
-#include "DemoCommand.h"
+#include "DemoSettings.h"
 #include "DemoWeb.h"
 #include "GuiCrawlAlerts.h"
 #include "GuiEngine.h"
@@ -40,6 +37,7 @@
 #include "SplashScreen.h"
 #include "catalog/MessageCatalog.h"
 #include "engine/Engine.h"
+#include "config/OptionAssignment.h"
 #include "config/Options.h"
 #include "platform/TlsSupport.h"
 
@@ -54,9 +52,34 @@ struct TArguments {
   bool Demo = false;
   std::string SessionFile;
   bool Help = false;
-  std::vector<cli::TCliAssignment> Assignments;
+  std::vector<std::pair<std::string, std::string>> Assignments;  // --set KEY=VALUE, in order
   std::string Unknown;
 };
+
+// The catalog's words for a --set value the options refuse.
+constexpr int kMsgSetUnknownOption = 8113;  // %s: the key
+constexpr int kMsgSetBadBoolean = 8114;     // %s %s: key, value
+constexpr int kMsgSetBadInteger = 8115;     // %s %s: key, value
+constexpr int kMsgSetNotice = 8117;         // %s: the refusal
+
+// Sets one option from --set; on a refused value tells why on stderr.
+bool ApplySetting(TOptions &options, std::string_view key, std::string_view text) {
+  const TOptionAssignResult result = AssignOptionText(options, key, text);
+  const std::string keyText(key);
+  const std::string valueText(text);
+  switch (result.Outcome) {
+    case TOptionAssignOutcome::Set: return true;
+    case TOptionAssignOutcome::UnknownOption: std::cerr << FromQ(Label(kMsgSetUnknownOption, {keyText})) << '\n'; break;
+    case TOptionAssignOutcome::BadBoolean:
+      std::cerr << FromQ(Label(kMsgSetBadBoolean, {result.Name, valueText})) << '\n';
+      break;
+    case TOptionAssignOutcome::BadInteger:
+      std::cerr << FromQ(Label(kMsgSetBadInteger, {result.Name, valueText})) << '\n';
+      break;
+    case TOptionAssignOutcome::Refused: std::cerr << FromQ(Label(kMsgSetNotice, {result.Refusal})) << '\n'; break;
+  }
+  return false;
+}
 
 TArguments ParseArguments(const QStringList &arguments) {
   TArguments result;
@@ -166,9 +189,9 @@ int main(int argc, char *argv[]) {
   auto engine = std::make_unique<TGuiEngine>(configFolder);
   TOptions &options = engine->Options();
   if (arguments.Demo)
-    for (const auto &assignment : cli::DemoAssignments()) cli::ApplyAssignment(options, assignment, std::cerr);
-  for (const auto &assignment : arguments.Assignments)
-    if (!cli::ApplyAssignment(options, assignment, std::cerr)) return 2;
+    for (const demo::TDemoSetting &setting : demo::DemoSettings()) ApplySetting(options, setting.Key, setting.Value);
+  for (const auto &[key, value] : arguments.Assignments)
+    if (!ApplySetting(options, key, value)) return 2;
   if (arguments.Language >= 0) {
     SetCurrentLanguage(arguments.Language);
     options.SetParameter("Language", std::int32_t{arguments.Language});
@@ -194,12 +217,12 @@ int main(int argc, char *argv[]) {
   Pause(75);
   splash.SetProgressLine(Label(54));
 
-  std::unique_ptr<cli::TDemoWeb> demoWeb;
+  std::unique_ptr<demo::TDemoWeb> demoWeb;
   auto window = std::make_unique<TMainWindow>(*engine, tls);
   window->SetStartupChecks(!arguments.Demo);
   if (arguments.Demo) {
     try {
-      demoWeb = cli::TDemoWeb::StartBundled();
+      demoWeb = demo::TDemoWeb::StartBundled();
       window->AddSiteQuietly(ToQ(demoWeb->StartUrl()));
     } catch (const std::exception &error) {
       std::cerr << FromQ(Label(8703, {error.what()})) << '\n';

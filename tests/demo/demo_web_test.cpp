@@ -1,5 +1,5 @@
-// The demo web's manifest reader and its small static server, over real
-// loopback connections.
+// The demo web's small static server over real loopback connections, and the
+// manifest it serves (the reader's refusals are in demo_manifest_test.cpp).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,7 +16,7 @@
 #include "analysis/im/LinkClassifier.h"
 #include "platform/EmbeddedData.h"
 
-namespace skimbolt::cli {
+namespace skimbolt::demo {
 namespace {
 
 // Sends `request` to address:port and reads until the server closes; every
@@ -106,43 +106,6 @@ TEST(DemoManifest, ReadsSitesPagesAndStart) {
   EXPECT_EQ(manifest.Pages[1].Location, "/");
   EXPECT_EQ(manifest.Pages[2].MediaType, "-");
   EXPECT_TRUE(manifest.Pages[4].Location.empty());
-}
-
-TEST(DemoManifest, RefusesMalformedLines) {
-  const std::string good = "site a 127.0.0.2\nstart a /\n";
-  struct Case {
-    const char *name;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {"address outside loopback", "site a 10.0.0.1\nstart a /\n"},
-      {"host name instead of address", "site a localhost\nstart a /\n"},
-      {"address given twice", good + "site b 127.0.0.2\n"},
-      {"site given twice", good + "site a 127.0.0.9\n"},
-      {"page of an unknown site", good + "page z / 200 text/html x.html\n"},
-      {"redirection without location", good + "page a /r 301 text/html -\n"},
-      {"location on a plain page", good + "page a /p 200 text/html p.html /q\n"},
-      {"status not three digits", good + "page a /p 2x0 text/html p.html\n"},
-      {"status below 100", good + "page a /p 099 text/html p.html\n"},
-      {"path without leading slash", good + "page a p 200 text/html p.html\n"},
-      {"page given twice", good + "page a /p 200 text/html p.html\npage a /p 404 text/html p.html\n"},
-      {"unknown line kind", good + "pages a /p 200 text/html p.html\n"},
-      {"no start line", "site a 127.0.0.2\n"},
-      {"start on an unknown site", "site a 127.0.0.2\nstart b /\n"},
-  };
-  for (const Case &c : cases) {
-    EXPECT_THROW(ParseDemoManifest(c.text), EDemoWeb) << c.name;
-  }
-  EXPECT_NO_THROW(ParseDemoManifest(good + "page a /p 200 text/html p.html\n"));
-}
-
-TEST(DemoManifest, ErrorNamesTheLine) {
-  try {
-    ParseDemoManifest("site a 127.0.0.2\n# comment\n\nstart a /\npage a /p 200 text/html\n");
-    FAIL() << "no error";
-  } catch (const EDemoWeb &error) {
-    EXPECT_NE(std::string(error.what()).find("line 5"), std::string::npos) << error.what();
-  }
 }
 
 class DemoWebServer : public ::testing::Test {
@@ -284,4 +247,4 @@ TEST(DemoWebBundle, EveryPageIsThereAndNoLinkLeavesLoopback) {
 }
 
 }  // namespace
-}  // namespace skimbolt::cli
+}  // namespace skimbolt::demo

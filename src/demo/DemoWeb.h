@@ -1,13 +1,16 @@
 #pragma once
 // The bundled demo web: a few small static sites, each served on its own
 // loopback address, described by a manifest (data/demo/manifest.txt) so that
-// no page needs code. skimbolt-cli --demo starts it, walks it and stops it.
+// no page needs code. Both programs start it for their --demo run (the
+// command-line program walks it and stops it; the desktop program opens it
+// as the session and stops it at exit).
 //
-// The server is deliberately tiny: HTTP/1.1 GET and HEAD, one request per
-// connection (every answer closes it), fixed bodies from the bundled data,
-// status, Content-Type, Content-Length and Location. One worker thread (the
-// platform's TWorkerThread; it never calls the main thread) runs a poll loop
-// over every listening socket and connection; Stop wakes it and waits for it.
+// Each site is a cpp-httplib server bound to its own address (the system
+// picks the port), answering GET and HEAD from the bundled data: status,
+// Content-Type, Content-Length and Location, one request per connection
+// (every answer closes it). Each server's accept loop runs on a platform
+// worker thread that never calls the main thread; the server keeps a small
+// pool of request threads of its own. Stop ends them and waits.
 // It binds only to addresses inside 127.0.0.0/8.
 
 #include <atomic>
@@ -15,50 +18,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace skimbolt::cli {
+#include "DemoManifest.h"
 
-struct TDemoSite {
-  std::string Name;     // short name used by the manifest ("a")
-  std::string Address;  // dotted IPv4 address inside 127.0.0.0/8
-  std::string Title;
-};
+namespace httplib {
+struct Response;
+}
 
-struct TDemoPage {
-  std::string Site;       // name of its site
-  std::string Path;       // request path, beginning with "/" (query included when given)
-  int Status = 200;
-  std::string MediaType;  // Content-Type; "-" for none
-  std::string BodyFile;   // relative to the demo folder; "-" for an empty body
-  std::string Location;   // redirection target: a path of the same site or a full URL
-};
-
-struct TDemoManifest {
-  std::vector<TDemoSite> Sites;
-  std::vector<TDemoPage> Pages;
-  std::string StartSite;
-  std::string StartPath = "/";
-
-  const TDemoSite *FindSite(std::string_view name) const;
-};
-
-// A manifest or a demo file that cannot be used; the message names the line.
-class EDemoWeb : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Reads the manifest text (format in data/demo/manifest.txt). Throws EDemoWeb
-// on a malformed line, an unknown site, an address outside 127.0.0.0/8, a
-// duplicate site or page, or a missing start line.
-TDemoManifest ParseDemoManifest(std::string_view text);
-
-// True for a dotted IPv4 literal inside 127.0.0.0/8 (no host name accepted).
-bool IsLoopbackAddress(std::string_view address);
+namespace skimbolt::demo {
 
 // One answer of the demo web, before it is put on the wire.
 struct TDemoAnswer {
@@ -103,25 +73,17 @@ class TDemoWeb {
 
  private:
   struct TListener;
-  struct TConnection;
   class TServeThread;
 
   std::string Expand(std::string_view text) const;
-  void Loop();
-  void Wake();
+  // Answers one request of `site` on the server's request thread.
+  void Serve(const std::string &site, const std::string &method, const std::string &target,
+             httplib::Response &response) const;
 
   TDemoManifest manifest_;
   std::vector<std::string> bodies_;  // raw body of every page, in manifest order
   std::vector<std::unique_ptr<TListener>> listeners_;
-  std::vector<std::unique_ptr<TConnection>> connections_;
-  int wakeFd_ = -1;
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> requests_{0};
-  std::unique_ptr<TServeThread> thread_;
+  mutable std::atomic<std::size_t> requests_{0};
 };
 
-// Puts an answer on the wire: status line, headers (Content-Type, Content-Length,
-// Location, Connection: close) and, unless `head`, the body.
-std::string FormatDemoResponse(const TDemoAnswer &answer, bool head);
-
-}  // namespace skimbolt::cli
+}  // namespace skimbolt::demo
