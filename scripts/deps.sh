@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev nlohmann-json3-dev unzip
-  zlib1g-dev libssl-dev googletest libgtest-dev libcpp-httplib-dev xvfb
+  zlib1g-dev libssl-dev googletest libgtest-dev libcpp-httplib-dev libsqlite3-dev xvfb
   shared-mime-info media-types xdotool imagemagick
   clang libclang-rt-14-dev
 )
