@@ -172,7 +172,7 @@ constexpr TCliArgument kArguments[] = {
     {"--journal", "", "FILE", kJournalMsgUsageJournal, 0, kWalkOnly, false, SetJournal},
     {"--resume", "", "FILE", kJournalMsgUsageResume, 0, kWalkOnly, false, SetResume},
     {"--shard", "", "K/N", kJournalMsgUsageShard, 0, kWalkOnly, false, SetShard},
-    {"--merge", "", "FILE", kJournalMsgUsageMerge, 0, kWalkOnly, false, SetMerge},
+    {"--merge", "", "FILE...", kJournalMsgUsageMerge, 0, kWalkOnly, false, SetMerge},
     {"--demo", "", "", kDemoMsgUsageDemo, 0, Demo | Help, true, SetDemo},
     {"--print-options", "", "", kCliMsgUsagePrint, 0, Settings | Help, true, SetPrintOptions},
     {"--help", "-h", "", kCliMsgUsageHelp, 0, kEvery, false, SetHelp},
