@@ -108,6 +108,10 @@ class TMainWindow final : public QMainWindow {
   void DeleteSiteCommand();
   void ExecuteCommand();
   void StopCommand();
+  // A walk that did not end (its journal says so) is offered for restoring:
+  // its sites with their states, its results, and the sites that did not
+  // end go on at the next Execute. True when it was restored.
+  bool OfferWalkRestore();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -125,6 +129,10 @@ class TMainWindow final : public QMainWindow {
   void RebuildRecentSessions();
   void UpdateCaption();
   void RunStartupChecks();
+  // Every walk keeps a journal (journal/JournalFolder.h); a walk that ended
+  // and a session reset close it.
+  void OpenWalkJournal();
+  void CloseWalkJournal();
   void OpenMakerPage(int pageId, const char *component);
   void SetRefreshInterval(int milliseconds);
   void ShowAbout();

@@ -31,9 +31,9 @@ TEST(OptionsDefaults, EveryNameIsUniqueAndEachGroupHasItsCount) {
     EXPECT_TRUE(folded.insert(HiveFoldName(definition.Name)).second) << definition.Name;
     ++perGroup[static_cast<int>(definition.Group)];
   }
-  EXPECT_EQ(folded.size(), 105u);
+  EXPECT_EQ(folded.size(), 107u);
   // Product, walking, exploring, scanning, detecting.
-  EXPECT_EQ(perGroup[0], 46);
+  EXPECT_EQ(perGroup[0], 48);
   EXPECT_EQ(perGroup[1], 32);
   EXPECT_EQ(perGroup[2], 4);
   EXPECT_EQ(perGroup[3], 7);

@@ -70,6 +70,10 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Str(P, "Version", "first launch"),
       Str(P, "UpdateDescriptorURL", SKIMBOLT_UPDATE_URL),
       Int(P, "UpdateMaxSizeMB", 512),
+      // The desktop program's walk journals of ended walks: kept this many
+      // days, and no more than this many.
+      Int(P, "JournalKeepDays", 30),
+      Int(P, "JournalKeepCount", 20),
       Bool(P, "ProxyUse", false),
       Bool(P, "ProxyBasicAuthentication", false),
       Str(P, "ProxyPassword", ""),
