@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/Engine.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalFile.h"
+#include "journal/JournalFolder.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalSiteOptions.h"
 #include "journal/JournalTexts.h"
@@ -258,6 +260,45 @@ TEST(JournalKeeper, RestoresSitesResultsAndTheUnfinishedFrontier) {
   ASSERT_GE(someone, 0);
   EXPECT_NE(ims.Row(static_cast<std::size_t>(someone)).Sources.find(going), std::string::npos);
   EXPECT_NE(ims.Row(static_cast<std::size_t>(someone)).Sources.find(done), std::string::npos);
+}
+
+// The desktop program's folder: the newest walk that did not end is offered;
+// ended walks go by age, then by count, the oldest first.
+TEST(JournalFolder, OffersTheUnendedWalkAndPrunesEndedOnes) {
+  namespace fs = std::filesystem;
+  testing::ScratchFolder scratch;
+  const TJournalFolder folder(scratch.Path() + "/state/Skimbolt");
+  EXPECT_FALSE(folder.UnendedJournal().has_value());  // no folder yet
+  const auto now = fs::file_time_type::clock::now();
+  // name -> (ended, age in days)
+  const std::vector<std::tuple<std::string, bool, int>> journals = {
+      {"walk-a.db", true, 40}, {"walk-b.db", true, 10}, {"walk-c.db", false, 50},
+      {"walk-d.db", true, 5},  {"walk-e.db", true, 1},  {"walk-f.db", true, 0}};
+  fs::create_directories(folder.Folder());
+  for (const auto &[name, ended, days] : journals) {
+    const std::string path = folder.Folder() + "/" + name;
+    {
+      TJournalFile journal(path, true);
+      journal.MarkEnded(ended);
+    }
+    fs::last_write_time(path, now - std::chrono::hours(24 * days));
+  }
+  std::ofstream(folder.Folder() + "/notes.db") << "not a journal of ours";
+  EXPECT_EQ(folder.UnendedJournal(), folder.Folder() + "/walk-c.db");
+
+  // Older than 30 days: a; then beyond three ended ones: b (d, e and f stay;
+  // f is the journal in use and would stay anyway).
+  EXPECT_EQ(folder.Prune(std::chrono::hours(24 * 30), 3, folder.Folder() + "/walk-f.db"), 2u);
+  std::set<std::string> left;
+  for (const auto &entry : fs::directory_iterator(folder.Folder())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"walk-c.db", "walk-d.db", "walk-e.db", "walk-f.db", "notes.db"}));
+
+  // A declined offer is not made again.
+  EXPECT_TRUE(TJournalFolder::MarkEnded(folder.Folder() + "/walk-c.db"));
+  EXPECT_FALSE(folder.UnendedJournal().has_value());
+  const std::string next = folder.NewJournalPath();
+  EXPECT_TRUE(next.starts_with(folder.Folder() + "/walk-"));
+  EXPECT_FALSE(fs::exists(next));
 }
 
 }  // namespace

@@ -97,8 +97,16 @@ bool TJournalFolder::MarkEnded(const std::string &path) {
 
 std::size_t TJournalFolder::Prune(std::chrono::hours maxAge, std::size_t maxCount, const std::string &keep) const {
   std::vector<std::string> ended;
-  for (const std::string &path : Journals())
-    if (path != keep && WalkEnded(path)) ended.push_back(path);
+  bool keepHere = false;
+  for (const std::string &path : Journals()) {
+    if (path == keep) {
+      keepHere = true;
+    } else if (WalkEnded(path)) {
+      ended.push_back(path);
+    }
+  }
+  // The journal kept counts among the ones allowed.
+  if (keepHere && maxCount > 0) --maxCount;
   std::size_t removed = 0;
   const auto now = fs::file_time_type::clock::now();
   std::vector<std::string> kept;

@@ -30,7 +30,8 @@ class TJournalFolder {
   // the file cannot be written.
   static bool MarkEnded(const std::string &path);
   // Removes the journals of ended walks older than `maxAge`, then the oldest
-  // of them beyond `maxCount`; `keep` is never removed. Returns how many went.
+  // of them beyond `maxCount`; `keep` is never removed (and counts against
+  // `maxCount`). Returns how many went.
   std::size_t Prune(std::chrono::hours maxAge, std::size_t maxCount, const std::string &keep = {}) const;
 
  private:
