@@ -380,7 +380,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
 
   if (!noWalk && engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
-  journal.Close(engine.WalkEnded());
+  journal.Close(engine.WalkEnded(), true);
   if (terminal && !noWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
   const bool written = writeResults();

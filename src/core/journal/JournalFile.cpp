@@ -117,13 +117,14 @@ class TJournalFile::TWriter final : public TWorkerThread {
     return written_ >= target && fault_.load() == TJournalFault::None;
   }
 
-  void Stop() {
+  // Asks the writer to write what is left and end; with `wait`, waits for it.
+  void Stop(bool wait) {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     wake_.notify_all();
-    WaitFor();
+    if (wait) WaitFor();
   }
 
  protected:
@@ -296,7 +297,7 @@ TJournalFile::TJournalFile(const std::string &path, bool fresh, TJournalLimits l
   writer_->Start();
 }
 
-TJournalFile::~TJournalFile() { Close(); }
+TJournalFile::~TJournalFile() { Close(true); }
 
 void TJournalFile::Post(TRecord record) {
   if (closed_.load() || fault_.load() != TJournalFault::None) return;
@@ -341,9 +342,9 @@ bool TJournalFile::Flush() {
   return writer_->Flush();
 }
 
-void TJournalFile::Close() {
-  if (closed_.exchange(true)) return;
-  writer_->Stop();
+void TJournalFile::Close(bool wait) {
+  closed_.store(true);
+  writer_->Stop(wait);
 }
 
 TJournalContent TJournalFile::Read(const std::string &path) {

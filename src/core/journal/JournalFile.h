@@ -97,7 +97,9 @@ class TJournalFile final : public IWalkJournal {
   // failed). True when written.
   bool Flush();
   // Writes what is left and stops the writer; later records are dropped.
-  void Close();
+  // Without `wait`, the writer finishes on its own (the last write and the
+  // checkpoint stay off the caller's thread); destruction waits for it.
+  void Close(bool wait = true);
 
   const std::string &Path() const noexcept { return path_; }
   // None while the journal works.

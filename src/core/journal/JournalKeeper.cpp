@@ -79,12 +79,12 @@ TJournalFault TJournalKeeper::Start(const std::string &path, bool fresh, TJourna
   return TJournalFault::None;
 }
 
-void TJournalKeeper::Close(bool ended) {
+void TJournalKeeper::Close(bool ended, bool wait) {
   if (!file_) return;
   WriteSites();
   file_->MarkEnded(ended);
   current_.store(nullptr);
-  file_->Close();
+  file_->Close(wait);
   CheckFault();
   closed_.push_back(std::move(file_));
   if (timer_ && program_.Dispatcher) program_.Dispatcher->StopTimer(timer_);

@@ -69,8 +69,11 @@ class TJournalKeeper final : public ISiteAdder, public IWalkJournal {
   // cannot be opened (no journal then).
   TJournalFault Start(const std::string &path, bool fresh, TJournalLimits limits = {});
   // The walk ended (`ended`) or was cut off: the sites' last rows and the
-  // mark are written, then the file is closed.
-  void Close(bool ended);
+  // mark are written, then the file is closed. Without `wait`, the last write
+  // (and the checkpoint of the log) runs on the writer thread while the
+  // caller goes on (a window stays responsive); the keeper waits for it when
+  // it goes.
+  void Close(bool ended, bool wait = false);
   bool Active() const noexcept { return file_ != nullptr; }
   // The path of the open journal (empty when none).
   std::string Path() const;
