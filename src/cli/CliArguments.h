@@ -91,6 +91,11 @@ struct TCliArguments {
   std::optional<std::string> ExportReport;  // --report: "ims" or "sites"
   std::optional<std::string> ExportFormat;  // --format; unset: from the export file's extension
   std::optional<std::string> ProxyPasswordFile;  // --proxy-password-file
+  std::optional<std::string> Journal;       // --journal: the walk's journal file
+  std::optional<std::string> Resume;        // --resume: the journal of the walk to finish
+  std::vector<std::string> Merges;          // --merge: the shard journals (the URLs given join them)
+  std::uint32_t ShardIndex = 0;             // --shard K/N: K
+  std::uint32_t ShardCount = 1;             // N (1: no shards)
 };
 
 }  // namespace skimbolt::cli

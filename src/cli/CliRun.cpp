@@ -105,7 +105,8 @@ int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::os
     case TCliCommand::Walk:
       // Sites come from URLs, session files or site lists; --no-walk may
       // save or export an empty session.
-      if (command.Urls.empty() && command.Sessions.empty() && command.Imports.empty() && !command.NoWalk) {
+      if (command.Urls.empty() && command.Sessions.empty() && command.Imports.empty() && !command.NoWalk &&
+          !command.Resume && command.Merges.empty()) {
         err << CliText(row.ErrorUsageId) << '\n';
         return kExitUsage;
       }

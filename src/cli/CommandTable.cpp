@@ -7,6 +7,7 @@
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
 #include "export/ResultExports.h"
+#include "journal/JournalKeeper.h"
 #include "platform/SettingsHive.h"
 
 namespace skimbolt::cli {
@@ -103,6 +104,40 @@ std::optional<TCliParseError> SetFormat(TCliArguments &a, const std::string &val
   return std::nullopt;
 }
 
+// The walk journal: --journal, --resume, --shard, --merge.
+constexpr int kJournalMsgUsageJournal = 8860;
+constexpr int kJournalMsgUsageResume = 8861;
+constexpr int kJournalMsgUsageShard = 8862;
+constexpr int kJournalMsgUsageMerge = 8863;
+constexpr int kJournalMsgUsageNote = 8864;
+constexpr int kJournalMsgBadShard = 8865;  // %s: the value
+
+std::optional<TCliParseError> SetJournal(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--journal"}};
+  a.Journal = value;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetResume(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--resume"}};
+  a.Resume = value;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetShard(TCliArguments &a, const std::string &value) {
+  const auto shard = ParseShard(value);
+  if (!shard) return TCliParseError{kJournalMsgBadShard, {value}};
+  a.ShardIndex = shard->Index;
+  a.ShardCount = shard->Count;
+  return std::nullopt;
+}
+
+std::optional<TCliParseError> SetMerge(TCliArguments &a, const std::string &value) {
+  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--merge"}};
+  a.Merges.push_back(value);
+  return std::nullopt;
+}
+
 std::optional<TCliParseError> SetDemo(TCliArguments &a, const std::string &) {
   a.Demo = true;
   return std::nullopt;
@@ -141,6 +176,10 @@ constexpr TCliArgument kArguments[] = {
     {"--export", "", "FILE", kWalkMsgUsageExport, 0, kWalks, false, SetExport},
     {"--report", "", "ims|sites", kWalkMsgUsageReport, 0, kWalks, false, SetReport},
     {"--format", "", "F", kWalkMsgUsageFormat, 0, kWalks, false, SetFormat},
+    {"--journal", "", "FILE", kJournalMsgUsageJournal, 0, kWalkOnly, false, SetJournal},
+    {"--resume", "", "FILE", kJournalMsgUsageResume, 0, kWalkOnly, false, SetResume},
+    {"--shard", "", "K/N", kJournalMsgUsageShard, 0, kWalkOnly, false, SetShard},
+    {"--merge", "", "FILE...", kJournalMsgUsageMerge, 0, kWalkOnly, false, SetMerge},
     {"--demo", "", "", kDemoMsgUsageDemo, 0, Demo | Help, true, SetDemo},
     {"--print-options", "", "", kCliMsgUsagePrint, 0, Settings | Help, true, SetPrintOptions},
     {"--help", "-h", "", kCliMsgUsageHelp, 0, kEvery, false, SetHelp},
@@ -155,7 +194,7 @@ constexpr TCliCommandRow kCommands[] = {
 };
 
 // The closing notes of the help.
-constexpr int kNotes[] = {kCliMsgUsageValues, kCliMsgUsageProxyPassword, kWalkMsgUsageStop};
+constexpr int kNotes[] = {kCliMsgUsageValues, kCliMsgUsageProxyPassword, kWalkMsgUsageStop, kJournalMsgUsageNote};
 
 bool IsUrl(const std::string &argument) { return argument.empty() || argument[0] != '-'; }
 

@@ -25,6 +25,8 @@
 #include "export/HTFTemplate.h"
 #include "export/ImLines.h"
 #include "export/ResultExports.h"
+#include "journal/JournalKeeper.h"
+#include "journal/JournalTexts.h"
 #include "platform/SettingsHive.h"
 #include "session/Clipboard.h"
 #include "session/MemoryClipboard.h"
@@ -197,6 +199,51 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     SetCurrentLanguage(options.GetInt("Language"));
   }
 
+  // The walk journal. A walk that goes on from a journal takes its sites from
+  // there only; a merge reads journals and walks nothing.
+  TJournalKeeper &journal = engine.Journal();
+  journal.SetShard({command.ShardIndex, command.ShardCount});
+  std::vector<std::string> urls = command.Urls;
+  std::vector<std::string> merges = command.Merges;
+  bool noWalk = command.NoWalk;
+  if (command.Resume || !merges.empty()) {
+    const std::string chosen = command.Resume ? "--resume" : "--merge";
+    std::string other;
+    if (command.Resume && !merges.empty()) other = "--merge";
+    if (command.Resume && !urls.empty()) other = urls.front();
+    if (!command.Sessions.empty()) other = "--session";
+    if (!command.Imports.empty()) other = "--import";
+    if (command.Journal) other = "--journal";
+    if (!other.empty()) {
+      err << CliText(kCliMsgConflict, {other, chosen}) << '\n';
+      return kExitUsage;
+    }
+  }
+  if (!merges.empty()) {
+    merges.insert(merges.end(), urls.begin(), urls.end());
+    urls.clear();
+    noWalk = true;
+  }
+  const auto restore = [&](const std::string &path, bool withQueues) {
+    TJournalContent content;
+    try {
+      content = TJournalFile::Read(path);
+    } catch (const EJournalDb &error) {
+      err << CliText(kCliMsgNotice, {JournalReadFaultText(path, error.Fault())}) << '\n';
+      return false;
+    }
+    const std::size_t before = engine.ImResults().Count();
+    const std::size_t goingOn = journal.Restore(content, withQueues);
+    err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kJournalMsgRestored),
+                                                 {path, content.Sites.size(), goingOn,
+                                                  engine.ImResults().Count() - before})})
+        << '\n';
+    return true;
+  };
+  for (const std::string &path : merges)
+    if (!restore(path, false)) return kExitUsage;
+  if (command.Resume && !restore(*command.Resume, true)) return kExitUsage;
+
   // The session: session files, then site lists, then the URLs. A file that
   // cannot be loaded stops everything before any output file is touched.
   TCliSessionDialogs dialogs(err);
@@ -249,7 +296,8 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   const auto capabilities = CreateCapabilities(options);
   std::size_t knownSites = 0;
   std::string firstKnown;
-  for (const std::string &url : command.Urls) {
+  for (const std::string &url : urls) {
+    if (!journal.InShard(url)) continue;
     if (driver.AddSite(true, false, false, -1, 0, *capabilities, url)) continue;
     if (driver.LastRefusal() != TAddSiteRefusal::SiteKnown) continue;
     if (knownSites++ == 0) firstKnown = url;
@@ -258,9 +306,21 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgSiteKnown), {knownSites, firstKnown})})
         << '\n';
   }
-  if (sites.Count() == 0 && !command.NoWalk) {
+  // A shard may have no site of its own: its walk is empty, not wrong.
+  if (sites.Count() == 0 && !noWalk && !command.Resume && command.ShardCount <= 1) {
     err << CliText(kWalkMsgNoSite) << '\n';
     return kExitUsage;
+  }
+
+  // The journal is written from here on; one that fails is told and the
+  // walk goes on without it.
+  const std::string journalPath = command.Resume ? *command.Resume : command.Journal.value_or(std::string());
+  journal.SetOnFault([&err, journalPath](TJournalFault fault) {
+    err << CliText(kCliMsgNotice, {JournalFaultText(journalPath, fault)}) << std::endl;
+  });
+  if (!journalPath.empty() && !noWalk) {
+    const TJournalFault fault = journal.Start(journalPath, !command.Resume);
+    if (fault != TJournalFault::None) err << CliText(kCliMsgNotice, {JournalFaultText(journalPath, fault)}) << '\n';
   }
 
   struct sigaction action {};
@@ -285,7 +345,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
         WriteImLines(ims, out);
       }
     }
-    if (!command.NoWalk) out << alerts.endText << '\n';
+    if (!noWalk) out << alerts.endText << '\n';
     if (command.SitesFile) {
       if (sitesFile) {
         WriteSiteRows(sites, *sitesFile);
@@ -325,9 +385,10 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     }
   });
 
-  if (!command.NoWalk && engine.Execute()) engine.RunUntilEnded();
+  if (!noWalk && engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
-  if (terminal && !command.NoWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
+  journal.Close(engine.WalkEnded(), true);
+  if (terminal && !noWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
 
   const bool written = writeResults();
   // The session file and the export: a file that cannot be written is told

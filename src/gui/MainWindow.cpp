@@ -57,6 +57,11 @@
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "engine/Engine.h"
+#include "journal/JournalFile.h"
+#include "journal/JournalFolder.h"
+#include "journal/JournalKeeper.h"
+#include "journal/JournalTexts.h"
 #include "text/AnsiText.h"
 #include "update/UpdateManager.h"
 
@@ -125,6 +130,10 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   BuildUpdateChecker();
   session_ = std::make_unique<TSessionCommands>(*this, engine_, tlsAvailable_);
   engine_.SetLog(logBox_);
+  // A journal that fails is told in the log; the walk goes on without it.
+  engine_.Core().Journal().SetOnFault([this](TJournalFault fault) {
+    logBox_->AppendLogLine(JournalFaultText(engine_.Core().Journal().Path(), fault));
+  });
   // The driver refreshes at its own steps (a tick, Stop disabling the
   // ribbon): the command states follow at once, the views at the interval.
   engine_.Driver().SetOnRefresh([this] {
@@ -146,6 +155,7 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
       RefreshIfDue();
     } else if (wasActive_) {
       RefreshAll();  // the walk has just ended: the final figures and states
+      CloseWalkJournal();
     }
     wasActive_ = active;
   });
@@ -833,6 +843,7 @@ void TMainWindow::StartNewSession() {
   engine_.Sites().Clear();
   engine_.Statistics().ResetStatistics();
   engine_.Driver().ResetSession();
+  CloseWalkJournal();
   logBox_->ClearLog();
   sessionFile_.clear();
   sessionJustReset_ = true;
@@ -923,8 +934,64 @@ void TMainWindow::ExecuteCommand() {
   if (!ActionEnabled(ActionSpec(Execute), ActionContext())) return;
   sessionJustReset_ = false;
   engine_.Statistics().ResetStatistics();
+  OpenWalkJournal();
   engine_.Driver().ExecuteExecute();
+  if (!engine_.Driver().SessionRunning()) CloseWalkJournal();
   RefreshAll();
+}
+
+void TMainWindow::OpenWalkJournal() {
+  TJournalKeeper &journal = engine_.Core().Journal();
+  if (journal.Active()) return;  // a restored walk writes on in its own journal
+  const std::string path = TJournalFolder(DefaultJournalFolder()).NewJournalPath();
+  const TJournalFault fault = path.empty() ? TJournalFault::Unwritable : journal.Start(path, true);
+  if (fault != TJournalFault::None) logBox_->AppendLogLine(JournalFaultText(path, fault));
+}
+
+void TMainWindow::CloseWalkJournal() {
+  TJournalKeeper &journal = engine_.Core().Journal();
+  if (!journal.Active()) return;
+  const std::string path = journal.Path();
+  journal.Close(true);
+  const TOptions &options = engine_.Options();
+  TJournalFolder(DefaultJournalFolder())
+      .Prune(std::chrono::hours(24) * std::max(options.GetInt("JournalKeepDays"), 0),
+             static_cast<std::size_t>(std::max(options.GetInt("JournalKeepCount"), 0)), path);
+}
+
+bool TMainWindow::OfferWalkRestore() {
+  const TJournalFolder folder(DefaultJournalFolder());
+  const auto path = folder.UnendedJournal();
+  if (!path) return false;
+  TJournalContent content;
+  try {
+    content = TJournalFile::Read(*path);
+  } catch (const EJournalDb &error) {
+    logBox_->AppendLogLine(JournalReadFaultText(*path, error.Fault()));
+    return false;
+  }
+  std::size_t unfinished = 0;
+  for (const TJournalSite &site : content.Sites)
+    if (IsActiveState(site.State) || site.State == ssCanceled) ++unfinished;
+  TTaskDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("RestoreWalkDlg"));
+  dialog.SetTitle(Label(kJournalMsgRestoreTitle));
+  dialog.SetInstruction(DialogText(kJournalMsgRestoreInstruction));
+  dialog.SetContent(DialogText(kJournalMsgRestoreContent, {content.Sites.size(), unfinished, content.Findings.size()}));
+  dialog.SetIcon(TTaskIcon::Question);
+  dialog.SetButtons({kTaskYes, kTaskNo});
+  if (dialog.Execute() != kTaskYes) {
+    TJournalFolder::MarkEnded(*path);
+    return false;
+  }
+  StartNewSession();
+  TJournalKeeper &journal = engine_.Core().Journal();
+  journal.Restore(content, true);
+  const TJournalFault fault = journal.Start(*path, false);
+  if (fault != TJournalFault::None) logBox_->AppendLogLine(JournalFaultText(*path, fault));
+  sessionJustReset_ = false;
+  RefreshAll();
+  return true;
 }
 
 void TMainWindow::StopCommand() {
@@ -1097,6 +1164,8 @@ void TMainWindow::RunStartupChecks() {
   }
   // Version bookkeeping: the first start of a new version, else the silent check.
   updates_->RunStartupChecks();
+  // A walk cut off by a crash, a kill or a power loss.
+  OfferWalkRestore();
   startupPending_ = false;
   UpdateCaption();
   // Last of all, the last session when "AutoOpenSession" asks for it.

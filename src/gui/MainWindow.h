@@ -120,6 +120,10 @@ class TMainWindow final : public QMainWindow {
   void StopCommand();
   // Lays the icon views out again after rows came or went in bulk.
   void ReapplySiteViewStyle();
+  // A walk that did not end (its journal says so) is offered for restoring:
+  // its sites with their states, its results, and the sites that did not
+  // end go on at the next Execute. True when it was restored.
+  bool OfferWalkRestore();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -137,7 +141,11 @@ class TMainWindow final : public QMainWindow {
   void RebuildRecentSessions();
   void UpdateCaption();
   void RunStartupChecks();
-  void OpenMakerPage(int pageId, const char *component, TAction command);
+  // Every walk keeps a journal (journal/JournalFolder.h); a walk that ended
+  // and a session reset close it.
+  void OpenWalkJournal();
+  void CloseWalkJournal();
+    void OpenMakerPage(int pageId, const char *component, TAction command);
   void SetRefreshInterval(int milliseconds);
   void ShowAbout();
   void ShowWhatsNew();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include "QtMainThreadDispatcher.h"
 #include "config/Options.h"
@@ -16,6 +17,8 @@ class TQtEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The walks' journals go to a folder of the test run, not the user's.
+    qputenv("XDG_STATE_HOME", QByteArray(state_.path().toUtf8()));
     gui::UseQtEventDispatcher();
     static int argc = 1;
     static char name[] = "test_gui";
@@ -29,6 +32,7 @@ class TQtEnvironment final : public ::testing::Environment {
 
  private:
   QApplication *app_ = nullptr;
+  QTemporaryDir state_;
 };
 
 const auto *const registered = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);

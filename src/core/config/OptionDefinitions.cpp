@@ -71,6 +71,10 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       Str(P, "UpdateDescriptorURL", SKIMBOLT_UPDATE_URL),
       Int(P, "UpdateMaxSizeMB", 512),
       Str(P, "UpdateCAFile", ""),  // "": the system's trust store checks the update server
+      // The desktop program's walk journals of ended walks: kept this many
+      // days, and no more than this many.
+      Int(P, "JournalKeepDays", 30),
+      Int(P, "JournalKeepCount", 20),
       Bool(P, "ProxyUse", false),
       Bool(P, "ProxyBasicAuthentication", false),
       Str(P, "ProxyPassword", ""),

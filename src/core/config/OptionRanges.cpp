@@ -17,6 +17,8 @@ constexpr TRangeEntry kRanges[] = {
     {"LoggingVerbose", {0, 2}},
     {"ThreadsMax", {1, 1000}},
     {"AlertOnThreadsMax", {1, 1000}},
+    {"JournalKeepDays", {0, 3650}},   // ten years
+    {"JournalKeepCount", {0, 10000}},
     {"ProxyPort", {1, 65535}},
     {"AgentReadTimeOut", {0, kHour}},
     {"AgentMaxPause", {0, kHour}},

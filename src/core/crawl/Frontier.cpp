@@ -40,6 +40,12 @@ void TFrontier::AddPending(std::string url) {
   IndexUrl(urls_.size() - 1);
 }
 
+void TFrontier::AddTaken(std::string url) {
+  urls_.push_back(std::move(url));
+  taken_.push_back(true);
+  IndexUrl(urls_.size() - 1);
+}
+
 std::optional<std::string> TFrontier::TakeNext() {
   if (pending_.empty()) return std::nullopt;
   const std::size_t index = pending_.front();

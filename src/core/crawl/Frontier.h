@@ -40,6 +40,9 @@ class TFrontier {
   bool IsKnown(std::string_view url) const;
   // Appends `url` as a pending page (whether known or not).
   void AddPending(std::string url);
+  // Appends `url` as a page already taken (a walk that goes on from a
+  // journal): it is known, never taken again.
+  void AddTaken(std::string url);
   bool HasPending() const noexcept { return !pending_.empty(); }
   // Takes the oldest pending page, cut at its first 0xB5; none when no page is pending.
   std::optional<std::string> TakeNext();

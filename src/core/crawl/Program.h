@@ -17,6 +17,7 @@ class TMainThreadDispatcher;
 class ILogSink;
 class ISiteAdder;
 class IWalkerEndListener;
+class IWalkJournal;
 
 struct TProgram {
   TOptions *Options = nullptr;               // the options store
@@ -29,6 +30,7 @@ struct TProgram {
   ILogSink *Log = nullptr;                   // log lines
   ISiteAdder *SiteAdder = nullptr;           // the add-site operation (the crawl driver)
   IWalkerEndListener *WalkerEnds = nullptr;  // told when a walker lets go (the crawl driver)
+  IWalkJournal *Journal = nullptr;           // where walkers record their pages (none: no journal)
 };
 
 }  // namespace skimbolt

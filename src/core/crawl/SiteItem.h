@@ -13,6 +13,7 @@
 #include "crawl/SiteRow.h"
 #include "crawl/SiteState.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/WalkJournal.h"
 #include "crawl/WalkCounters.h"
 
 namespace skimbolt {
@@ -49,6 +50,9 @@ class TSiteItem : public TWalkCounters {
   // redirected here (0 otherwise): its own walker counts on from there, so
   // that a chain over ever new hosts ends at "AgentMaxRedirects".
   std::int32_t RedirectHops = 0;
+  // Set on a site restored from a walk journal with pages walked before: the
+  // next walker of the site goes on from this frontier and drops it.
+  std::shared_ptr<const TSiteResume> Resume;
 
   // Stores the state. With a walker attached, the walker's own report is
   // refreshed and the row is left to it. Otherwise the row (when there is

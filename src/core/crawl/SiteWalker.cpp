@@ -85,8 +85,11 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
   currentURL_ = startURL_ = item.URL;
   rootURI_ = TURI(currentURL_);
   siteLevel_ = item.Level;
-  if (rootURI_.IsValid() && AddPageFrom(rootURI_, currentURL_, false) && item.RedirectHops > 0)
+  if (item.Resume) {
+    ResumeFrom(item);
+  } else if (rootURI_.IsValid() && AddPageFrom(rootURI_, currentURL_, false) && item.RedirectHops > 0) {
     redirectHops_[rootURI_.GetFullURL()] = item.RedirectHops;
+  }
   retryLimit_ = capabilities_->AgentRetry;
   item.Walker = this;
 }
@@ -100,6 +103,26 @@ std::atomic<std::size_t> gLiveWalkers{0};
 TSiteWalker::TLiveCount::TLiveCount() noexcept { gLiveWalkers.fetch_add(1, std::memory_order_relaxed); }
 TSiteWalker::TLiveCount::~TLiveCount() { gLiveWalkers.fetch_sub(1, std::memory_order_release); }
 std::size_t TSiteWalker::LiveWalkers() noexcept { return gLiveWalkers.load(std::memory_order_acquire); }
+
+void TSiteWalker::ResumeFrom(TSiteItem &item) {
+  const TSiteResume &resume = *item.Resume;
+  {
+    std::lock_guard lock(mutex_);
+    for (const std::string &url : resume.Done) frontier_.AddTaken(url);
+    for (const std::string &url : resume.Queued) frontier_.AddPending(url);
+    pagesAdded_ = pagesAddedHere_ = static_cast<std::int32_t>(resume.Done.size() + resume.Queued.size());
+    pagesRejected_ = std::max(item.PagesRejected, 0);
+  }
+  pagesScanned_ = static_cast<std::int32_t>(resume.Done.size());
+  sitesAdded_ = sitesAddedHere_ = std::max(item.LinksFound, 0);
+  itemsFound_ = std::max(item.ItemsFound, 0);
+  itemPagesRejected_ = std::max(item.ItemPagesRejected, 0);
+  itemsRejected_ = std::max(item.ItemsRejected, 0);
+  // The start page was walked in the first run: the final state is that of
+  // a walk that got past its first page.
+  firstPage_ = resume.Done.empty();
+  item.Resume.reset();
+}
 
 TSiteWalker *TSiteWalker::Launch(const TProgram &program, TSiteItem &item, bool mayAddPages, bool mayAddSites,
                                  std::uint8_t verbosity, const TSiteWalkerProxyOptions &proxyOptions,
@@ -162,13 +185,15 @@ void TSiteWalker::WalkPages() {
       continue;
     }
     currentURL_ = std::move(*next);
+    const std::string taken = program_.Journal ? currentURL_ : std::string();
+    pageFindings_.clear();
     ReportOwn();
     if (capabilities_->WalkerUseBlackList && rules)
       blackListed_ = MatchRuleList(currentURL_, rules->BlackList, static_cast<IPageAnalysisHost *>(this));
-    if (!blackListed_) {
-      DoPage();
-      if (walkDone_) return;  // a time-out ended the walk: no pause
-    }
+    if (!blackListed_) DoPage();
+    // A page cut short by a stop is walked again when the walk goes on.
+    if (program_.Journal && !StopRequested()) program_.Journal->PageDone(startURL_, taken, std::move(pageFindings_));
+    if (walkDone_) return;  // a time-out ended the walk: no pause
     Pause();
   }
 }
@@ -573,6 +598,7 @@ bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool f
       ++pagesAdded_;
     }
   }
+  if (added && program_.Journal) program_.Journal->PageQueued(startURL_, full.substr(0, full.find(kFrontierSeparator)));
   if (added && LogsDetail()) LogDetail(GetCatalogText(kMsgAddedPage) + full);
   return added;
 }
@@ -821,6 +847,7 @@ bool TSiteWalker::ImRecordOnMainThread(const std::string &identifier, const std:
   const bool ran = Synchronize([&added, results, identifier, pageUrl, network] {
     added = results->RecordIm(identifier, pageUrl, network);
   });
+  if (ran && program_.Journal) pageFindings_.push_back({identifier, pageUrl, network});
   return ran && added;
 }
 

@@ -19,6 +19,7 @@ struct TWalkCounters {
   std::int32_t PagesRejected = 0;      // links refused
   std::int32_t ItemPagesRejected = 0;  // pages whose identifiers were not collected
   std::int32_t ItemsRejected = 0;      // identifiers refused
+  bool operator==(const TWalkCounters &) const = default;
 };
 
 }  // namespace skimbolt

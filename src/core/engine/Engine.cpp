@@ -15,6 +15,7 @@
 #include "engine/AnsweringAlerts.h"
 #include "platform/HeadlessEventLoop.h"
 #include "platform/ProcessInfo.h"
+#include "journal/JournalKeeper.h"
 
 namespace skimbolt {
 
@@ -35,6 +36,7 @@ struct TEngine::TParts {
   bool ownWalkers = true;
   TProgram program;
   std::unique_ptr<TCrawlDriver> driver;
+  std::unique_ptr<TJournalKeeper> journal;
 };
 
 TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
@@ -70,7 +72,13 @@ TEngine::TEngine(TEngineSetup setup) : parts_(std::make_unique<TParts>()) {
   program.Dispatcher = p.dispatcher.get();
   program.Log = setup.Log;
   p.driver = std::make_unique<TCrawlDriver>(program, *p.alerts);
-  program.SiteAdder = setup.SiteAdder ? setup.SiteAdder : p.driver.get();
+  // The journal keeper adds the sites (shards, the rows of the journal) and
+  // takes the walkers' records; walkers copy the program, so it is there
+  // from the start.
+  p.journal = std::make_unique<TJournalKeeper>(
+      program, setup.SiteAdder ? *setup.SiteAdder : static_cast<ISiteAdder &>(*p.driver));
+  program.SiteAdder = p.journal.get();
+  program.Journal = p.journal.get();
   program.WalkerEnds = p.driver.get();
   if (setup.ThreadCountSource) p.driver->SetThreadCountSource(std::move(setup.ThreadCountSource));
   // Walkers of the desktop program give way to its window; the headless
@@ -101,6 +109,7 @@ ICrawlAlerts &TEngine::Alerts() { return *parts_->alerts; }
 ILogSink *TEngine::Log() { return parts_->program.Log; }
 TCrawlDriver &TEngine::Driver() { return *parts_->driver; }
 TProgram &TEngine::Program() { return parts_->program; }
+TJournalKeeper &TEngine::Journal() { return *parts_->journal; }
 const TImResults &TEngine::ImResults() const { return parts_->ims; }
 const TSiteList &TEngine::Sites() const { return parts_->sites; }
 const TCrawlDriver &TEngine::Driver() const { return *parts_->driver; }

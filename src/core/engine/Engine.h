@@ -58,6 +58,7 @@ namespace skimbolt {
 
 class ILogSink;
 class ISiteAdder;
+class TJournalKeeper;
 class TExtensionManager;
 class TImResults;
 class TRuleLists;
@@ -130,6 +131,9 @@ class TEngine {
   TCrawlDriver &Driver();
   // The view of the parts that walkers and the driver are given.
   TProgram &Program();
+  // The walk journal, restoring and shards; it is the program's add-site
+  // operation (in front of the setup's SiteAdder or the crawl driver).
+  TJournalKeeper &Journal();
   const TImResults &ImResults() const;
   const TSiteList &Sites() const;
   const TCrawlDriver &Driver() const;
