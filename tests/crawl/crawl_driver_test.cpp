@@ -177,7 +177,12 @@ TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
       {"HTTP://a.example/", true, ""},  // a scheme in any case
       {"https://b.example/", false, "Unable to add \"https://b.example/\" site, secured sites are not allowed by settings...\\n"},
       {"http://c.example/setup.EXE", true, "Unable to add \"http://c.example/setup.EXE\" site, the extension is not allowed by settings...\\n"},
-      {"ftp://d.example/", true, ""},  // the URL model makes it http
+      // Only web addresses become sites, whatever the URL model would make of them.
+      {"ftp://d.example/", true, "Unable to add or edit \"ftp://d.example/\" site, this protocol is unknown...\\n"},
+      {"file:///etc/passwd", true, "Unable to add or edit \"file:///etc/passwd\" site, this protocol is unknown...\\n"},
+      {" javascript://x.example/%0Aalert(1)", true, "Unable to add or edit \" javascript://x.example/%0Aalert(1)\" site, this protocol is unknown...\\n"},
+      {"smb://host.example/share/x.desktop", true, "Unable to add or edit \"smb://host.example/share/x.desktop\" site, this protocol is unknown...\\n"},
+      {"g.example:8080/dir/", true, ""},  // a port, not a scheme
       {"e.example/page?x=1", true, ""},
       {"https://f.example/", true, ""},
   };
@@ -204,7 +209,7 @@ TEST_F(CrawlDriverTest, AddedSiteCarriesSentinelsUrlFormsAndACopyOfTheCapabiliti
   ASSERT_TRUE(driver_->AddSite(false, false, true, -1, 3, *capabilities_, "a.example/dir/page.html?q=1#top"));
   capabilities_->WalkerDefaultMaxPage = 50;
   const TSiteItem &item = sites_.Item(0);
-  EXPECT_EQ(item.URL, "a.example/dir/page.html?q=1#top");  // as given without dialogs or force
+  EXPECT_EQ(item.URL, "http://a.example/dir/page.html?q=1");  // the normalised address, never the text as given
   EXPECT_EQ(item.FullURL, "http://a.example/dir/page.html?q=1");
   EXPECT_EQ(item.SiteURL, "http://a.example/dir/");
   EXPECT_EQ(item.PageURL, "http://a.example/dir/page.html");
