@@ -242,8 +242,10 @@ bool TSessionOperations::SaveSessionAs() {
 }
 
 bool TSessionOperations::OpenRecentSession(const std::string &path) {
+  // Only a file that is gone is "not found"; a folder or a device in its
+  // place is refused by the reader with its own message.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  if (!std::filesystem::exists(path, error)) {
     const std::filesystem::path file(path);
     TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5027, 5028);
     texts.Content = FormatCatalog(texts.Content, {file.filename().string(), file.parent_path().string()});
