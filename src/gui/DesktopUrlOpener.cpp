@@ -1,19 +1,51 @@
 #include "DesktopUrlOpener.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QUrl>
 
 #include "GuiText.h"
+#include "catalog/CatalogFormat.h"
+#include "catalog/MessageCatalog.h"
+#include "crawl/WebAddress.h"
 
 namespace skimbolt::gui {
+namespace {
 
-bool TDesktopUrlOpener::OpenUrl(std::string_view address) {
+constexpr int kRefusedTitle = 8259;
+constexpr int kRefusedWeb = 8260;
+constexpr int kRefusedWebOrMail = 8261;
+
+}  // namespace
+
+bool TDesktopUrlOpener::Open(std::string_view address, bool allowMail) {
+  const TAddressScheme scheme = AddressSchemeOf(address);
+  const bool allowed = scheme == TAddressScheme::Http || scheme == TAddressScheme::Https ||
+                       (allowMail && scheme == TAddressScheme::Mailto);
   const QUrl url(ToQ(address), QUrl::TolerantMode);
-  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  // QUrl reads the scheme again: both readings must agree on it.
+  const QString qtScheme = url.scheme().toLower();
+  const bool agreed = qtScheme == QStringLiteral("http") || qtScheme == QStringLiteral("https") ||
+                      (allowMail && qtScheme == QStringLiteral("mailto"));
+  if (!allowed || !url.isValid() || !agreed) {
+    const std::string title = GetCatalogText(kRefusedTitle);
+    const std::string text = FormatCatalog(GetCatalogText(allowMail ? kRefusedWebOrMail : kRefusedWeb), {address});
+    if (refusalView_) {
+      refusalView_(title, text);
+    } else {
+      QMessageBox::warning(QApplication::activeWindow(), ToQ(title), ToQ(text));
+    }
+    return false;
+  }
   return QDesktopServices::openUrl(url);
 }
 
-IUrlOpener &DesktopUrlOpener() {
+bool TDesktopUrlOpener::OpenUrl(std::string_view address) { return Open(address, false); }
+
+bool TDesktopUrlOpener::OpenAuthorLink(std::string_view address) { return Open(address, true); }
+
+TDesktopUrlOpener &DesktopUrlOpener() {
   static TDesktopUrlOpener opener;
   return opener;
 }

@@ -49,6 +49,7 @@ QString DialogName(const TAlertTexts &texts, const char *fallback) {
       {5029, "OpenSessionDlg"},       {5039, "SaveSessionDlg"},         {5033, "ErrorOpenSessionDlg"},
       {5027, "ErrorOpenSessionDlg"},  {5037, "ErrorSaveSessionDlg"},    {5058, "InformOpenSessionDlg"},
       {5046, "NonPastableDatasDlg"},  {5060, "InformIncompleteImportDlg"}, {5076, "PastedDatasDlg"},
+      {8252, "InformOpenSessionDlg"},  // loaded after repair
   };
   for (const auto &entry : kNames)
     if (texts.Instruction == GetCatalogText(entry.instructionId)) return QString::fromLatin1(entry.name);

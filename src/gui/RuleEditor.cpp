@@ -353,7 +353,10 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     model_.SetWebSite(FromQ(t));
     webButton_->setEnabled(!t.isEmpty());
   });
-  connect(mailButton_, &QToolButton::clicked, this, [this] { OpenLink(RuleMailLink(FromQ(email_->text()))); });
+  connect(mailButton_, &QToolButton::clicked, this, [this] {
+    const std::string address = RuleMailLink(FromQ(email_->text()));
+    if (!address.empty()) services_.Opener->OpenAuthorLink(address);
+  });
   connect(webButton_, &QToolButton::clicked, this, [this] { OpenLink(RuleWebLink(FromQ(web_->text()))); });
   connect(expression_, &QPlainTextEdit::textChanged, this, [this] {
     const QTextCursor cursor = expression_->textCursor();

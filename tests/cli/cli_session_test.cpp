@@ -183,6 +183,8 @@ TEST_F(CliSessionTest, ImportedListsAndExportArguments) {
       {{"--no-walk", "--report", "ims"}, "--report goes with --export"},
       {{"--no-walk", "--export", PathOf("x.csv"), "--report", "ims", "--format", "doc"}, "--format expects"},
       {{"--import", PathOf("missing.txt"), "--no-walk"}, "is no longer available"},
+      {{"--import", "/dev/zero", "--no-walk"}, "only an ordinary file can be read"},
+      {{"--session", "/dev/zero", "--no-walk"}, "only an ordinary file can be read"},
   };
   for (const auto &c : cases) {
     auto arguments = Base({});

@@ -168,7 +168,7 @@ class CrawlDriverTest : public ::testing::Test {
 
 TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
   // The refusal texts: an ill-formed address, a secure site while secure sites are off, a refused extension.
-  constexpr int kIllFormed = 3095, kSecureRefused = 3102, kExtensionRefused = 3101;
+  constexpr int kIllFormed = 3095, kSecureRefused = 3102, kExtensionRefused = 3101, kUnknownProtocol = 3094;
   struct Case {
     const char *url;
     bool ssl;
@@ -179,7 +179,12 @@ TEST_F(CrawlDriverTest, AddSiteRefusalsWithAndWithoutDialogs) {
       {"HTTP://a.example/", true, 0},  // a scheme in any case
       {"https://b.example/", false, kSecureRefused},
       {"http://c.example/setup.EXE", true, kExtensionRefused},
-      {"ftp://d.example/", true, 0},  // the URL model makes it http
+      // Only web addresses become sites, whatever the URL model would make of them.
+      {"ftp://d.example/", true, kUnknownProtocol},
+      {"file:///etc/passwd", true, kUnknownProtocol},
+      {" javascript://x.example/%0Aalert(1)", true, kUnknownProtocol},
+      {"smb://host.example/share/x.desktop", true, kUnknownProtocol},
+      {"g.example:8080/dir/", true, 0},  // a port, not a scheme
       {"e.example/page?x=1", true, 0},
       {"https://f.example/", true, 0},
   };
@@ -206,7 +211,7 @@ TEST_F(CrawlDriverTest, AddedSiteCarriesSentinelsUrlFormsAndACopyOfTheCapabiliti
   ASSERT_TRUE(driver_->AddSite(false, false, true, -1, 3, *capabilities_, "a.example/dir/page.html?q=1#top"));
   capabilities_->WalkerDefaultMaxPage = 50;
   const TSiteItem &item = sites_.Item(0);
-  EXPECT_EQ(item.URL, "a.example/dir/page.html?q=1#top");  // as given without dialogs or force
+  EXPECT_EQ(item.URL, "http://a.example/dir/page.html?q=1");  // the normalised address, never the text as given
   EXPECT_EQ(item.FullURL, "http://a.example/dir/page.html?q=1");
   EXPECT_EQ(item.SiteURL, "http://a.example/dir/");
   EXPECT_EQ(item.PageURL, "http://a.example/dir/page.html");

@@ -250,6 +250,22 @@ TEST_F(SessionCommandsTest, CommandLineFileOpensAndAMissingOneIsReported) {
   EXPECT_FALSE(window->Session().OpenFromCommandLine(QString::fromStdString(PathOf("missing.vorx"))));
   EXPECT_EQ(script.Seen(), std::vector<std::string>{"ErrorOpenSessionDlg"});
   EXPECT_EQ(Captions(), std::vector<std::string>{url});
+
+  // A file that cannot be loaded (not a session, a device): the error, and
+  // the session as it was, current file included.
+  {
+    std::ofstream foreign(PathOf("foreign.vorx"), std::ios::binary);
+    foreign << "<VORX><Signature><Manager>Other</Manager></Signature></VORX>";
+  }
+  for (const std::string &path : {PathOf("foreign.vorx"), std::string("/dev/zero")}) {
+    TModalScript failed;
+    failed.Then([](QWidget &d) { Click(d, "TaskButton6"); });
+    failed.Then([](QWidget &d) { Click(d, "TaskButton1"); });
+    EXPECT_FALSE(window->Session().OpenFromCommandLine(QString::fromStdString(path))) << path;
+    EXPECT_EQ(failed.Seen(), (std::vector<std::string>{"CloseSessionDlg", "ErrorOpenSessionDlg"})) << path;
+    EXPECT_EQ(Captions(), std::vector<std::string>{url}) << path;
+    EXPECT_EQ(window->Session().Operations().CurrentFile(), PathOf("given.VORX")) << path;
+  }
 }
 
 TEST_F(SessionCommandsTest, CopyCutAndPasteThroughTheSystemClipboard) {

@@ -3,12 +3,18 @@
 // sessions, failures shown and never taken for success, pasting,
 // re-injecting and importing site lists.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "SessionFixture.h"
+#include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
 #include "session/MemoryClipboard.h"
 #include "session/ScriptedSessionDialogs.h"
 #include "session/SessionOperations.h"
+#include "session/VORXFileManager.h"
 
 namespace skimbolt {
 namespace {
@@ -114,7 +120,7 @@ TEST_F(SessionOperationsTest, RecentSessionsFollowOpenAddAndSave) {
   EXPECT_EQ(recent.Count(), 1u);
 }
 
-TEST_F(SessionOperationsTest, FailedOpenLeavesAnEmptySessionAndSaysWhy) {
+TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   const std::string good = SavedSession("good.vorx");
   const std::string whole = ReadBytes(good);
   WriteBytes(PathOf("foreign.vorx"), "<VORX><Signature><Manager>Other</Manager></Signature></VORX>");
@@ -122,29 +128,95 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesAnEmptySessionAndSaysWhy) {
   std::string damaged = whole;
   damaged.replace(damaged.find("<PageRetry>3</PageRetry>"), 24, "<PageRetry>x</PageRetry>");
   WriteBytes(PathOf("damaged.vorx"), damaged);
+  const std::string tooLarge = PathOf("large.vorx");
+  WriteBytes(tooLarge, whole);
+  std::filesystem::resize_file(tooLarge, kSessionFileMaxBytes + 1);
+  const std::string pipe = PathOf("pipe.vorx");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   options_->SetParameter("TryToCorrectVORX", false);
+  const std::string notAFile = GetCatalogText(kFileNotRegular);
+  const std::string largeText = FormatCatalog(GetCatalogText(kFileTooLarge), {32});
   struct Case {
     std::string path;
-    int content;
+    std::string content;
   };
-  const Case cases[] = {{PathOf("foreign.vorx"), 5035}, {PathOf("cut.vorx"), 5036}, {PathOf("damaged.vorx"), 5036},
-                        {PathOf("missing.vorx"), 5038}};
-  for (const auto &c : cases) {
-    ASSERT_TRUE(operations_.LoadSession(good));
-    dialogs_.Errors.clear();
-    EXPECT_FALSE(operations_.LoadSession(c.path)) << c.path;
-    EXPECT_EQ(sites_.Count(), 0u) << c.path;
-    EXPECT_EQ(operations_.CurrentFile(), "") << c.path;
-    ASSERT_EQ(dialogs_.Errors.size(), 1u) << c.path;
-    EXPECT_EQ(dialogs_.Errors[0].Content, GetCatalogText(c.content)) << c.path;
-    EXPECT_EQ(options_->RecentSessions().Item(0)->Path, good);
-  }
-
-  // A failed add keeps the session as it was.
+  const Case cases[] = {{PathOf("foreign.vorx"), GetCatalogText(5035)},
+                        {PathOf("cut.vorx"), GetCatalogText(5036)},
+                        {PathOf("damaged.vorx"), GetCatalogText(5036)},
+                        {PathOf("missing.vorx"), GetCatalogText(5038)},
+                        {"/dev/zero", notAFile},
+                        {pipe, notAFile},  // no writer: must not block
+                        {folder_.string(), notAFile},
+                        {tooLarge, largeText}};
   ASSERT_TRUE(operations_.LoadSession(good));
-  EXPECT_FALSE(operations_.AppendSession(PathOf("damaged.vorx")));
-  EXPECT_EQ(sites_.Count(), 2u);
-  EXPECT_EQ(operations_.CurrentFile(), good);
+  options_->SetParameter("OpenWarningMode", 0);  // a question would come before any change
+  for (const auto &c : cases) {
+    dialogs_.Errors.clear();
+    dialogs_.Questions.clear();
+    const int resets = resets_;
+    EXPECT_FALSE(operations_.LoadSession(c.path)) << c.path;
+    EXPECT_EQ(Urls(), (std::vector<std::string>{"http://one.example/", "http://two.example/"})) << c.path;
+    EXPECT_EQ(resets_, resets) << c.path;
+    EXPECT_EQ(operations_.CurrentFile(), good) << c.path;
+    EXPECT_TRUE(dialogs_.Questions.empty()) << c.path;
+    ASSERT_EQ(dialogs_.Errors.size(), 1u) << c.path;
+    EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(kSessionUnreadable)) << c.path;
+    EXPECT_EQ(dialogs_.Errors[0].Content, c.content) << c.path;
+    EXPECT_EQ(options_->RecentSessions().Item(0)->Path, good);
+
+    // A failed add keeps the session as it was too.
+    EXPECT_FALSE(operations_.AppendSession(c.path)) << c.path;
+    EXPECT_EQ(sites_.Count(), 2u) << c.path;
+  }
+}
+
+TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItIsSavedOver) {
+  const std::string good = SavedSession("good.vorx");
+  std::string damaged = ReadBytes(good);
+  // The first site lost its end: its address and its options are still there.
+  const std::string end = "    </Options>\r\n   </Site>\r\n   <Site>";
+  damaged.replace(damaged.find(end), end.size(), "    </Options>\r\n   <Site>");
+  const std::string path = PathOf("damaged.vorx");
+  WriteBytes(path, damaged);
+  options_->SetParameter("TryToCorrectVORX", true);
+  options_->SetParameter("AgentRetry", 9);
+  ASSERT_TRUE(operations_.LoadSession(path));
+  EXPECT_EQ(Urls(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
+  EXPECT_NE(sites_.Item(0).Capabilities->AgentRetry, 9);  // its own options, not the global ones
+  ASSERT_EQ(dialogs_.Notices.size(), 1u);
+  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(kSessionRepaired));
+  EXPECT_EQ(dialogs_.Notices[0].Content,
+            FormatCatalog(GetCatalogText(kSessionRepairedContent), {2, 1, 0, 0, 0, "damaged.vorx.bak"}));
+
+  // Saving over it keeps the damaged original once; the file is then whole.
+  ASSERT_TRUE(operations_.SaveSession());
+  EXPECT_EQ(ReadBytes(path + ".bak"), damaged);
+  EXPECT_EQ(ReadBytes(path), ReadBytes(good));
+  AddSites({"http://three.example/"});
+  ASSERT_TRUE(operations_.SaveSession());
+  EXPECT_EQ(ReadBytes(path + ".bak"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(path + ".2.bak"));
+
+  // An older copy is never overwritten; a copy that cannot be made stops the save.
+  WriteBytes(path, damaged);
+  ASSERT_TRUE(operations_.LoadSession(path));
+  ASSERT_TRUE(operations_.SaveSessionTo(path));
+  EXPECT_EQ(ReadBytes(path + ".2.bak"), damaged);
+  WriteBytes(path, damaged);
+  ASSERT_TRUE(operations_.LoadSession(path));
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(folder_.c_str(), W_OK) != 0) {  // not as root
+    dialogs_.Errors.clear();
+    EXPECT_FALSE(operations_.SaveSession());
+    ASSERT_EQ(dialogs_.Errors.size(), 1u);
+    EXPECT_EQ(dialogs_.Errors[0].Content, FormatCatalog(GetCatalogText(kSessionBackupFailed), {path + ".3.bak"}));
+  }
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadBytes(path), damaged);
+
+  // Saved elsewhere, the damaged file is left alone.
+  ASSERT_TRUE(operations_.SaveSessionTo(PathOf("other.vorx")));
+  EXPECT_FALSE(std::filesystem::exists(path + ".3.bak"));
 }
 
 TEST_F(SessionOperationsTest, RepairedFileLoadsWithTheNoticeUntilSilenced) {
@@ -158,7 +230,7 @@ TEST_F(SessionOperationsTest, RepairedFileLoadsWithTheNoticeUntilSilenced) {
   ASSERT_TRUE(operations_.LoadSession(PathOf("damaged.vorx")));
   EXPECT_EQ(sites_.Item(0).Capabilities->AgentRetry, 9);
   ASSERT_EQ(dialogs_.Notices.size(), 1u);
-  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(5058));
+  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(kSessionRepaired));
   EXPECT_FALSE(dialogs_.Notices[0].CheckBox.empty());
   EXPECT_FALSE(options_->GetBool("AlertOnCorrectVORX"));
   ASSERT_TRUE(operations_.LoadSession(PathOf("damaged.vorx")));
@@ -243,26 +315,44 @@ TEST_F(SessionOperationsTest, ReinjectGivesQueuedSitesWithTheGlobalOptions) {
 
 TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
   dialogs_.EditOptions = [](TSiteWalkerCapabilities &caps) { caps.AgentRetry = 4; };
+  const auto reasons = [](int left, int known, int notWeb, int unreadable) {
+    std::string text = FormatCatalog(GetCatalogText(kImportLeftOut), {left});
+    if (known > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportKnown), {known});
+    if (notWeb > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportNotWeb), {notWeb});
+    if (unreadable > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportUnreadable), {unreadable});
+    return text + "\\n";
+  };
   struct Case {
     const char *what;
     std::string text;
-    std::size_t sites;
-    bool complete;
+    std::vector<std::string> urls;
+    std::string notice;  // empty: complete
   };
   const Case cases[] = {
-      {"all lines", "http://a.example/\nhttp://b.example/\r\n", 2, true},
-      {"no line end after the last", "http://a.example/\nhttp://b.example/", 2, true},
-      {"empty last line", "http://a.example/\nhttp://b.example/\n\n", 2, false},
-      {"the same site twice", "http://a.example/\nhttp://a.example/x\n", 1, false},
-      {"a refused address", "http://a.example/\nhttp://localhost/\n", 1, false},
+      {"all lines", "http://a.example/\nhttp://b.example/\r\n", {"http://a.example/", "http://b.example/"}, ""},
+      {"no line end after the last", "http://a.example/\nb.example/x#top", {"http://a.example/", "http://b.example/x"}, ""},
+      {"empty last line", "http://a.example/\nhttp://b.example/\n\n", {"http://a.example/", "http://b.example/"},
+       reasons(1, 0, 0, 1)},
+      {"the same site twice", "http://a.example/\nhttp://a.example/x\n", {"http://a.example/"}, reasons(1, 1, 0, 0)},
+      {"a refused address", "http://a.example/\nhttp://localhost/\n", {"http://a.example/"}, reasons(1, 0, 0, 1)},
+      {"other schemes",
+       "file:///etc/passwd\njavascript://x.example/%0Aalert(1)\nsmb://host.example/share/x.desktop\n"
+       "http://a.example/\nhttp://a.example/\n",
+       {"http://a.example/"}, reasons(4, 1, 3, 0)},
   };
   for (const auto &c : cases) {
     operations_.ResetSession();
     dialogs_.Notices.clear();
     WriteBytes(PathOf("list.txt"), c.text);
-    EXPECT_EQ(operations_.ImportSitesFromFile(PathOf("list.txt")), c.complete) << c.what;
-    EXPECT_EQ(sites_.Count(), c.sites) << c.what;
-    EXPECT_EQ(dialogs_.Notices.size(), c.complete ? 0u : 1u) << c.what;
+    EXPECT_EQ(operations_.ImportSitesFromFile(PathOf("list.txt")), c.notice.empty()) << c.what;
+    EXPECT_EQ(Urls(), c.urls) << c.what;
+    if (c.notice.empty()) {
+      EXPECT_TRUE(dialogs_.Notices.empty()) << c.what;
+    } else {
+      ASSERT_EQ(dialogs_.Notices.size(), 1u) << c.what;
+      EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(5060)) << c.what;
+      EXPECT_EQ(dialogs_.Notices[0].Content, c.notice) << c.what;
+    }
     if (sites_.Count() > 0) {
       EXPECT_EQ(sites_.Item(0).Capabilities->AgentRetry, 4);
     }
@@ -272,9 +362,59 @@ TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
   EXPECT_FALSE(operations_.ImportSiteList("caption", "http://a.example/\thttp://b.example/", '\t'));
   EXPECT_EQ(sites_.Count(), 1u);
 
-  EXPECT_FALSE(operations_.ImportSitesFromFile(PathOf("missing.txt")));
-  ASSERT_FALSE(dialogs_.Errors.empty());
-  EXPECT_EQ(dialogs_.Errors.back().Content, GetCatalogText(kSessionNotAvailable));
+  // The saved session keeps only the web addresses, normalised.
+  ASSERT_TRUE(operations_.SaveSessionTo(PathOf("imported.vorx")));
+  const std::string saved = ReadBytes(PathOf("imported.vorx"));
+  EXPECT_NE(saved.find("<Url>http://a.example/</Url>"), std::string::npos);
+  EXPECT_EQ(saved.find("file:"), std::string::npos);
+  EXPECT_EQ(saved.find("smb:"), std::string::npos);
+}
+
+TEST_F(SessionOperationsTest, ListFilesThatCannotBeReadWholeAreRefused) {
+  const std::string pipe = PathOf("pipe.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string large = PathOf("large.txt");
+  WriteBytes(large, "http://a.example/\n");
+  std::filesystem::resize_file(large, kUrlListMaxBytes + 1);
+  struct Case {
+    std::string path;
+    std::string content;
+  };
+  const Case cases[] = {{PathOf("missing.txt"), GetCatalogText(kSessionNotAvailable)},
+                        {"/dev/zero", GetCatalogText(kFileNotRegular)},
+                        {pipe, GetCatalogText(kFileNotRegular)},
+                        {folder_.string(), GetCatalogText(kFileNotRegular)},
+                        {large, FormatCatalog(GetCatalogText(kFileTooLarge), {16})}};
+  for (const auto &c : cases) {
+    dialogs_.Errors.clear();
+    EXPECT_FALSE(operations_.ImportSitesFromFile(c.path)) << c.path;
+    ASSERT_EQ(dialogs_.Errors.size(), 1u) << c.path;
+    EXPECT_EQ(dialogs_.Errors[0].Content, c.content) << c.path;
+    EXPECT_EQ(sites_.Count(), 0u) << c.path;
+    EXPECT_TRUE(dialogs_.SiteDialogCaptions.empty()) << c.path;
+  }
+}
+
+TEST_F(SessionOperationsTest, PastedAndOpenedSessionsTakeOnlyWebAddresses) {
+  AddSites({"http://a.example/", "http://b.example/"});
+  ASSERT_TRUE(operations_.SaveSessionTo(PathOf("s.vorx")));
+  std::string document = ReadBytes(PathOf("s.vorx"));
+  const std::string from = "<Url>http://b.example/</Url>";
+  document.replace(document.find(from), from.size(), "<Url>smb://host.example/share/x.desktop</Url>");
+  WriteBytes(PathOf("s.vorx"), document);
+  operations_.ResetSession();
+  ASSERT_TRUE(operations_.LoadSession(PathOf("s.vorx")));
+  EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/"});
+  ASSERT_EQ(dialogs_.Notices.size(), 1u);
+  EXPECT_EQ(dialogs_.Notices[0].Content,
+            FormatCatalog(GetCatalogText(kSessionRepairedContent), {1, 0, 0, 0, 1, "s.vorx.bak"}));
+
+  operations_.ResetSession();
+  clipboard_.SetText(document);
+  EXPECT_EQ(operations_.PasteSite(), 1u);
+  EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/"});
+  ASSERT_EQ(dialogs_.Notices.size(), 2u);
+  EXPECT_EQ(dialogs_.Notices[1].Instruction, GetCatalogText(5046));
 }
 
 }  // namespace

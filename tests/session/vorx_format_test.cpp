@@ -3,8 +3,10 @@
 // save that never destroys the previous file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <pugixml.hpp>
 
@@ -242,6 +244,87 @@ TEST_F(VORXFormatTest, UnreadableSiteBlocksAndDescriptionAreReported) {
     EXPECT_EQ(LoadBytes(c.bytes, false, false, &loaded), TVORXError::Repairable) << c.what;
     EXPECT_FALSE(loaded) << c.what;
     EXPECT_EQ(sites_.Count(), 0u) << c.what;
+  }
+}
+
+TEST_F(VORXFormatTest, DamagedSiteBlocksWithReadableAddressesAreRecovered) {
+  const std::string path = PathOf("two.vorx");
+  SaveTwoSites(path);
+  sites_.Clear();
+  const std::string whole = ReadBytes(path);
+  options_->SetParameter("AgentRetry", 11);
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::size_t sites;
+    std::size_t recovered;
+    std::size_t lost;
+    bool optionsRepaired;  // some option of the second site took the global value
+  };
+  const Case cases[] = {
+      {"first site without end", Replace(whole, "    </Options>\r\n   </Site>\r\n   <Site>", "    </Options>\r\n   <Site>"),
+       2, 1, 0, false},
+      {"last site without end", Replace(whole, "    </Options>\r\n   </Site>\r\n  </SiteList>", "    </Options>\r\n  </SiteList>"),
+       2, 1, 0, false},
+      {"last site without the end of its options", Replace(whole, "    </Options>\r\n   </Site>\r\n  </SiteList>", "  </SiteList>"),
+       2, 1, 0, false},
+      {"last site cut after its address",
+       whole.substr(0, whole.find("<Options>", whole.find("http://b.example"))) + "\r\n  </SiteList>\r\n </VORX>\r\n",
+       2, 1, 0, true},
+      {"a block without an address and without end",
+       Replace(whole, "   <Site>\r\n    <Url>http://a.example/</Url>", "   <Site>\r\n   <Site>\r\n    <Url>http://a.example/</Url>"),
+       2, 0, 1, false},
+  };
+  for (const auto &c : cases) {
+    sites_.Clear();
+    WriteBytes(PathOf("in.vorx"), c.bytes);
+    TVORXFileManager manager(*options_);
+    EXPECT_EQ(manager.ReadFile(PathOf("in.vorx")), TVORXError::Repairable) << c.what;
+    const TVORXDocument &document = manager.Document();
+    EXPECT_EQ(document.Sites.size(), c.sites) << c.what;
+    EXPECT_EQ(document.RecoveredSites, c.recovered) << c.what;
+    EXPECT_EQ(document.LostSiteBlocks, c.lost) << c.what;
+    ASSERT_TRUE(manager.LoadDocument(false, *driver_, true)) << c.what;
+    ASSERT_EQ(sites_.Count(), 2u) << c.what;
+    EXPECT_EQ(sites_.Item(0).URL, "http://a.example/") << c.what;
+    EXPECT_EQ(sites_.Item(1).URL, "http://b.example/start?x=1") << c.what;
+    const TSiteWalkerCapabilities &second = *sites_.Item(1).Capabilities;
+    EXPECT_EQ(second.AgentRetry, c.optionsRepaired ? 11 : 5) << c.what;
+    EXPECT_EQ(second.AcceptedTypes, c.optionsRepaired ? std::string() : std::string("html|xml")) << c.what;
+    EXPECT_EQ(document.RepairedOptions > 0, c.optionsRepaired) << c.what;
+  }
+}
+
+TEST_F(VORXFormatTest, OnlyRegularFilesUnderTheLimitAreRead) {
+  const std::string path = PathOf("two.vorx");
+  SaveTwoSites(path);
+  const std::string large = PathOf("large.vorx");
+  std::filesystem::copy_file(path, large);
+  std::filesystem::resize_file(large, kSessionFileMaxBytes + 1);
+  const std::string atLimit = PathOf("limit.vorx");
+  std::filesystem::copy_file(path, atLimit);
+  std::filesystem::resize_file(atLimit, kSessionFileMaxBytes);  // padded with NUL bytes after the root
+  const std::string pipe = PathOf("pipe.vorx");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    TVORXError error;
+    TBoundedReadOutcome outcome;
+  };
+  const Case cases[] = {
+      {path, TVORXError::None, TBoundedReadOutcome::Read},
+      {atLimit, TVORXError::None, TBoundedReadOutcome::Read},
+      {large, TVORXError::CannotOpen, TBoundedReadOutcome::TooLarge},
+      {"/dev/zero", TVORXError::CannotOpen, TBoundedReadOutcome::NotAFile},
+      {pipe, TVORXError::CannotOpen, TBoundedReadOutcome::NotAFile},
+      {folder_.string(), TVORXError::CannotOpen, TBoundedReadOutcome::NotAFile},
+      {PathOf("missing.vorx"), TVORXError::CannotOpen, TBoundedReadOutcome::CannotOpen},
+  };
+  for (const auto &c : cases) {
+    TVORXFileManager manager(*options_);
+    EXPECT_EQ(manager.ReadFile(c.path), c.error) << c.path;
+    EXPECT_EQ(manager.ReadOutcome(), c.outcome) << c.path;
+    EXPECT_EQ(manager.Document().Sites.size(), c.error == TVORXError::None ? 2u : 0u) << c.path;
   }
 }
 

@@ -41,16 +41,6 @@ class TSiteItem;
 class TSiteWalkerProxyOptions;
 class TURI;
 
-// Why an address was not added as a site.
-enum class TAddSiteRefusal {
-  None = 0,
-  Extension = 1,  // the document's extension is refused by the settings
-  Scheme = 2,     // neither http nor https
-  NoTls = 3,      // https while secure sites are off
-  Invalid = 4,    // not a valid site address (no host, no dot in the host...)
-  SiteKnown = 5,  // the session has that site already (one start address per site)
-};
-
 class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
  public:
   // Number of threads of the process (statistics), or -1 when it cannot be read.
@@ -86,7 +76,7 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   // Why the last AddSite added nothing (None when it added the site or
   // handed the page to the site's walker), so that a caller adding many
   // addresses can tell the user what was dropped.
-  TAddSiteRefusal LastRefusal() const noexcept { return lastRefusal_; }
+  TAddSiteRefusal LastRefusal() const noexcept override { return lastRefusal_; }
 
   // Command Execute: the warnings, then the walk starts. True when started.
   bool ExecuteExecute();

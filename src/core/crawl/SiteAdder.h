@@ -10,6 +10,16 @@ namespace skimbolt {
 
 class TSiteWalkerCapabilities;
 
+// Why an address was not added as a site.
+enum class TAddSiteRefusal {
+  None = 0,
+  Extension = 1,  // the document's extension is refused by the settings
+  Scheme = 2,     // neither http nor https
+  NoTls = 3,      // https while secure sites are off
+  Invalid = 4,    // not a valid site address (no host, no dot in the host...)
+  SiteKnown = 5,  // the session has that site already (one start address per site)
+};
+
 class ISiteAdder {
  public:
   virtual ~ISiteAdder() = default;
@@ -28,6 +38,9 @@ class ISiteAdder {
   // chain so far (TSiteItem::RedirectHops).
   virtual bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities,
                                  std::string_view url, std::int32_t redirectHops) = 0;
+  // Why the last AddSite added nothing (None when it added the site, or when
+  // the adder does not tell).
+  virtual TAddSiteRefusal LastRefusal() const noexcept { return TAddSiteRefusal::None; }
 };
 
 }  // namespace skimbolt

@@ -87,6 +87,8 @@ void AppendPrefix(std::string &out, const TUriParser &uri) {
 
 }  // namespace
 
+bool IsUriSchemeWord(std::string_view word) { return IsSchemeWord(word); }
+
 std::string_view TUriParser::CleanText(std::string_view text, std::string &storage) {
   std::size_t begin = 0;
   std::size_t end = text.size();

@@ -49,6 +49,9 @@
 
 namespace skimbolt {
 
+// A scheme word: a letter, then letters, digits, "+", "-" or ".".
+bool IsUriSchemeWord(std::string_view word);
+
 class TUriParser {
  public:
   TUriParser() = default;

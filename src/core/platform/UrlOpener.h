@@ -16,6 +16,9 @@ class IUrlOpener {
   // Hands `address` over; false when the desktop refused it (no program for
   // its scheme, an address that cannot be parsed).
   virtual bool OpenUrl(std::string_view address) = 0;
+  // An author's link (a rule's author): a web address or a "mailto:"
+  // address. By default the same as OpenUrl.
+  virtual bool OpenAuthorLink(std::string_view address) { return OpenUrl(address); }
 };
 
 }  // namespace skimbolt

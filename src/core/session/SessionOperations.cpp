@@ -10,29 +10,34 @@
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteList.h"
 #include "platform/AsciiText.h"
+#include "platform/BoundedFileRead.h"
 #include "platform/FileReplace.h"
+#include "session/UrlList.h"
 #include "session/VORXFileManager.h"
 #include "text/AnsiText.h"
 
 namespace skimbolt {
 namespace {
 
-// Lines of a text file, each followed by `separator`; a last line end adds no empty line.
-std::string LinesJoined(std::string_view text, char separator) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      out.append(text.substr(i));
-      out += separator;
-      break;
-    }
-    out.append(text.substr(i, end - i));
-    out += separator;
-    i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+constexpr int kBytesPerMegabyte = 1 << 20;
+
+// The content text of a file that could not be read whole (not one of
+// the session reader's own codes).
+std::string UnreadableFileContent(TBoundedReadOutcome outcome, std::size_t limit) {
+  switch (outcome) {
+    case TBoundedReadOutcome::NotAFile: return GetCatalogText(kFileNotRegular);
+    case TBoundedReadOutcome::TooLarge:
+      return FormatCatalog(GetCatalogText(kFileTooLarge), {static_cast<int>(limit / kBytesPerMegabyte)});
+    default: return GetCatalogText(kSessionNotAvailable);
   }
-  return out;
+}
+
+std::string DamagedBackupPath(const std::string &path) {
+  std::error_code error;
+  std::string candidate = path + ".bak";
+  for (int n = 2; n < 100 && std::filesystem::exists(candidate, error); ++n)
+    candidate = path + "." + std::to_string(n) + ".bak";
+  return candidate;
 }
 
 }  // namespace
@@ -56,10 +61,18 @@ void TSessionOperations::SetOnProgress(std::function<void(double)> onProgress) {
 
 void TSessionOperations::Notify(std::string_view option, int titleId, int instructionId, int contentId,
                                 int checkBoxId) {
+  Notify(option, titleId, instructionId, GetCatalogText(contentId), checkBoxId);
+}
+
+void TSessionOperations::Notify(std::string_view option, int titleId, int instructionId, const std::string &content,
+                                int checkBoxId) {
   TOptions &options = *program_.Options;
   if (!options.GetBool(option)) return;
   const bool master = options.GetBool("CheckForAlert");
-  TAlertTexts texts = CatalogAlertTexts(titleId, instructionId, contentId);
+  TAlertTexts texts;
+  texts.Title = GetCatalogText(titleId);
+  texts.Instruction = GetCatalogText(instructionId);
+  texts.Content = content;
   if (master) texts.CheckBox = GetCatalogText(checkBoxId);
   const bool checked = dialogs_.ShowNotice(texts);
   if (master) options.SetParameter(option, !checked);
@@ -112,6 +125,7 @@ bool TSessionOperations::AskSaveSettings() {
 
 void TSessionOperations::ResetSession() {
   currentFile_.clear();
+  damagedFile_.clear();
   description_ = TSessionDescription();
   if (program_.ImResults) program_.ImResults->Clear();
   if (program_.Sites) program_.Sites->Clear();
@@ -125,30 +139,51 @@ void TSessionOperations::NewSession() {
 
 bool TSessionOperations::LoadInto(const std::string &path, bool append) {
   TOptions &options = *program_.Options;
-  if (!append) ResetSession();
   TVORXFileManager manager(options);
   manager.SetProgressListener(onProgress_);
   const bool repair = options.GetBool("TryToCorrectVORX");
+  bool loaded = false;
   {
     TRunning running(running_);
+    // The whole file is read and parsed first: a file that cannot be loaded
+    // leaves the session as it was.
     const TVORXError read = manager.ReadFile(path);
     const bool loadable = read == TVORXError::None || (read == TVORXError::Repairable && repair);
     const bool apply = loadable && manager.HasSettings() && AskApplySettings();
-    if (loadable) manager.LoadDocument(apply, *program_.SiteAdder, repair);
+    if (loadable) {
+      if (!append) ResetSession();
+      loaded = manager.LoadDocument(apply, *program_.SiteAdder, repair);
+    }
   }
   const TVORXError error = manager.ErrorCode();
-  const bool ok = error == TVORXError::None || (error == TVORXError::Repairable && repair);
+  const bool ok = loaded && (error == TVORXError::None || (error == TVORXError::Repairable && repair));
   if (!ok) {
-    if (!append) ResetSession();
-    ShowLoadError(error);
+    // Only a site the add-site operation refused after a sound parse gets
+    // here with the session already replaced: it is not left half loaded.
+    if (!append && loaded) ResetSession();
+    if (manager.ReadOutcome() != TBoundedReadOutcome::Read) {
+      dialogs_.ShowError({GetCatalogText(kSessionTitle), GetCatalogText(kSessionUnreadable),
+                          UnreadableFileContent(manager.ReadOutcome(), kSessionFileMaxBytes), {}});
+    } else {
+      ShowLoadError(error);
+    }
     return false;
   }
   if (!append || options.GetBool("AddToMRU")) options.RecentSessions().Touch(path);
   if (!append) {
     currentFile_ = path;
     description_ = manager.Description;
+    damagedFile_ = error == TVORXError::Repairable ? path : std::string();
   }
-  if (error == TVORXError::Repairable) Notify("AlertOnCorrectVORX", kSessionTitle, 5058, 5059, 65);
+  if (error == TVORXError::Repairable) {
+    const TVORXDocument &document = manager.Document();
+    const std::string content = FormatCatalog(
+        GetCatalogText(kSessionRepairedContent),
+        {static_cast<int>(document.Sites.size()), static_cast<int>(document.RecoveredSites),
+         static_cast<int>(document.RepairedOptions), static_cast<int>(document.LostSiteBlocks),
+         static_cast<int>(document.RefusedSites), std::filesystem::path(DamagedBackupPath(path)).filename().string()});
+    Notify("AlertOnCorrectVORX", kSessionTitle, kSessionRepaired, content, 65);
+  }
   return true;
 }
 
@@ -157,6 +192,21 @@ bool TSessionOperations::LoadSession(const std::string &path) { return LoadInto(
 bool TSessionOperations::AppendSession(const std::string &path) { return LoadInto(path, true); }
 
 bool TSessionOperations::SaveSessionTo(const std::string &path) {
+  // The file opened needed repair: before it is replaced, the damaged
+  // original is kept beside it, so what the repair left out is not lost.
+  std::error_code same;
+  if (!damagedFile_.empty() && std::filesystem::exists(path, same) &&
+      std::filesystem::equivalent(path, damagedFile_, same)) {
+    const std::string backup = DamagedBackupPath(damagedFile_);
+    std::error_code copied;
+    if (!std::filesystem::copy_file(damagedFile_, backup, std::filesystem::copy_options::none, copied)) {
+      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, kSessionUnsaved, kSessionBackupFailed);
+      texts.Content = FormatCatalog(texts.Content, {backup});
+      dialogs_.ShowError(texts);
+      return false;
+    }
+    damagedFile_.clear();
+  }
   TVORXFileManager manager(*program_.Options);
   manager.SetProgressListener(onProgress_);
   manager.Description = description_;
@@ -199,8 +249,10 @@ bool TSessionOperations::SaveSessionAs() {
 }
 
 bool TSessionOperations::OpenRecentSession(const std::string &path) {
+  // Only a file that is gone is "not found"; a folder or a device in its
+  // place is refused by the reader with its own message.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
+  if (!std::filesystem::exists(path, error)) {
     const std::filesystem::path file(path);
     TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5027, 5028);
     texts.Content = FormatCatalog(texts.Content, {file.filename().string(), file.parent_path().string()});
@@ -256,34 +308,51 @@ bool TSessionOperations::ReinjectSite() {
 }
 
 bool TSessionOperations::ImportSiteList(const std::string &caption, std::string_view text, char separator) {
+  return ImportItems(caption, SplitUrlList(text, separator));
+}
+
+bool TSessionOperations::ImportItems(const std::string &caption, const std::vector<TUrlListItem> &items) {
   const auto capabilities = CreateCapabilities(*program_.Options);
   dialogs_.EditSitesOptions(caption, *capabilities);
-  bool complete = true;
+  int known = 0;
+  int notWeb = 0;
+  int unreadable = 0;
   {
     TRunning running(running_);
-    std::string item;
-    for (const char c : text) {
-      if (c != separator) {
-        item += c;
-        continue;
+    for (const TUrlListItem &item : items) {
+      if (item.Kind == TUrlListItemKind::NotWeb) {
+        ++notWeb;
+      } else if (item.Kind == TUrlListItemKind::Unreadable) {
+        ++unreadable;
+      } else if (!program_.SiteAdder->AddSite(false, false, false, -1, 0, *capabilities, item.Text)) {
+        ++(program_.SiteAdder->LastRefusal() == TAddSiteRefusal::SiteKnown ? known : unreadable);
       }
-      if (!program_.SiteAdder->AddSite(false, false, false, -1, 0, *capabilities, item)) complete = false;
-      item.clear();
     }
-    if (!item.empty()) complete = false;
   }
-  if (!complete) Notify("AlertOnIncompleteImport", 67, 5060, 5061, 62);
-  return complete;
+  const int left = known + notWeb + unreadable;
+  if (left == 0) return true;
+  // Why lines were left out: a site already in the session is no fault of
+  // the file's format.
+  std::string content = FormatCatalog(GetCatalogText(kImportLeftOut), {left});
+  const std::pair<int, int> reasons[] = {
+      {known, kImportKnown}, {notWeb, kImportNotWeb}, {unreadable, kImportUnreadable}};
+  for (const auto &[count, id] : reasons) {
+    if (count > 0) content += "\\n" + FormatCatalog(GetCatalogText(id), {count});
+  }
+  content += "\\n";
+  Notify("AlertOnIncompleteImport", 67, 5060, content, 62);
+  return false;
 }
 
 bool TSessionOperations::ImportSitesFromFile(const std::string &path) {
   std::string bytes;
-  int systemError = 0;
-  if (!ReadWholeFile(path, bytes, systemError)) {
-    dialogs_.ShowError(CatalogAlertTexts(67, kSessionUnreadable, kSessionNotAvailable));
+  const TBoundedReadResult read = ReadBoundedFile(path, kUrlListMaxBytes, bytes);
+  if (!read.Ok()) {
+    dialogs_.ShowError({GetCatalogText(67), GetCatalogText(kSessionUnreadable),
+                        UnreadableFileContent(read.Outcome, kUrlListMaxBytes), {}});
     return false;
   }
-  return ImportSiteList(GetCatalogText(67), LinesJoined(TextFileToAnsi(bytes), '\t'), '\t');
+  return ImportItems(GetCatalogText(67), ReadUrlList(bytes));
 }
 
 bool TSessionOperations::ImportSiteAsText() {

@@ -11,10 +11,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crawl/Program.h"
 #include "session/Clipboard.h"
 #include "session/SessionDialogs.h"
+#include "session/UrlList.h"
 #include "session/VORXClipBoardManager.h"
 #include "session/VORXFormat.h"
 
@@ -73,7 +75,10 @@ class TSessionOperations {
   // The state of a new session.
   void ResetSession();
   // Replaces the session by the file's; the settings when the settings
-  // question says so. On failure the session is empty and the error shown.
+  // question says so. The file is parsed whole first: on failure the
+  // session is left as it was and the error shown. A file loaded only
+  // after repair is kept beside itself ("name.vorx.bak") before it is first
+  // saved over.
   bool LoadSession(const std::string &path);
   // Adds the file's sites to the session.
   bool AppendSession(const std::string &path);
@@ -82,7 +87,10 @@ class TSessionOperations {
   // One site per item of `text` cut at `separator`, all with the options
   // chosen once in the site dialog; true when every item was added.
   bool ImportSiteList(const std::string &caption, std::string_view text, char separator);
-  // One site per line of the text file; the import error when it cannot be read.
+  // One site per line of the text file (a regular file of at most
+  // kUrlListMaxBytes); the import error when it cannot be read. Lines that
+  // are not http or https addresses are never offered as sites; the notice
+  // says how many lines were left out and why.
   bool ImportSitesFromFile(const std::string &path);
 
   // The questions on opening and saving (by "OpenWarningMode" and "SaveWarningMode").
@@ -93,6 +101,8 @@ class TSessionOperations {
   // The notification rule: shown while its option and the master switch
   // allow; the check box silences it.
   void Notify(std::string_view option, int titleId, int instructionId, int contentId, int checkBoxId);
+  void Notify(std::string_view option, int titleId, int instructionId, const std::string &content, int checkBoxId);
+  bool ImportItems(const std::string &caption, const std::vector<TUrlListItem> &items);
   void ShowLoadError(TVORXError error);
   void ShowSaveError();
   bool LoadInto(const std::string &path, bool append);
@@ -117,6 +127,9 @@ class TSessionOperations {
   std::function<void()> onReset_;
   std::function<void(double)> onProgress_;
   std::string currentFile_;
+  // The current file when it was opened only after repair; kept beside
+  // itself before it is first saved over.
+  std::string damagedFile_;
   TSessionDescription description_;
   bool running_ = false;
 };
@@ -129,6 +142,16 @@ inline constexpr int kSessionCorrupted = 5036;
 inline constexpr int kSessionNotWritable = 5034;
 inline constexpr int kSessionUnsaved = 5037;        // "Unable to save file !"
 inline constexpr int kSessionNotAvailable = 5038;
+
+inline constexpr int kFileNotRegular = 8250;       // a folder, a device or a pipe
+inline constexpr int kFileTooLarge = 8251;         // "%d MB" limit
+inline constexpr int kSessionRepaired = 8252;      // "File loaded after repair"
+inline constexpr int kSessionRepairedContent = 8253;
+inline constexpr int kImportLeftOut = 8254;        // "%d line(s) ... were not imported:"
+inline constexpr int kImportKnown = 8255;
+inline constexpr int kImportNotWeb = 8256;
+inline constexpr int kImportUnreadable = 8257;
+inline constexpr int kSessionBackupFailed = 8258;  // the damaged original could not be kept
 
 // The content text id of the load error dialog for an error code.
 int SessionLoadErrorContentId(TVORXError error);

@@ -1,6 +1,7 @@
 #include "session/VORXFileManager.h"
 
 #include "platform/FileReplace.h"
+#include "platform/BoundedFileRead.h"
 
 namespace skimbolt {
 
@@ -17,9 +18,10 @@ TVORXError TVORXFileManager::ReadFile(const std::string &path) {
   SetError(TVORXError::None);
   document_ = TVORXDocument();
   read_ = false;
+  readOutcome_ = TBoundedReadOutcome::Read;
   std::string bytes;
-  int systemError = 0;
-  if (!ReadWholeFile(path, bytes, systemError)) {
+  readOutcome_ = ReadBoundedFile(path, kSessionFileMaxBytes, bytes).Outcome;
+  if (readOutcome_ != TBoundedReadOutcome::Read) {
     SetError(TVORXError::CannotOpen);
     document_.Error = TVORXError::CannotOpen;
     return ErrorCode();

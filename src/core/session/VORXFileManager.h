@@ -3,11 +3,19 @@
 // command. Saving replaces the file only once the new one is complete; reading
 // parses the whole file before anything is applied. Main thread only.
 
+#include <cstddef>
 #include <string>
+
+#include "platform/BoundedFileRead.h"
 
 #include "session/VORXManager.h"
 
 namespace skimbolt {
+
+// A session file larger than this is refused before it is read: a site takes
+// about two KiB in a file, so 32 MiB hold some fifteen thousand sites, and
+// the document is held in memory twice while it is parsed.
+inline constexpr std::size_t kSessionFileMaxBytes = std::size_t{32} << 20;
 
 // Keeps session documents in files.
 class TVORXFileManager : public TVORXManager {
@@ -18,10 +26,13 @@ class TVORXFileManager : public TVORXManager {
   // `withSettings`. The file is replaced only once the new one is complete:
   // on failure (CannotCreate, CannotWrite) the previous file is unchanged.
   TVORXError SaveToFile(const std::string &path, const TSiteList &sites, bool withSettings);
-  // Reads the file and checks its signature (None, CannotOpen, NotASession,
+  // Reads the file and parses it whole (None, CannotOpen, NotASession,
   // Truncated, Repairable); the document is kept for HasSettings and
-  // LoadDocument.
+  // LoadDocument. Only a regular file of at most kSessionFileMaxBytes is
+  // read; anything else is CannotOpen, with the reason in ReadOutcome.
   TVORXError ReadFile(const std::string &path);
+  // Why the last ReadFile could not read the file (Read when it could).
+  TBoundedReadOutcome ReadOutcome() const noexcept { return readOutcome_; }
   // The file read has a Settings element with content.
   bool HasSettings() const { return document_.HasSettings; }
   const TVORXDocument &Document() const { return document_; }
@@ -34,6 +45,7 @@ class TVORXFileManager : public TVORXManager {
  private:
   TVORXDocument document_;
   bool read_ = false;
+  TBoundedReadOutcome readOutcome_ = TBoundedReadOutcome::Read;
 };
 
 }  // namespace skimbolt

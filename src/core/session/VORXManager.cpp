@@ -6,6 +6,7 @@
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteList.h"
+#include "crawl/WebAddress.h"
 
 namespace skimbolt {
 namespace {
@@ -163,8 +164,9 @@ TVORXDocument TVORXManager::ParseDocument(std::string_view text, bool withDescri
     }
   }
 
-  // Site blocks, in order. A block holding a second start lost its end: the
-  // text before the last start is a site that cannot be read.
+  // Site blocks, in order. A block that lost its end runs into the next
+  // start (or to the end of the list): its part before that start is a
+  // damaged block, still read for its address and whatever options it has.
   const std::string_view list = [&text]() -> std::string_view {
     const std::size_t start = FindNoCase(text, "<SiteList>");
     const std::size_t end = start == std::string_view::npos ? start : FindNoCase(text, "</SiteList>", start);
@@ -173,36 +175,33 @@ TVORXDocument TVORXManager::ParseDocument(std::string_view text, bool withDescri
   }();
   std::unordered_set<std::string_view> taken;
   const auto elements = VORXSiteOptionElements();
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t start = FindNoCase(list, kSiteStart, at);
-    if (start == std::string_view::npos) break;
-    const std::size_t end = FindNoCase(list, kSiteEnd, start + kSiteStart.size());
-    if (end == std::string_view::npos) {
-      ++document.LostSiteBlocks;
-      damage();
-      break;
-    }
-    std::string_view block = list.substr(start, end + kSiteEnd.size() - start);
-    at = end + kSiteEnd.size();
-    for (std::size_t inner = FindNoCase(block, kSiteStart, 1); inner != std::string_view::npos;
-         inner = FindNoCase(block, kSiteStart, 1)) {
-      ++document.LostSiteBlocks;
-      damage();
-      block = block.substr(inner);
-    }
+  const auto readBlock = [&](std::string_view block, bool damaged) {
     // Two identical blocks are one site.
-    if (!taken.insert(block).second) continue;
-
+    if (!taken.insert(block).second) return;
     TVORXSiteRecord site;
     site.Url = UnescapeVORXText(ReadVORXElement(block, "Url"));
     if (site.Url.empty()) {
       ++document.LostSiteBlocks;
       damage();
-      continue;
+      return;
+    }
+    // Only web addresses become sites, whatever the file says.
+    if (!IsWebAddress(site.Url)) {
+      ++document.RefusedSites;
+      damage();
+      return;
+    }
+    if (damaged) {
+      ++document.RecoveredSites;
+      damage();
     }
     const auto options = FindVORXElement(block, "Options");
-    const std::string_view optionText = options ? std::string_view(*options) : std::string_view();
+    std::string_view optionText = options ? std::string_view(*options) : std::string_view();
+    if (!options && damaged) {
+      // The options of a damaged block may have lost their end too.
+      const std::size_t open = FindNoCase(block, "<Options>");
+      if (open != std::string_view::npos) optionText = block.substr(open + 9);
+    }
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const auto &element = elements[i];
       const auto raw = FindVORXElement(optionText, element.Element);
@@ -222,6 +221,32 @@ TVORXDocument TVORXManager::ParseDocument(std::string_view text, bool withDescri
       }
     }
     document.Sites.push_back(std::move(site));
+  };
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t start = FindNoCase(list, kSiteStart, at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = FindNoCase(list, kSiteEnd, start + kSiteStart.size());
+    if (end == std::string_view::npos) {
+      // The last block lost its end: it runs to the end of the list, and may
+      // hold further starts.
+      std::string_view rest = list.substr(start);
+      for (std::size_t inner = FindNoCase(rest, kSiteStart, 1); inner != std::string_view::npos;
+           inner = FindNoCase(rest, kSiteStart, 1)) {
+        readBlock(rest.substr(0, inner), true);
+        rest = rest.substr(inner);
+      }
+      readBlock(rest, true);
+      break;
+    }
+    std::string_view block = list.substr(start, end + kSiteEnd.size() - start);
+    at = end + kSiteEnd.size();
+    for (std::size_t inner = FindNoCase(block, kSiteStart, 1); inner != std::string_view::npos;
+         inner = FindNoCase(block, kSiteStart, 1)) {
+      readBlock(block.substr(0, inner), true);
+      block = block.substr(inner);
+    }
+    readBlock(block, false);
   }
   loadProgress_ = 100;
   error_ = document.Error;

@@ -47,8 +47,12 @@ struct TVORXDocument {
   std::array<std::optional<std::int32_t>, kVORXSettingCount> Integers;
   std::array<std::optional<bool>, kVORXSettingCount> Booleans;
   std::vector<TVORXSiteRecord> Sites;
-  // Site blocks that gave no site (no URL, no end).
+  // Site blocks that gave no site: no readable address.
   std::size_t LostSiteBlocks = 0;
+  // Sites read from blocks that had lost their end (they are in Sites).
+  std::size_t RecoveredSites = 0;
+  // Site blocks left out because their address is not a web address.
+  std::size_t RefusedSites = 0;
   // Site options that took the global value.
   std::size_t RepairedOptions = 0;
 };
@@ -78,7 +82,9 @@ class TVORXManager {
   // Parses a whole document (program text, see DecodeVORXDocument). Sets
   // ErrorCode to the document's Error: NotASession without a signature,
   // Truncated when the site list or the root is not closed, Repairable when
-  // something could be read only in part (an option, a site block, PopUp);
+  // something could be read only in part (an option, a site block that lost
+  // its end but whose address is read, a block without an address or with an
+  // address that is not http or https, PopUp);
   // with `withDescription` the description is read (files).
   TVORXDocument ParseDocument(std::string_view text, bool withDescription);
 
