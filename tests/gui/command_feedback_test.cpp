@@ -198,12 +198,15 @@ TEST_F(CommandFeedbackTest, AStoppedWalkEndsWithAFullBarThatThenGoes) {
   ASSERT_TRUE(WaitFor([&] { return script.Done() && !engine->Driver().SessionStopping(); }));
   EXPECT_EQ(script.Seen(), (std::vector<std::string>{"StopConfirmDlg", "EndTaskDialog"}));
   ASSERT_TRUE(engine->Driver().SessionAborted());
-  // Once "terminated" shows, a bar still in view is full: it never goes
+  // Once "interrupted" shows, a bar still in view is full: it never goes
   // from a part-filled termination bar straight to hidden.
-  ASSERT_TRUE(WaitFor([&] { return window->StateField()->text() == Label(3083); }, 3s));
-  if (Bar()->isVisible()) EXPECT_EQ(Bar()->value(), 100);
+  constexpr int kInterrupted = 8506;
+  ASSERT_TRUE(WaitFor([&] { return window->StateField()->text() == Label(kInterrupted); }, 3s));
+  if (Bar()->isVisible()) {
+    EXPECT_EQ(Bar()->value(), 100);
+  }
   EXPECT_TRUE(WaitFor([&] { return !Bar()->isVisible(); }, 3s));
-  EXPECT_EQ(window->StateField()->text(), Label(3083));
+  EXPECT_EQ(window->StateField()->text(), Label(kInterrupted));
 }
 
 TEST_F(CommandFeedbackTest, RecentSessionsShowTheirDateInTheChosenFormat) {

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "ActionTable.h"
-#include "CliRun.h"
-#include "DemoCommand.h"
+#include "DemoSettings.h"
+#include "config/OptionAssignment.h"
 #include "GuiEngine.h"
 #include "GuiTestEnvironment.h"
 #include "GuiText.h"
@@ -569,8 +569,8 @@ TEST_F(MainWindowTest, DefaultOptionsWalkOnTheFirstExecuteWithoutAWarning) {
     ASSERT_EQ(sched_setaffinity(0, sizeof *processors, processors), 0);
     QTemporaryDir settings;
     engine = std::make_unique<TGuiEngine>(settings.path().toStdString());
-    for (const auto &assignment : cli::DemoAssignments())
-      ASSERT_TRUE(cli::ApplyAssignment(engine->Options(), assignment, std::cerr));
+    for (const demo::TDemoSetting &setting : demo::DemoSettings())
+      ASSERT_EQ(AssignOptionText(engine->Options(), setting.Key, setting.Value).Outcome, TOptionAssignOutcome::Set);
     window = std::make_unique<TMainWindow>(*engine, true);
     window->show();
     ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));

@@ -204,6 +204,9 @@ TEST(Shards, ParseAndSplitEveryHostIntoExactlyOneShard) {
                    std::string_view) override {
         return true;
       }
+      bool AddRedirectedSite(std::uint8_t, const TSiteWalkerCapabilities &, std::string_view, std::int32_t) override {
+        return true;
+      }
     } adder;
     int taking = 0;
     for (std::uint32_t k = 0; k < 3; ++k) {

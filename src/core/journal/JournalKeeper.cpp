@@ -192,6 +192,14 @@ bool TJournalKeeper::AddSite(bool showDialogs, bool force, bool selected, std::p
   return added;
 }
 
+bool TJournalKeeper::AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities,
+                                       std::string_view url, std::int32_t redirectHops) {
+  if (!InShard(url)) return false;
+  const bool added = next_.AddRedirectedSite(level, capabilities, url, redirectHops);
+  if (added) WriteSites();
+  return added;
+}
+
 void TJournalKeeper::PageQueued(std::string_view siteUrl, std::string_view page) {
   if (TJournalFile *file = current_.load()) file->PageQueued(siteUrl, page);
 }

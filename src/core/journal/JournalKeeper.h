@@ -96,6 +96,9 @@ class TJournalKeeper final : public ISiteAdder, public IWalkJournal {
   // ---- ISiteAdder ----
   bool AddSite(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                const TSiteWalkerCapabilities &capabilities, std::string_view url) override;
+  bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities, std::string_view url,
+                         std::int32_t redirectHops) override;
+  TAddSiteRefusal LastRefusal() const noexcept override { return next_.LastRefusal(); }
 
   // ---- IWalkJournal (any thread) ----
   void PageQueued(std::string_view siteUrl, std::string_view page) override;
