@@ -128,6 +128,16 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   std::string damaged = whole;
   damaged.replace(damaged.find("<PageRetry>3</PageRetry>"), 24, "<PageRetry>x</PageRetry>");
   WriteBytes(PathOf("damaged.vorx"), damaged);
+  // Sound, but its second site is a secure one while its own options refuse
+  // secure sites (without repair the load fails): known before the session
+  // is replaced.
+  std::string refused = whole;
+  const std::string second = "http://two.example/", secured = "<SiteSecured>True</SiteSecured>";
+  ASSERT_NE(refused.find(second), std::string::npos);
+  ASSERT_NE(refused.rfind(secured), std::string::npos);
+  refused.replace(refused.rfind(secured), secured.size(), "<SiteSecured>False</SiteSecured>");
+  refused.replace(refused.find(second), second.size(), "https://two.example/");
+  WriteBytes(PathOf("refused.vorx"), refused);
   const std::string tooLarge = PathOf("large.vorx");
   WriteBytes(tooLarge, whole);
   std::filesystem::resize_file(tooLarge, kSessionFileMaxBytes + 1);
@@ -139,10 +149,12 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   struct Case {
     std::string path;
     std::string content;
+    bool asked = false;  // a sound file asks whether its settings apply before its sites are judged
   };
   const Case cases[] = {{PathOf("foreign.vorx"), GetCatalogText(5035)},
                         {PathOf("cut.vorx"), GetCatalogText(5036)},
                         {PathOf("damaged.vorx"), GetCatalogText(5036)},
+                        {PathOf("refused.vorx"), GetCatalogText(5036), true},
                         {PathOf("missing.vorx"), GetCatalogText(5038)},
                         {"/dev/zero", notAFile},
                         {pipe, notAFile},  // no writer: must not block
@@ -158,7 +170,7 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
     EXPECT_EQ(Urls(), (std::vector<std::string>{"http://one.example/", "http://two.example/"})) << c.path;
     EXPECT_EQ(resets_, resets) << c.path;
     EXPECT_EQ(operations_.CurrentFile(), good) << c.path;
-    EXPECT_TRUE(dialogs_.Questions.empty()) << c.path;
+    EXPECT_EQ(dialogs_.Questions.empty(), !c.asked) << c.path;
     ASSERT_EQ(dialogs_.Errors.size(), 1u) << c.path;
     EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(kSessionUnreadable)) << c.path;
     EXPECT_EQ(dialogs_.Errors[0].Content, c.content) << c.path;
@@ -379,6 +391,7 @@ TEST_F(SessionOperationsTest, ListFilesThatCannotBeReadWholeAreRefused) {
   struct Case {
     std::string path;
     std::string content;
+    bool asked = false;  // a sound file asks whether its settings apply before its sites are judged
   };
   const Case cases[] = {{PathOf("missing.txt"), GetCatalogText(kSessionNotAvailable)},
                         {"/dev/zero", GetCatalogText(kFileNotRegular)},

@@ -77,6 +77,7 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   // handed the page to the site's walker), so that a caller adding many
   // addresses can tell the user what was dropped.
   TAddSiteRefusal LastRefusal() const noexcept override { return lastRefusal_; }
+  TAddSiteRefusal RefusalOf(const TSiteWalkerCapabilities &capabilities, std::string_view url) const override;
 
   // Command Execute: the warnings, then the walk starts. True when started.
   bool ExecuteExecute();
@@ -128,6 +129,8 @@ class TCrawlDriver final : public ISiteAdder, public IWalkerEndListener {
   bool AlertCondition(TExecuteAlert alert) const;
   TAlertTexts AlertTexts(TExecuteAlert alert) const;
   bool Refuse(bool showDialogs, int contentId, const std::string &url);
+  // The refusal tests of an add, `uri` being `url` read by the address model.
+  TAddSiteRefusal RefusalOf(const TSiteWalkerCapabilities &capabilities, const TURI &uri, std::string_view url) const;
   // AddSite and AddRedirectedSite: a new row carries `redirectHops`.
   bool AddSiteItem(bool showDialogs, bool force, bool selected, std::ptrdiff_t insertIndex, std::uint8_t level,
                    const TSiteWalkerCapabilities &capabilities, std::string_view url, std::int32_t redirectHops);

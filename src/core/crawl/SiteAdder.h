@@ -41,6 +41,14 @@ class ISiteAdder {
   // Why the last AddSite added nothing (None when it added the site, or when
   // the adder does not tell).
   virtual TAddSiteRefusal LastRefusal() const noexcept { return TAddSiteRefusal::None; }
+  // Why AddSite would refuse `url` with `capabilities` as a forced add
+  // (force: a known site is no refusal), without adding anything or showing
+  // a dialog. None when the adder does not tell.
+  virtual TAddSiteRefusal RefusalOf(const TSiteWalkerCapabilities &capabilities, std::string_view url) const {
+    (void)capabilities;
+    (void)url;
+    return TAddSiteRefusal::None;
+  }
 };
 
 }  // namespace skimbolt

@@ -99,6 +99,9 @@ class TJournalKeeper final : public ISiteAdder, public IWalkJournal {
   bool AddRedirectedSite(std::uint8_t level, const TSiteWalkerCapabilities &capabilities, std::string_view url,
                          std::int32_t redirectHops) override;
   TAddSiteRefusal LastRefusal() const noexcept override { return next_.LastRefusal(); }
+  TAddSiteRefusal RefusalOf(const TSiteWalkerCapabilities &capabilities, std::string_view url) const override {
+    return next_.RefusalOf(capabilities, url);
+  }
 
   // ---- IWalkJournal (any thread) ----
   void PageQueued(std::string_view siteUrl, std::string_view page) override;

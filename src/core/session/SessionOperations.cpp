@@ -143,23 +143,32 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
   manager.SetProgressListener(onProgress_);
   const bool repair = options.GetBool("TryToCorrectVORX");
   bool loaded = false;
+  bool refused = false;
   {
     TRunning running(running_);
     // The whole file is read and parsed first: a file that cannot be loaded
     // leaves the session as it was.
     const TVORXError read = manager.ReadFile(path);
     const bool loadable = read == TVORXError::None || (read == TVORXError::Repairable && repair);
-    const bool apply = loadable && manager.HasSettings() && AskApplySettings();
-    if (loadable) {
+    bool apply = loadable && manager.HasSettings() && AskApplySettings();
+    if (loadable && !repair) {
+      // Without repair a site the add-site operation refuses fails the
+      // load: that is known before the session is touched, with the
+      // settings of the file applied first as the sites are added with them.
+      if (apply) manager.ApplySettings(manager.Document());
+      apply = false;
+      refused = !manager.TakesEverySite(manager.Document(), *program_.SiteAdder);
+    }
+    if (loadable && !refused) {
       if (!append) ResetSession();
       loaded = manager.LoadDocument(apply, *program_.SiteAdder, repair);
     }
   }
-  const TVORXError error = manager.ErrorCode();
+  const TVORXError error = refused ? TVORXError::Repairable : manager.ErrorCode();
   const bool ok = loaded && (error == TVORXError::None || (error == TVORXError::Repairable && repair));
   if (!ok) {
-    // Only a site the add-site operation refused after a sound parse gets
-    // here with the session already replaced: it is not left half loaded.
+    // A load that fails after the session was replaced (a refusal the
+    // check above could not foresee) does not leave it half loaded.
     if (!append && loaded) ResetSession();
     if (manager.ReadOutcome() != TBoundedReadOutcome::Read) {
       dialogs_.ShowError({GetCatalogText(kSessionTitle), GetCatalogText(kSessionUnreadable),

@@ -264,12 +264,9 @@ void TVORXManager::ApplySettings(const TVORXDocument &document) {
 std::size_t TVORXManager::AddSites(const TVORXDocument &document, ISiteAdder &adder, std::ptrdiff_t insertPosition) {
   loadProgress_ = 0;
   std::size_t added = 0;
-  const auto elements = VORXSiteOptionElements();
   const double step = document.Sites.empty() ? 99.0 : 100.0 / static_cast<double>(document.Sites.size());
   for (const auto &site : document.Sites) {
-    const auto capabilities = CreateCapabilities(options_);
-    for (std::size_t i = 0; i < elements.size(); ++i)
-      if (site.Values[i]) StoreSiteOption(elements[i], *site.Values[i], *capabilities);
+    const auto capabilities = SiteCapabilities(site);
     if (adder.AddSite(false, true, insertPosition != -1, insertPosition, 0, *capabilities, site.Url)) {
       ++added;
       if (insertPosition != -1) ++insertPosition;
@@ -281,6 +278,20 @@ std::size_t TVORXManager::AddSites(const TVORXDocument &document, ISiteAdder &ad
   }
   loadProgress_ = 100;
   return added;
+}
+
+std::unique_ptr<TSiteWalkerCapabilities> TVORXManager::SiteCapabilities(const TVORXSiteRecord &site) const {
+  const auto elements = VORXSiteOptionElements();
+  auto capabilities = CreateCapabilities(options_);
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (site.Values[i]) StoreSiteOption(elements[i], *site.Values[i], *capabilities);
+  return capabilities;
+}
+
+bool TVORXManager::TakesEverySite(const TVORXDocument &document, const ISiteAdder &adder) const {
+  for (const auto &site : document.Sites)
+    if (adder.RefusalOf(*SiteCapabilities(site), site.Url) != TAddSiteRefusal::None) return false;
+  return true;
 }
 
 }  // namespace skimbolt

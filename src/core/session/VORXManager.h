@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ namespace skimbolt {
 class ISiteAdder;
 class TOptions;
 class TSiteItem;
+class TSiteWalkerCapabilities;
 class TSiteList;
 
 using TVORXValue = std::variant<bool, std::int32_t, std::string>;
@@ -97,6 +99,9 @@ class TVORXManager {
   // options overwritten by its own values. A site the add-site operation
   // refuses sets ErrorCode to Repairable. Returns the number of sites added.
   std::size_t AddSites(const TVORXDocument &document, ISiteAdder &adder, std::ptrdiff_t insertPosition);
+  // True when `adder` would take every site of the document as AddSites
+  // adds it, with the options as they are now; nothing is added.
+  bool TakesEverySite(const TVORXDocument &document, const ISiteAdder &adder) const;
 
  protected:
   void SetError(TVORXError error) { error_ = error; }
@@ -104,6 +109,9 @@ class TVORXManager {
 
  private:
   void WriteSite(std::string &out, const TSiteItem &item) const;
+  // The capabilities a site of a document is added with: the global options
+  // overwritten by the site's own values.
+  std::unique_ptr<TSiteWalkerCapabilities> SiteCapabilities(const TVORXSiteRecord &site) const;
 
   void Publish(double progress) const {
     if (progressListener_) progressListener_(progress);
