@@ -145,7 +145,7 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   options_->SetParameter("TryToCorrectVORX", false);
   const std::string notAFile = GetCatalogText(kFileNotRegular);
-  const std::string largeText = FormatCatalog(GetCatalogText(kFileTooLarge), {32});
+  const std::string largeText = FormatCatalog(GetCatalogText(kFileTooLarge), {static_cast<int>(kSessionFileMaxBytes >> 20)});
   struct Case {
     std::string path;
     std::string content;

@@ -13,9 +13,10 @@
 namespace skimbolt {
 
 // A session file larger than this is refused before it is read: a site takes
-// about two KiB in a file, so 32 MiB hold some fifteen thousand sites, and
-// the document is held in memory twice while it is parsed.
-inline constexpr std::size_t kSessionFileMaxBytes = std::size_t{32} << 20;
+// about 1.6 KiB in a file, so 128 MiB hold some eighty thousand sites, four
+// times a session of twenty thousand; the document is held in memory twice
+// while it is parsed.
+inline constexpr std::size_t kSessionFileMaxBytes = std::size_t{128} << 20;
 
 // Keeps session documents in files.
 class TVORXFileManager : public TVORXManager {
