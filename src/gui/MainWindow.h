@@ -93,6 +93,8 @@ class TMainWindow final : public QMainWindow {
   // A step of the running operation's counter (0 to 100): the bar follows
   // and the window repaints.
   void ShowLongWorkProgress(double percent);
+  // The same on a bar that runs to `maximum` (two-pass exports: 200).
+  void ShowLongWorkProgress(double position, double maximum);
   TSessionCommands &Session() { return *session_; }
 
   TGuiCrawlAlerts &Alerts() { return alerts_; }

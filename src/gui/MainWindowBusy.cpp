@@ -38,7 +38,7 @@ TBusyDisplay BusyDisplay(TBusyWork work) {
     case TBusyWork::CopyingSites: return {609, CopySite, true};
     case TBusyWork::CuttingSites: return {610, CutSite, true};
     case TBusyWork::PastingSites: return {611, PasteSite, true};
-    case TBusyWork::Exporting: return {612, ExportSiteAsText, false};
+    case TBusyWork::Exporting: return {612, ExportSiteAsText, true};
     case TBusyWork::AddingSites: return {0, ImportSiteAsText, false};
     case TBusyWork::None: break;
   }
@@ -80,14 +80,22 @@ void TMainWindow::SetLongWork(TBusyWork work) {
   UpdateStatusBar();
 }
 
-void TMainWindow::ShowLongWorkProgress(double percent) {
+void TMainWindow::ShowLongWorkProgress(double percent) { ShowLongWorkProgress(percent, 100); }
+
+void TMainWindow::ShowLongWorkProgress(double position, double maximum) {
   if (busyWork_ == TBusyWork::None || !BusyDisplay(busyWork_).Counted) return;
-  const int value = std::clamp(static_cast<int>(std::lround(percent)), 0, 100);
+  const int top = std::max(1, static_cast<int>(std::lround(maximum)));
+  const int value = std::clamp(static_cast<int>(std::lround(position)), 0, top);
+  if (progress_->maximum() != top) {
+    // An export of two passes runs its bar to 200.
+    progress_->setRange(0, top);
+    shownProgress_ = -1;
+  }
   if (value == shownProgress_) return;
   shownProgress_ = value;
   progress_->setValue(value);
   const auto now = std::chrono::steady_clock::now();
-  if (value < 100 && now - lastProgressPaint_ < kProgressPaintInterval) return;
+  if (value < top && now - lastProgressPaint_ < kProgressPaintInterval) return;
   lastProgressPaint_ = now;
   progress_->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

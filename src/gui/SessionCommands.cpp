@@ -48,6 +48,7 @@ TSessionCommands::TSessionCommands(TMainWindow &window, TGuiEngine &engine, bool
   operations_->SetOnReset([&window] { window.StartNewSession(); });
   // Reading and writing sites steps the status bar's progress.
   operations_->SetOnProgress([&window](double percent) { window.ShowLongWorkProgress(percent); });
+  exports_->SetOnProgress([&window](double position, double maximum) { window.ShowLongWorkProgress(position, maximum); });
 }
 
 TSessionCommands::~TSessionCommands() = default;

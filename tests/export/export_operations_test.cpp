@@ -3,14 +3,17 @@
 // dialog of a file that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
+#include "crawl/SiteItem.h"
 #include "crawl/SiteList.h"
 #include "export/ExportOperations.h"
 #include "export/ResultExports.h"
@@ -128,6 +131,69 @@ TEST_F(ExportOperationsTest, FailureShowsTheExportErrorAndClipboardExportNotifie
   clipboard_.Refuse = true;
   EXPECT_FALSE(operations_.ExportSiteAsClipBoard());
   EXPECT_EQ(dialogs_.Errors.size(), 2u);
+}
+
+
+// Every export steps its counter once per row of each pass, in order, and
+// ends on the pass count's maximum: 100 for the one-pass text and clipboard
+// exports, 200 for those that build a grid and then write it.
+TEST_F(ExportOperationsTest, EveryExportStepsItsProgressToItsEnd) {
+  constexpr int kRows = 40;
+  for (int i = 0; i < kRows; ++i) {
+    ims_.RecordIm("user" + std::to_string(i), "http://a.example/" + std::to_string(i), kImNetworkIcq);
+    auto item = std::make_unique<TSiteItem>();
+    item->URL = "http://s" + std::to_string(i) + ".example/";
+    sites_.Add(std::move(item)).ListItem->Caption = "http://s" + std::to_string(i) + ".example/";
+  }
+  options_->SetParameter("AlertOnPastedDatas", false);
+  struct TReport {
+    double position, maximum;
+  };
+  std::vector<TReport> reports;
+  operations_.SetOnProgress([&](double position, double maximum) { reports.push_back({position, maximum}); });
+  struct TCase {
+    const char *name;
+    std::function<bool()> run;
+    double maximum;
+  };
+  const TCase cases[] = {
+      {"ims text", [&] { return operations_.ExportMailAsText(); }, 100},
+      {"ims clipboard", [&] { return operations_.ExportMailAsClipBoard(); }, 100},
+      {"ims template", [&] { return operations_.ExportMailAsHTF(TImReport::Extended, kHTFCommaSeparated); }, 200},
+      {"ims simple workbook", [&] { return operations_.ExportMailAsSimpleXLS(); }, 200},
+      {"ims workbook by network", [&] { return operations_.ExportMailAsXLS(TImReport::CompleteByNetwork); }, 200},
+      {"ims xml", [&] { return operations_.ExportMailAsXML(); }, 200},
+      {"sites text", [&] { return operations_.ExportSiteAsText(); }, 100},
+      {"sites clipboard", [&] { return operations_.ExportSiteAsClipBoard(); }, 100},
+      {"sites template", [&] { return operations_.ExportSiteAsHTF(kHTFHtmlTable); }, 200},
+      {"sites workbook", [&] { return operations_.ExportSiteAsXLS(); }, 200},
+      {"sites xml", [&] { return operations_.ExportSiteAsXML(); }, 200},
+  };
+  int file = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    dialogs_.SaveFile = (folder_ / ("export" + std::to_string(++file))).string();
+    ASSERT_TRUE(c.run());
+    ASSERT_FALSE(reports.empty());
+    // A step per row of every pass (each pass also reports its start and end).
+    EXPECT_GE(reports.size(), static_cast<std::size_t>(kRows * c.maximum / 100));
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].maximum, c.maximum);
+      if (i > 0) {
+        EXPECT_GE(reports[i].position, reports[i - 1].position) << i;
+      }
+    }
+    EXPECT_DOUBLE_EQ(reports.front().position, 0);
+    EXPECT_DOUBLE_EQ(reports.back().position, c.maximum);
+    // Each pass holds its own half: the second goes on from 100, not from 0.
+    if (c.maximum == 200) {
+      const auto below = std::count_if(reports.begin(), reports.end(), [](const TReport &r) { return r.position < 100; });
+      const auto above = std::count_if(reports.begin(), reports.end(), [](const TReport &r) { return r.position > 100; });
+      EXPECT_GE(below, kRows - 1);
+      EXPECT_GE(above, kRows - 1);
+    }
+  }
 }
 
 }  // namespace

@@ -115,11 +115,14 @@ TEST_F(CommandFeedbackTest, LongOperationsShowTheirStateTextAndProgress) {
   struct TCase {
     TAction action;
     int stateId;
-    bool counted;  // the bar follows a 0..100 counter
+    int maximum;  // the counter the bar follows runs from 0 to this
   };
   const TCase cases[] = {
-      {TAction::SaveSessionAs, 608, true}, {TAction::CopySite, 609, true},  {TAction::OpenSession, 607, true},
-      {TAction::CutSite, 610, true},       {TAction::PasteSite, 611, true}, {TAction::ExportSiteAsClipBoard, 612, false},
+      {TAction::SaveSessionAs, 608, 100}, {TAction::CopySite, 609, 100},
+      {TAction::OpenSession, 607, 100},   {TAction::CutSite, 610, 100},
+      {TAction::PasteSite, 611, 100},     {TAction::ExportSiteAsClipBoard, 612, 100},
+      // Exports that build a grid and then write it: two passes.
+      {TAction::ExportSiteAsXML, 612, 200},
   };
   const std::string session = PathOf("big.vorx");
   for (const TCase &c : cases) {
@@ -143,6 +146,7 @@ TEST_F(CommandFeedbackTest, LongOperationsShowTheirStateTextAndProgress) {
     poll.start();
     TModalScript script;
     if (c.action == TAction::SaveSessionAs) script.Then(ChooseFile(session));
+    if (c.action == TAction::ExportSiteAsXML) script.Then(ChooseFile(PathOf("sites.xml")));
     if (c.action == TAction::OpenSession) {
       script.Then([](QWidget &d) { Click(d, "TaskButton6"); });  // close the current session
       script.Then(ChooseFile(session));
@@ -158,16 +162,14 @@ TEST_F(CommandFeedbackTest, LongOperationsShowTheirStateTextAndProgress) {
       EXPECT_EQ(s.state, Label(c.stateId));
       EXPECT_TRUE(s.barVisible);
     }
-    if (c.counted) {
-      // The counter steps through the work: several values, in order, up to 100.
-      std::vector<int> shown;
-      for (const TStatusSample &s : samples)
-        if (s.maximum == 100 && (shown.empty() || shown.back() != s.value)) shown.push_back(s.value);
-      EXPECT_GE(shown.size(), 5u);
-      EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-      ASSERT_FALSE(values.empty());
-      EXPECT_EQ(*std::max_element(values.begin(), values.end()), 100);
-    }
+    // The counter steps through the work: several values, in order, up to the end.
+    std::vector<int> shown;
+    for (const TStatusSample &s : samples)
+      if (s.maximum == c.maximum && (shown.empty() || shown.back() != s.value)) shown.push_back(s.value);
+    EXPECT_GE(shown.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(*std::max_element(values.begin(), values.end()), c.maximum);
     // Afterwards the bar goes and the state field shows what it showed before
     // (or "Ready" for the session just opened).
     EXPECT_FALSE(Bar()->isVisible());

@@ -6,6 +6,7 @@
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "crawl/SiteList.h"
+#include "export/ExportProgress.h"
 #include "text/AnsiText.h"
 #include "text/PlainText.h"
 
@@ -49,13 +50,15 @@ std::vector<std::string> SiteReportHeadings() {
   return headings;
 }
 
-TExportGrid BuildImGrid(const TImResults &results, TImReport report) {
+TExportGrid BuildImGrid(const TImResults &results, TImReport report, TExportProgress *progress) {
   const bool extended = report == TImReport::Extended || report == TImReport::ExtendedByNetwork;
   const auto headings = ImReportHeadings();
   std::vector<std::vector<std::string>> rows;
   std::size_t sourceColumns = 1;
   std::vector<std::int32_t> widths = {Length(headings[0]), Length(headings[1]), Length(headings[2])};
+  BeginExportPass(progress, results.Count());
   for (std::size_t i = 0; i < results.Count(); ++i) {
+    StepExport(progress);
     const TImRow &im = results.Row(i);
     const std::string scheme = ImSchemeWord(im.Network);
     const TStringList sources = SplitByChar(im.Sources, '|');
@@ -84,10 +87,11 @@ TExportGrid BuildImGrid(const TImResults &results, TImReport report) {
     while (grid.ColumnCount() > 4) grid.DeleteColumn(3);
     grid.Widths.resize(2);
   }
+  EndExportPass(progress);
   return grid;
 }
 
-TExportGrid BuildSiteGrid(const TSiteList &sites) {
+TExportGrid BuildSiteGrid(const TSiteList &sites, TExportProgress *progress) {
   const auto headings = SiteReportHeadings();
   TExportGrid grid(headings.size() + 2, sites.Count() + 4);
   grid.Widths.assign(headings.size(), 0);
@@ -95,13 +99,16 @@ TExportGrid BuildSiteGrid(const TSiteList &sites) {
     grid.Cell(1 + c, 1) = headings[c];
     grid.Widths[c] = Length(headings[c]);
   }
+  BeginExportPass(progress, sites.Count());
   for (std::size_t r = 0; r < sites.Count(); ++r) {
+    StepExport(progress);
     const TSiteRow &row = sites.Row(r);
     grid.Cell(1, 3 + r) = row.Caption;
     for (std::size_t c = 0; c < row.SubItems.size(); ++c) grid.Cell(2 + c, 3 + r) = row.SubItems[c];
     for (std::size_t c = 0; c < headings.size(); ++c)
       grid.Widths[c] = std::max(grid.Widths[c], Length(grid.Cell(1 + c, 3 + r)));
   }
+  EndExportPass(progress);
   return grid;
 }
 
@@ -116,9 +123,11 @@ TExportGrid WithoutBorder(const TExportGrid &grid) {
   return out;
 }
 
-TExportGrid BuildImXmlGrid(const TImResults &results) {
+TExportGrid BuildImXmlGrid(const TImResults &results, TExportProgress *progress) {
   TExportGrid grid(3, results.Count());
+  BeginExportPass(progress, results.Count());
   for (std::size_t i = 0; i < results.Count(); ++i) {
+    StepExport(progress);
     const TImRow &im = results.Row(i);
     grid.Cell(0, i) = im.Identifier;
     grid.Cell(1, i) = ImSchemeWord(im.Network);
@@ -126,16 +135,20 @@ TExportGrid BuildImXmlGrid(const TImResults &results) {
     for (const auto &source : SplitByChar(im.Sources, '|')) sources += "<Source>" + source + "</Source>\r\n";
     grid.Cell(2, i) = sources;
   }
+  EndExportPass(progress);
   return grid;
 }
 
-TExportGrid BuildSiteXmlGrid(const TSiteList &sites) {
+TExportGrid BuildSiteXmlGrid(const TSiteList &sites, TExportProgress *progress) {
   TExportGrid grid(1 + kSiteRowSubItems, sites.Count());
+  BeginExportPass(progress, sites.Count());
   for (std::size_t r = 0; r < sites.Count(); ++r) {
+    StepExport(progress);
     const TSiteRow &row = sites.Row(r);
     grid.Cell(0, r) = row.Caption;
     for (std::size_t c = 0; c < row.SubItems.size(); ++c) grid.Cell(1 + c, r) = row.SubItems[c];
   }
+  EndExportPass(progress);
   return grid;
 }
 

@@ -15,6 +15,8 @@
 
 namespace skimbolt {
 
+class TExportProgress;
+
 class TImResults;
 class TSiteList;
 
@@ -55,16 +57,17 @@ class TExportGrid {
 // source per column; Extended: one row per (identifier, source); Simple: the
 // complete grid without its source columns. The two network reports give the
 // grid of their base report.
-TExportGrid BuildImGrid(const TImResults &results, TImReport report);
+TExportGrid BuildImGrid(const TImResults &results, TImReport report, TExportProgress *progress = nullptr);
 // The caption and the nine sub-items of every site row, under the ten column captions.
-TExportGrid BuildSiteGrid(const TSiteList &sites);
+TExportGrid BuildSiteGrid(const TSiteList &sites, TExportProgress *progress = nullptr);
 // The grid without its empty border: row 0 holds the headings, data follow.
 TExportGrid WithoutBorder(const TExportGrid &grid);
 
 // XML grids: identifier, scheme word, and the sources as "<Source>" elements
 // each on its own line; or the caption and the nine sub-items of each site.
-TExportGrid BuildImXmlGrid(const TImResults &results);
-TExportGrid BuildSiteXmlGrid(const TSiteList &sites);
+// Each builder makes one pass of `progress` (when given), a step per row.
+TExportGrid BuildImXmlGrid(const TImResults &results, TExportProgress *progress = nullptr);
+TExportGrid BuildSiteXmlGrid(const TSiteList &sites, TExportProgress *progress = nullptr);
 
 // The headings of the identifier reports and of the site report, in the
 // current language, as program text.

@@ -81,10 +81,14 @@ bool TExportOperations::ExportMailAsText() {
   const std::string path = ChooseFile(59, GetCatalogText(60), ".txt");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImTextExport(*program_.ImResults)).Ok);
+  TExportProgress progress = Progress(1);
+  return Finish(WriteExportFile(path, ImTextExport(*program_.ImResults, &progress)).Ok);
 }
 
-bool TExportOperations::ExportMailAsClipBoard() { return ToClipboard(ImTextExport(*program_.ImResults)); }
+bool TExportOperations::ExportMailAsClipBoard() {
+  TExportProgress progress = Progress(1);
+  return ToClipboard(ImTextExport(*program_.ImResults, &progress));
+}
 
 bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
@@ -92,38 +96,46 @@ bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIn
   const std::string path = ChooseTemplateFile(kImTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout, &progress)).Ok);
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
   const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteWorkbook(path, SimpleImWorkbookSheets(*program_.ImResults)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteWorkbook(path, SimpleImWorkbookSheets(*program_.ImResults, &progress), &progress).Ok);
 }
 
 bool TExportOperations::ExportMailAsXLS(TImReport report) {
   const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteWorkbook(path, ImWorkbookSheets(*program_.ImResults, report)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteWorkbook(path, ImWorkbookSheets(*program_.ImResults, report, &progress), &progress).Ok);
 }
 
 bool TExportOperations::ExportMailAsXML() {
   const std::string path = ChooseFile(70, GetCatalogText(kImXmlTitleId), ".xml");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImXmlExport(*program_.ImResults)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteExportFile(path, ImXmlExport(*program_.ImResults, &progress)).Ok);
 }
 
 bool TExportOperations::ExportSiteAsText() {
   const std::string path = ChooseFile(59, GetCatalogText(61), ".txt");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteTextExport(*program_.Sites)).Ok);
+  TExportProgress progress = Progress(1);
+  return Finish(WriteExportFile(path, SiteTextExport(*program_.Sites, &progress)).Ok);
 }
 
-bool TExportOperations::ExportSiteAsClipBoard() { return ToClipboard(SiteTextExport(*program_.Sites)); }
+bool TExportOperations::ExportSiteAsClipBoard() {
+  TExportProgress progress = Progress(1);
+  return ToClipboard(SiteTextExport(*program_.Sites, &progress));
+}
 
 bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
@@ -131,21 +143,24 @@ bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   const std::string path = ChooseTemplateFile(kSiteTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout, &progress)).Ok);
 }
 
 bool TExportOperations::ExportSiteAsXLS() {
   const std::string path = ChooseFile(69, GetCatalogText(71), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteWorkbook(path, SiteWorkbookSheets(*program_.Sites)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteWorkbook(path, SiteWorkbookSheets(*program_.Sites, &progress), &progress).Ok);
 }
 
 bool TExportOperations::ExportSiteAsXML() {
   const std::string path = ChooseFile(70, GetCatalogText(72), ".xml");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteXmlExport(*program_.Sites)).Ok);
+  TExportProgress progress = Progress(2);
+  return Finish(WriteExportFile(path, SiteXmlExport(*program_.Sites, &progress)).Ok);
 }
 
 }  // namespace skimbolt

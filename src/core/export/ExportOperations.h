@@ -10,6 +10,7 @@
 
 #include "crawl/Program.h"
 #include "export/ExportGrid.h"
+#include "export/ExportProgress.h"
 #include "export/HTFTemplate.h"
 #include "session/Clipboard.h"
 #include "session/SessionDialogs.h"
@@ -35,6 +36,9 @@ class TExportOperations {
   bool ExportSiteAsXML();
 
   bool OperationRunning() const noexcept { return running_; }
+  // Called as each export advances: one pass (0 to 100) for the text and
+  // clipboard exports, two (0 to 200: the grid, then the file) for the others.
+  void SetOnProgress(TExportProgress::TListener onProgress) { onProgress_ = std::move(onProgress); }
 
  private:
   // The save dialog; the extension appended when the name lacks it. Empty when cancelled.
@@ -46,12 +50,15 @@ class TExportOperations {
   // Fills in the folder, shows the dialog, remembers the folder.
   std::string ChooseFile(TFileDialogRequest request, const char *extension);
   bool Finish(bool ok);
+  // The progress of an export of `passes` passes, reporting to the listener.
+  TExportProgress Progress(int passes) const { return TExportProgress(onProgress_, passes); }
   bool ToClipboard(const std::string &text);
 
   TProgram &program_;
   const THTFTemplateList &templates_;
   ISessionDialogs &dialogs_;
   IClipboard &clipboard_;
+  TExportProgress::TListener onProgress_;
   bool running_ = false;
 };
 

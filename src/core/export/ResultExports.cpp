@@ -57,13 +57,15 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string XmlDocument(const TExportGrid &grid, const char *root, const char *record,
-                        const std::vector<const char *> &fields) {
+                        const std::vector<const char *> &fields, TExportProgress *progress) {
   pugi::xml_document document;
   auto declaration = document.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
   auto list = document.append_child(root);
+  BeginExportPass(progress, grid.RowCount());
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
+    StepExport(progress);
     auto element = list.append_child(record);
     for (std::size_t c = 0; c < grid.ColumnCount() && c < fields.size(); ++c) {
       const std::string &cell = grid.Cell(c, r);
@@ -73,6 +75,7 @@ std::string XmlDocument(const TExportGrid &grid, const char *root, const char *r
   }
   std::ostringstream out;
   document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  EndExportPass(progress);
   return out.str();
 }
 
@@ -80,13 +83,15 @@ std::string XmlDocument(const TExportGrid &grid, const char *root, const char *r
 // headings. Columns from `firstJoined` on are joined into one field (the
 // sources); `linkColumn` (or -1) is written as a link in data rows.
 std::string TemplatePass(const TExportGrid &grid, std::size_t fieldCount, std::ptrdiff_t firstJoined,
-                         std::ptrdiff_t linkColumn, const THTFTemplate &layout) {
+                         std::ptrdiff_t linkColumn, const THTFTemplate &layout, TExportProgress *progress) {
   THTFWriter writer(layout);
   const bool links = writer.WritesLinks();
   // A quoting template keeps line breaks: quoting preserves them.
   auto clean = [&layout](const std::string &text) { return layout.FieldQuote ? text : ControlCharsToSpaces(text); };
   writer.BeginFile();
+  BeginExportPass(progress, grid.RowCount());
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
+    StepExport(progress);
     std::vector<std::string> values;
     std::vector<bool> markup;
     const bool data = r > 0;
@@ -118,6 +123,7 @@ std::string TemplatePass(const TExportGrid &grid, std::size_t fieldCount, std::p
     writer.WriteRecord(fieldCount, values, grid.Widths, std::span<const bool>(flags.get(), markup.size()));
   }
   writer.EndFile();
+  EndExportPass(progress);
   return writer.Output();
 }
 
@@ -127,40 +133,49 @@ std::string CellText(const std::string &cell) {
 
 }  // namespace
 
-std::string ImTextExport(const TImResults &results) {
+std::string ImTextExport(const TImResults &results, TExportProgress *progress) {
   std::string out;
+  BeginExportPass(progress, results.Count());
   for (std::size_t i = 0; i < results.Count(); ++i) {
+    StepExport(progress);
     const TImRow &row = results.Row(i);
     out += ImSchemeWord(row.Network) + ":" + row.Identifier + "\r\n";
   }
+  EndExportPass(progress);
   return out;
 }
 
-std::string SiteTextExport(const TSiteList &sites) {
+std::string SiteTextExport(const TSiteList &sites, TExportProgress *progress) {
   std::string out;
-  for (std::size_t i = 0; i < sites.Count(); ++i) out += sites.Row(i).Caption + "\r\n";
+  BeginExportPass(progress, sites.Count());
+  for (std::size_t i = 0; i < sites.Count(); ++i) {
+    StepExport(progress);
+    out += sites.Row(i).Caption + "\r\n";
+  }
+  EndExportPass(progress);
   return out;
 }
 
-std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout) {
+std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout,
+                             TExportProgress *progress) {
   if (report != TImReport::Complete && report != TImReport::Extended) report = TImReport::Simple;
-  const TExportGrid grid = WithoutBorder(BuildImGrid(results, report));
+  const TExportGrid grid = WithoutBorder(BuildImGrid(results, report, progress));
   const bool simple = report == TImReport::Simple;
-  return TemplatePass(grid, simple ? 2 : 3, simple ? -1 : 2, -1, layout);
+  return TemplatePass(grid, simple ? 2 : 3, simple ? -1 : 2, -1, layout, progress);
 }
 
-std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout) {
-  const TExportGrid grid = WithoutBorder(BuildSiteGrid(sites));
-  return TemplatePass(grid, 10, -1, 0, layout);
+std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout, TExportProgress *progress) {
+  const TExportGrid grid = WithoutBorder(BuildSiteGrid(sites, progress));
+  return TemplatePass(grid, 10, -1, 0, layout, progress);
 }
 
-std::string ImXmlExport(const TImResults &results) {
-  return XmlDocument(BuildImXmlGrid(results), "WalkerIMList", "IM", {"Name", "Type", "SourcesList"});
+std::string ImXmlExport(const TImResults &results, TExportProgress *progress) {
+  return XmlDocument(BuildImXmlGrid(results, progress), "WalkerIMList", "IM", {"Name", "Type", "SourcesList"}, progress);
 }
 
-std::string SiteXmlExport(const TSiteList &sites) {
-  return XmlDocument(BuildSiteXmlGrid(sites), "WalkerSiteList", "Site",
-                     {"Url", "Level", "Links", "Pages", "Mails", "MinRT", "AvgRT", "MaxRT", "Scan", "Status"});
+std::string SiteXmlExport(const TSiteList &sites, TExportProgress *progress) {
+  return XmlDocument(BuildSiteXmlGrid(sites, progress), "WalkerSiteList", "Site",
+                     {"Url", "Level", "Links", "Pages", "Mails", "MinRT", "AvgRT", "MaxRT", "Scan", "Status"}, progress);
 }
 
 std::string ImJsonLinesExport(const TImResults &results) {
@@ -194,13 +209,14 @@ std::string SiteJsonLinesExport(const TSiteList &sites) {
   return out;
 }
 
-std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImReport report) {
+std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImReport report,
+                                             TExportProgress *progress) {
   const bool segmented = report == TImReport::CompleteByNetwork || report == TImReport::ExtendedByNetwork;
   if (!segmented) {
     if (report != TImReport::Complete && report != TImReport::Extended) report = TImReport::Simple;
-    return {{"Sheet1", BuildImGrid(results, report)}};
+    return {{"Sheet1", BuildImGrid(results, report, progress)}};
   }
-  const TExportGrid grid = BuildImGrid(results, report);
+  const TExportGrid grid = BuildImGrid(results, report, progress);
   std::vector<TWorkbookSheet> sheets;
   sheets.push_back({GetCatalogText(827), grid});
   std::vector<std::string> words;
@@ -218,8 +234,8 @@ std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImRepor
   return sheets;
 }
 
-std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results) {
-  TExportGrid grid = BuildImGrid(results, TImReport::Complete);
+std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results, TExportProgress *progress) {
+  TExportGrid grid = BuildImGrid(results, TImReport::Complete, progress);
   for (int i = 0; i < 3; ++i) grid.DeleteRow(0);
   grid.DeleteColumn(0);
   while (grid.ColumnCount() > 2) grid.DeleteColumn(2);
@@ -228,15 +244,21 @@ std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results) {
   return {{"Sheet1", std::move(grid)}};
 }
 
-std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites) { return {{"Sheet1", BuildSiteGrid(sites)}}; }
+std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites, TExportProgress *progress) {
+  return {{"Sheet1", BuildSiteGrid(sites, progress)}};
+}
 
 TExportResult WriteExportFile(const std::string &path, std::string_view bytes) {
   const TFileReplaceResult written = ReplaceFileContents(path, bytes);
   return {written.Ok(), written.SystemError};
 }
 
-TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets) {
-  const TFileReplaceResult written = ReplaceFileWith(path, [&sheets](const std::string &temp) {
+TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets,
+                            TExportProgress *progress) {
+  std::size_t rows = 0;
+  for (const auto &sheet : sheets) rows += sheet.Grid.RowCount();
+  const TFileReplaceResult written = ReplaceFileWith(path, [&sheets, rows, progress](const std::string &temp) {
+    BeginExportPass(progress, rows);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *workbook = workbook_new_opt(temp.c_str(), &options);
@@ -253,6 +275,7 @@ TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbook
       // Column 4 (the pages of the site report) stays text, never a date.
       worksheet_set_column(worksheet, 4, 4, LXW_DEF_COL_WIDTH, text);
       for (std::size_t r = 0; r < sheet.Grid.RowCount() && ok; ++r) {
+        StepExport(progress);
         for (std::size_t c = 0; c < sheet.Grid.ColumnCount(); ++c) {
           const std::string &cell = sheet.Grid.Cell(c, r);
           if (cell.empty()) continue;
@@ -265,7 +288,9 @@ TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbook
         }
       }
     }
-    return workbook_close(workbook) == LXW_NO_ERROR && ok;
+    const bool closed = workbook_close(workbook) == LXW_NO_ERROR;
+    EndExportPass(progress);
+    return closed && ok;
   });
   return {written.Ok(), written.SystemError};
 }

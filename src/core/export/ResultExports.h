@@ -1,7 +1,9 @@
 #pragma once
 // The exports of the collected identifiers and of the site list, as files or
 // texts: plain text, every hybrid-text-file template, the workbook (.xlsx),
-// XML and JSON lines. The builders return the file's bytes; the writers put
+// XML and JSON lines. Given a progress counter, the text exports make one
+// pass of it; the template and XML exports two (the grid, then the writing);
+// the sheet builders one and the workbook writer one more. The builders return the file's bytes; the writers put
 // them in place through a temporary file renamed over the target once
 // complete, so a failed export never leaves a half-written file and never
 // destroys the previous one. Main thread (the builders read the views' data).
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "export/ExportGrid.h"
+#include "export/ExportProgress.h"
 #include "export/HTFTemplate.h"
 
 namespace skimbolt {
@@ -32,21 +35,22 @@ inline constexpr int kExportErrorContent = 5034;   // the file is not writable
 inline constexpr std::size_t kWorkbookCellMax = 32767;
 
 // "skype:" + identifier + CR LF per identifier row, in view order.
-std::string ImTextExport(const TImResults &results);
+std::string ImTextExport(const TImResults &results, TExportProgress *progress = nullptr);
 // The caption (URL) + CR LF per site row.
-std::string SiteTextExport(const TSiteList &sites);
+std::string SiteTextExport(const TSiteList &sites, TExportProgress *progress = nullptr);
 
 // The identifier report `report` (Simple, Complete or Extended; the others as
 // Simple) written with the template.
-std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout);
+std::string ImTemplateExport(const TImResults &results, TImReport report, const THTFTemplate &layout,
+                             TExportProgress *progress = nullptr);
 // The ten columns of every site, under their captions, written with the template.
-std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout);
+std::string SiteTemplateExport(const TSiteList &sites, const THTFTemplate &layout, TExportProgress *progress = nullptr);
 
 // XML documents (UTF-8): "WalkerIMList" of "IM" records (Name, Type,
 // SourcesList) and "WalkerSiteList" of "Site" records (Url, Level, Links,
 // Pages, Mails, MinRT, AvgRT, MaxRT, Scan, Status); empty cells give no element.
-std::string ImXmlExport(const TImResults &results);
-std::string SiteXmlExport(const TSiteList &sites);
+std::string ImXmlExport(const TImResults &results, TExportProgress *progress = nullptr);
+std::string SiteXmlExport(const TSiteList &sites, TExportProgress *progress = nullptr);
 
 // JSON lines (UTF-8), one object per row: identifiers as
 // {"id":…,"network":…,"sources":[…]}; sites as {"url":…} and the nine columns.
@@ -62,10 +66,11 @@ struct TWorkbookSheet {
 // Extended; for the two network reports a sheet "all" (catalog 827) with the
 // whole grid, then one sheet per network in order of first appearance, its
 // rows only and without the network column.
-std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImReport report);
+std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImReport report,
+                                             TExportProgress *progress = nullptr);
 // Identifiers and networks only, from the first row, without headings.
-std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results);
-std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites);
+std::vector<TWorkbookSheet> SimpleImWorkbookSheets(const TImResults &results, TExportProgress *progress = nullptr);
+std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites, TExportProgress *progress = nullptr);
 
 struct TExportResult {
   bool Ok = true;
@@ -76,7 +81,8 @@ struct TExportResult {
 TExportResult WriteExportFile(const std::string &path, std::string_view bytes);
 // Writes an .xlsx workbook to `path` through a temporary file. Every cell is
 // a text cell; column 4 of each sheet carries the text format "@".
-TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets);
+TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets,
+                            TExportProgress *progress = nullptr);
 
 // The formats of the command-line exports.
 enum class TExportFormat : std::int32_t {
