@@ -4,6 +4,8 @@
 #   deps.sh tests     the above and what the test suite uses (scripts/test.sh)
 #   deps.sh all       the above and the tools: screenshots, sanitizer and fuzz
 #                     builds with clang (the default)
+#   deps.sh bench     the programs the benchmarks measure us against (the peer
+#                     crawlers, the web server they walk, libxml2's xmllint)
 set -euo pipefail
 scope="${1:-all}"
 program=(
@@ -15,11 +17,13 @@ program=(
 )
 tests=(nlohmann-json3-dev unzip media-types)
 tools=(xvfb xdotool imagemagick clang libclang-rt-14-dev)
+bench=(nginx-light wget2 httrack python3 libxml2-utils)
 case "$scope" in
   program) packages=("${program[@]}") ;;
   tests) packages=("${program[@]}" "${tests[@]}") ;;
   all) packages=("${program[@]}" "${tests[@]}" "${tools[@]}") ;;
-  *) echo "usage: $0 [program|tests|all]" >&2; exit 2 ;;
+  bench) packages=("${bench[@]}") ;;
+  *) echo "usage: $0 [program|tests|all|bench]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

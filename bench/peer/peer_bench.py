@@ -205,7 +205,7 @@ def main():
     tools = [t for t in args.tools.split(",") if t]
     for tool in tools:
         if not tool.startswith("skimbolt") and shutil.which(tool) is None:
-            raise SystemExit("%s is not installed (bench/peer/deps.sh installs it)" % tool)
+            raise SystemExit("%s is not installed (scripts/deps.sh bench installs it)" % tool)
     if "skimbolt" in tools and not os.access(args.cli, os.X_OK):
         raise SystemExit("no skimbolt-cli at " + args.cli)
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-"$here/deps.sh"
+"$here/../../scripts/deps.sh" bench
 build="${SKIMBOLT_BUILD_DIR:-$root/build}"
 cli="$build/src/cli/skimbolt-cli"
 if [ ! -x "$cli" ]; then
