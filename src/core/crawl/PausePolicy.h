@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "crawl/WalkCounters.h"
 #include "platform/RandomSource.h"
 
 namespace skimbolt {
@@ -17,7 +18,7 @@ struct TPauseInputs {
   std::int32_t SpeedFactor = 2;           // "AgentSpeedFactor", x 100 ms
   std::int32_t MaxPause = 10000;          // "AgentMaxPause", ms
   std::int32_t DefaultMaxPage = 20;       // "WalkerDefaultMaxPage"
-  std::int32_t MinResponseTime = 2147483647;  // the walker's response-time figures
+  std::int32_t MinResponseTime = kNoResponseTime;  // the walker's response-time figures
   std::int32_t AvgResponseTime = -1;
   std::int32_t ResponseSamples = 0;
 };
@@ -34,7 +35,7 @@ bool PauseWanted(const TPauseInputs &in);
 //   human part    = random [0, HumanMaxWait) + 500 when the human behaviour is on;
 //   pause         = human part + SpeedFactor x 100 + adaptive part,
 //   then lowered by random steps of 0..499 ms while above MaxPause.
-// Computed in 64 bits and kept within 0..2147483647 before the lowering, so huge
+// Computed in 64 bits and kept within the 32-bit range before the lowering, so huge
 // response times cannot wrap around.
 std::int64_t ComputePause(const TPauseInputs &in, IRandomSource &random);
 

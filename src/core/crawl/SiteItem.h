@@ -20,8 +20,6 @@ namespace skimbolt {
 
 class ISiteWalkerControl;
 
-inline constexpr std::int32_t kNoResponseTime = std::numeric_limits<std::int32_t>::max();
-
 // Caption and the nine sub-items of a row.
 struct TSiteRowTexts {
   std::string Caption;

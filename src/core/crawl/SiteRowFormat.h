@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "crawl/WalkCounters.h"
+
 namespace skimbolt {
 
 // Plain decimal.
 std::string FormatLevel(std::int64_t level);
 // Decimal, or "?" for -1 (never counted).
 std::string FormatCounter(std::int32_t counter);
-// Decimal followed by "ms", or "-" for a negative value or 2147483647 (not
+// Decimal followed by "ms", or "-" for a negative value or kNoResponseTime (not
 // measured).
 std::string FormatResponseTime(std::int32_t milliseconds);
 

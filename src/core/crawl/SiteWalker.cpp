@@ -516,7 +516,8 @@ bool TSiteWalker::WaitPause(std::int64_t ms) {
 }
 
 void TSiteWalker::RecordResponseTime(std::int64_t elapsedMs) {
-  const auto time = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsedMs, 0, 2147483647));
+  // Below the "no answer yet" mark, which a measured time must never look like.
+  const auto time = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsedMs, 0, kNoResponseTime - 1));
   minResponseTime_ = std::min(minResponseTime_, time);
   maxResponseTime_ = std::max(maxResponseTime_, time);
   avgResponseTime_ = static_cast<std::int32_t>(

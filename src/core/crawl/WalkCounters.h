@@ -5,8 +5,14 @@
 // values, copied; no threading of their own.
 
 #include <cstdint>
+#include <limits>
 
 namespace skimbolt {
+
+// The shortest response time of a site that has had no answer yet: larger
+// than any time a walk measures (those are kept below it), so the first
+// measured time always replaces it, and shown as "-".
+inline constexpr std::int32_t kNoResponseTime = std::numeric_limits<std::int32_t>::max();
 
 struct TWalkCounters {
   std::int32_t MinResponseTime = 0;    // ms
