@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/AllocatorTuning.h"
 
@@ -39,6 +45,50 @@ TEST(AllocatorTuning, LargePageBuffersComeFromTheHeap) {
   std::memset(buffer, 1, size);
   EXPECT_EQ(mallinfo2().hblks, mappedBefore);
   std::free(buffer);
+#else
+  GTEST_SKIP() << "not the GNU C library";
+#endif
+}
+
+#if defined(__GLIBC__)
+// The heaps the allocator has made so far, as its own report counts them.
+int HeapCount() {
+  char *text = nullptr;
+  std::size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  if (out == nullptr) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string report(text, size);
+  std::free(text);
+  int count = 0;
+  for (std::size_t at = report.find("<heap nr="); at != std::string::npos; at = report.find("<heap nr=", at + 1)) ++count;
+  return count;
+}
+#endif
+
+// Many threads allocating at once (a walker per site) share a heap per
+// processor instead of each getting one that keeps its own peak.
+TEST(AllocatorTuning, ManyThreadsShareAFewHeaps) {
+#if defined(__GLIBC__)
+  if (kOwnAllocator) GTEST_SKIP() << "another allocator is in place";
+  ASSERT_TRUE(TuneAllocatorForWalking());
+  const int before = HeapCount();
+  ASSERT_GT(before, 0);
+  constexpr int kThreads = 24;
+  std::latch allAllocated(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&allAllocated] {
+      // Every thread holds a page buffer while all the others do.
+      void *buffer = std::malloc(16 * 1024);
+      std::memset(buffer, 1, 64);
+      allAllocated.arrive_and_wait();
+      std::free(buffer);
+    });
+  }
+  for (auto &thread : threads) thread.join();
+  EXPECT_LE(HeapCount(), std::max(before, TunedHeapLimit()));
 #else
   GTEST_SKIP() << "not the GNU C library";
 #endif

@@ -8,6 +8,13 @@
 // kept up to kKeptFreeTop and buffers below kSystemBufferSize come from the
 // heaps: the process keeps at most what it used at its peak.
 //
+// The allocator also gives threads heaps of their own as they contend, up to
+// eight per processor: with one walker thread per site, each of a score of
+// heaps kept its own peak of page buffers, a megabyte apiece that the others
+// could not reuse. Walkers spend their time waiting on the network, so one
+// heap per processor (kHeapsPerProcessor) is enough to keep them from waiting
+// on each other.
+//
 // Threads: call on the main thread before the walkers start; it applies to
 // the whole process. Calling it again changes nothing.
 
@@ -17,8 +24,12 @@ namespace skimbolt {
 
 inline constexpr std::size_t kKeptFreeTop = 64u * 1024 * 1024;
 inline constexpr std::size_t kSystemBufferSize = 4u * 1024 * 1024;
+inline constexpr int kHeapsPerProcessor = 1;
 
-// True when the allocator took both settings (false on a C library without
+// The most heaps the allocator makes once tuned (for this machine).
+int TunedHeapLimit();
+
+// True when the allocator took the settings (false on a C library without
 // them, or under a tool that replaces the allocator).
 bool TuneAllocatorForWalking();
 
