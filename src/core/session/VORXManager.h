@@ -37,6 +37,7 @@ struct TVORXSiteRecord {
   // One per site-option element, in table order; empty where the element was
   // missing or unreadable (the global value applies). Integers are clamped.
   std::array<std::optional<TVORXValue>, kVORXSiteOptionCount> Values;
+  bool operator==(const TVORXSiteRecord &) const = default;
 };
 
 // A document as read.
@@ -57,6 +58,7 @@ struct TVORXDocument {
   std::size_t RefusedSites = 0;
   // Site options that took the global value.
   std::size_t RepairedOptions = 0;
+  bool operator==(const TVORXDocument &) const = default;
 };
 
 class TVORXManager {
@@ -81,14 +83,16 @@ class TVORXManager {
   // with `withSettings` the seventeen settings too.
   std::string BuildDocument(const TSiteList &sites, bool selectedOnly, bool withDescription, bool withSettings);
 
-  // Parses a whole document (program text, see DecodeVORXDocument). Sets
+  // Parses a whole document from its bytes (a file's or the clipboard's; the
+  // characters are converted by DecodeVORXDocument, once). Values are taken
+  // as views of the text, copied only into the record. Sets
   // ErrorCode to the document's Error: NotASession without a signature,
   // Truncated when the site list or the root is not closed, Repairable when
   // something could be read only in part (an option, a site block that lost
   // its end but whose address is read, a block without an address or with an
   // address that is not http or https, PopUp);
   // with `withDescription` the description is read (files).
-  TVORXDocument ParseDocument(std::string_view text, bool withDescription);
+  TVORXDocument ParseDocument(std::string_view bytes, bool withDescription);
 
   // Copies the document's settings into the options (in memory). Two elements
   // name "AgentReadTimeOut": the later, TimeOutConnect, wins.
@@ -109,9 +113,10 @@ class TVORXManager {
 
  private:
   void WriteSite(std::string &out, const TSiteItem &item) const;
-  // The capabilities a site of a document is added with: the global options
-  // overwritten by the site's own values.
-  std::unique_ptr<TSiteWalkerCapabilities> SiteCapabilities(const TVORXSiteRecord &site) const;
+  // The capabilities a site of a document is added with: `globals` (the
+  // global options) overwritten by the site's own values, into `capabilities`.
+  static void SiteCapabilities(const TVORXSiteRecord &site, const TSiteWalkerCapabilities &globals,
+                               TSiteWalkerCapabilities &capabilities);
 
   void Publish(double progress) const {
     if (progressListener_) progressListener_(progress);
