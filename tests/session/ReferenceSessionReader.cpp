@@ -223,16 +223,16 @@ TVORXDocument ParseDocument(std::string_view text, bool withDescription, const T
       const auto &element = elements[i];
       const auto raw = FindElement(optionText, element.Element);
       if (element.Kind == TVORXValueKind::String) {
-        site.Values[i] = UnescapeText(raw.value_or(std::string()));
+        site.SetText(i, UnescapeText(raw.value_or(std::string())));
         continue;
       }
       const std::string value = raw ? UnescapeText(*raw) : std::string();
       if (element.Kind == TVORXValueKind::Boolean) {
-        if (const auto b = ParseVORXBool(value)) site.Values[i] = *b;
+        if (const auto b = ParseVORXBool(value)) site.SetFlag(i, *b);
       } else if (const auto number = ParseVORXInteger(value)) {
-        site.Values[i] = ClampSiteOption(element, *number, options);
+        site.SetNumber(i, ClampSiteOption(element, *number, options));
       }
-      if (!site.Values[i]) {
+      if (!site.Has(i)) {
         ++document.RepairedOptions;
         damage();
       }

@@ -42,7 +42,7 @@ std::string Difference(const TVORXDocument &a, const TVORXDocument &b) {
     for (std::size_t i = 0; i < a.Sites.size(); ++i) {
       if (a.Sites[i].Url != b.Sites[i].Url) out << " url of site " << i << " '" << a.Sites[i].Url << "' / '" << b.Sites[i].Url << "'";
       for (std::size_t k = 0; k < kVORXSiteOptionCount; ++k)
-        if (a.Sites[i].Values[k] != b.Sites[i].Values[k])
+        if (a.Sites[i].Value(k) != b.Sites[i].Value(k))
           out << " site " << i << " option " << VORXSiteOptionElements()[k].Element;
     }
   }

@@ -38,7 +38,7 @@ const std::array<TVORXSettingElement, kVORXSettingCount> kSettings = {{
     {"TimeOutConnect", "AgentReadTimeOut", K::Integer},
 }};
 
-const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
+constexpr std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
     {"ContentCompressed", K::Boolean, &C::AgentHandleCompressed, kAny, kAny, {}},
     {"Cookies", K::Boolean, &C::AgentCookiesManagerUse, kAny, kAny, {}},
     {"MailClean", K::Boolean, &C::Clean, kAny, kAny, {}},
@@ -75,6 +75,21 @@ const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
     {"WalkerSiteDepth", K::Integer, &C::WalkerDefaultDepthSite, 0, 0, "WalkerAllowedDepthSite"},
     {"WalkerSiteMax", K::Integer, &C::WalkerDefaultMaxSite, 0, 0, "WalkerAllowedMaxSite"},
 }};
+
+// The text elements' places among themselves, by element.
+constexpr std::array<std::size_t, kVORXSiteOptionCount> TextSlots() {
+  std::array<std::size_t, kVORXSiteOptionCount> slots{};
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < kSiteOptions.size(); ++i) slots[i] = kSiteOptions[i].Kind == K::String ? next++ : 0;
+  return slots;
+}
+constexpr std::size_t TextCount() {
+  std::size_t count = 0;
+  for (const auto &element : kSiteOptions) count += element.Kind == K::String ? 1 : 0;
+  return count;
+}
+static_assert(TextCount() == kVORXSiteTextCount, "every text element needs its place in a site record");
+constexpr std::array<std::size_t, kVORXSiteOptionCount> kTextSlots = TextSlots();
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -147,6 +162,7 @@ std::string_view TrimVORXBlanks(std::string_view text) {
 
 std::span<const TVORXSettingElement> VORXSettingElements() { return kSettings; }
 std::span<const TVORXSiteOptionElement> VORXSiteOptionElements() { return kSiteOptions; }
+std::size_t VORXSiteTextSlot(std::size_t element) { return kTextSlots[element]; }
 
 TVORXRange SiteOptionRange(const TVORXSiteOptionElement &element, const TOptions &options) {
   std::int32_t max = element.Max;

@@ -83,7 +83,12 @@ struct TVORXSiteOptionElement {
   std::string_view MaxOption;
 };
 inline constexpr std::size_t kVORXSiteOptionCount = 35;
+// How many of them are texts (kind String).
+inline constexpr std::size_t kVORXSiteTextCount = 2;
 std::span<const TVORXSiteOptionElement> VORXSiteOptionElements();
+// The place of a text element among the text elements (0 for the first
+// one of kind String in table order, and so on).
+std::size_t VORXSiteTextSlot(std::size_t element);
 
 // The range of an element's integers with the options as they are (MaxOption
 // read from `options`): the lower bound, and an upper bound never below it.

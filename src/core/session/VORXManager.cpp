@@ -40,17 +40,20 @@ std::string SiteOptionText(const TVORXSiteOptionElement &element, const TSiteWal
       element.Member);
 }
 
-void StoreSiteOption(const TVORXSiteOptionElement &element, const TVORXValue &value, TSiteWalkerCapabilities &caps) {
+// The value of element `i` of `site` into its field of `caps`, when it was
+// read and its kind is the field's.
+void StoreSiteOption(std::size_t i, const TVORXSiteRecord &site, TSiteWalkerCapabilities &caps) {
+  const TVORXSiteOptionElement &element = VORXSiteOptionElements()[i];
   std::visit(
-      [&caps, &value](auto member) {
+      [&](auto member) {
         auto &field = caps.*member;
         using T = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<T, bool>) {
-          if (const bool *b = std::get_if<bool>(&value)) field = *b;
+          if (element.Kind == TVORXValueKind::Boolean) field = site.Flag(i);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          if (const std::string *s = std::get_if<std::string>(&value)) field = *s;
+          if (element.Kind == TVORXValueKind::String) field = site.Text(i);
         } else {
-          if (const std::int32_t *i = std::get_if<std::int32_t>(&value)) field = static_cast<T>(*i);
+          if (element.Kind == TVORXValueKind::Integer) field = static_cast<T>(site.Number(i));
         }
       },
       element.Member);
@@ -212,7 +215,7 @@ class TSiteBlockReader {
         if (to != std::string_view::npos) raw = TrimVORXBlanks(text.substr(from, to - from));
       }
       if (element.Kind == TVORXValueKind::String) {
-        site.Values[i] = UnescapeVORXText(raw.value_or(std::string_view()));
+        site.SetText(i, UnescapeVORXText(raw.value_or(std::string_view())));
         continue;
       }
       std::string_view value = raw.value_or(std::string_view());
@@ -221,11 +224,11 @@ class TSiteBlockReader {
         value = unescaped;
       }
       if (element.Kind == TVORXValueKind::Boolean) {
-        if (const auto b = ParseVORXBool(value)) site.Values[i] = *b;
+        if (const auto b = ParseVORXBool(value)) site.SetFlag(i, *b);
       } else if (const auto number = ParseVORXInteger(value)) {
-        site.Values[i] = std::clamp(*number, ranges_[i].Min, ranges_[i].Max);
+        site.SetNumber(i, std::clamp(*number, ranges_[i].Min, ranges_[i].Max));
       }
-      if (!site.Values[i]) {
+      if (!site.Has(i)) {
         ++document_.RepairedOptions;
         Damage();
       }
@@ -238,6 +241,19 @@ class TSiteBlockReader {
 };
 
 }  // namespace
+
+std::optional<TVORXValue> TVORXSiteRecord::Value(std::size_t element) const {
+  if (!Has(element)) return std::nullopt;
+  switch (VORXSiteOptionElements()[element].Kind) {
+    case TVORXValueKind::Boolean:
+      return Flag(element);
+    case TVORXValueKind::Integer:
+      return Number(element);
+    case TVORXValueKind::String:
+      break;
+  }
+  return Text(element);
+}
 
 void TVORXManager::WriteSite(std::string &out, const TSiteItem &item) const {
   WriteVORXLine(out, 3, "<Site>");
@@ -421,7 +437,7 @@ void TVORXManager::SiteCapabilities(const TVORXSiteRecord &site, const TSiteWalk
   const auto elements = VORXSiteOptionElements();
   capabilities = globals;
   for (std::size_t i = 0; i < elements.size(); ++i)
-    if (site.Values[i]) StoreSiteOption(elements[i], *site.Values[i], capabilities);
+    if (site.Has(i)) StoreSiteOption(i, site, capabilities);
 }
 
 bool TVORXManager::TakesEverySite(const TVORXDocument &document, const ISiteAdder &adder) const {

@@ -10,6 +10,7 @@
 // settings applied.
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,13 +32,41 @@ class TSiteList;
 
 using TVORXValue = std::variant<bool, std::int32_t, std::string>;
 
-// One site block as read.
-struct TVORXSiteRecord {
+// One site block as read: its address and, for each site-option element in
+// table order, its value, or none where the element was missing or
+// unreadable (the global value applies). Integers are clamped. Held compactly:
+// a document may hold tens of thousands.
+class TVORXSiteRecord {
+ public:
   std::string Url;
-  // One per site-option element, in table order; empty where the element was
-  // missing or unreadable (the global value applies). Integers are clamped.
-  std::array<std::optional<TVORXValue>, kVORXSiteOptionCount> Values;
+
+  // The element was read.
+  bool Has(std::size_t element) const { return read_[element]; }
+  // The value of a Boolean, Integer or String element that was read.
+  bool Flag(std::size_t element) const { return numbers_[element] != 0; }
+  std::int32_t Number(std::size_t element) const { return numbers_[element]; }
+  const std::string &Text(std::size_t element) const { return texts_[VORXSiteTextSlot(element)]; }
+  // The value as its kind says; none where it was not read.
+  std::optional<TVORXValue> Value(std::size_t element) const;
+
+  void SetFlag(std::size_t element, bool value) { Set(element, value ? 1 : 0); }
+  void SetNumber(std::size_t element, std::int32_t value) { Set(element, value); }
+  void SetText(std::size_t element, std::string value) {
+    texts_[VORXSiteTextSlot(element)] = std::move(value);
+    read_.set(element);
+  }
+
   bool operator==(const TVORXSiteRecord &) const = default;
+
+ private:
+  void Set(std::size_t element, std::int32_t value) {
+    numbers_[element] = value;
+    read_.set(element);
+  }
+
+  std::bitset<kVORXSiteOptionCount> read_;
+  std::array<std::int32_t, kVORXSiteOptionCount> numbers_{};
+  std::array<std::string, kVORXSiteTextCount> texts_;
 };
 
 // A document as read.
