@@ -14,7 +14,8 @@ program=(
   googletest libgtest-dev
 )
 tests=(nlohmann-json3-dev unzip media-types)
-tools=(xvfb xdotool imagemagick clang libclang-rt-14-dev)
+# libxml2-utils: xmllint, the reference of the session-opening benchmark (bench/session/).
+tools=(xvfb xdotool imagemagick clang libclang-rt-14-dev libxml2-utils)
 case "$scope" in
   program) packages=("${program[@]}") ;;
   tests) packages=("${program[@]}" "${tests[@]}") ;;
