@@ -1,12 +1,14 @@
 // The session reader: any bytes as a session file (decoded, parsed with the
-// description, settings applied to a store of defaults), and any value
-// written as element text or CDATA must read back unchanged.
+// description, settings applied to a store of defaults) read exactly as the
+// frozen reader it replaced reads them, as a file and as clipboard text; and
+// any value written as element text or CDATA must read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ReferenceSessionReader.h"
 #include "config/Options.h"
 #include "session/VORXFormat.h"
 #include "session/VORXManager.h"
@@ -26,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char *>(data), size);
   TVORXManager manager(Store());
   const TVORXDocument document = manager.ParseDocument(bytes, true);
+  const std::string reference = reference_reader::DecodeDocument(bytes);
+  if (!(document == reference_reader::ParseDocument(reference, true, Store()))) __builtin_trap();
+  if (!(manager.ParseDocument(bytes, false) == reference_reader::ParseDocument(reference, false, Store())))
+    __builtin_trap();
   if (document.Error == TVORXError::None || document.Error == TVORXError::Repairable) {
     manager.ApplySettings(document);
     for (const TVORXSiteRecord &site : document.Sites) {
