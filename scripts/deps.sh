@@ -17,6 +17,8 @@ program=(
 )
 tests=(nlohmann-json3-dev unzip media-types)
 tools=(xvfb xdotool imagemagick clang libclang-rt-14-dev)
+# bench: the peer crawlers and the web server they walk (bench/peer/), xmllint
+# (libxml2-utils), the reference of the session-opening benchmark (bench/session/).
 bench=(nginx-light wget2 httrack python3 libxml2-utils)
 case "$scope" in
   program) packages=("${program[@]}") ;;

@@ -40,7 +40,7 @@ std::size_t TVORXClipBoardManager::PasteFromClipboard(ISiteAdder &adder, std::pt
     SetError(TVORXError::NotOnClipboard);
     return 0;
   }
-  const TVORXDocument document = ParseDocument(DecodeVORXDocument(*text), false);
+  const TVORXDocument document = ParseDocument(*text, false);
   if (document.Error == TVORXError::Truncated) {
     SetError(TVORXError::NotOnClipboard);
     return 0;

@@ -26,7 +26,7 @@ TVORXError TVORXFileManager::ReadFile(const std::string &path) {
     document_.Error = TVORXError::CannotOpen;
     return ErrorCode();
   }
-  document_ = ParseDocument(DecodeVORXDocument(bytes), true);
+  document_ = ParseDocument(bytes, true);
   read_ = true;
   return ErrorCode();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "config/OptionControls.h"
 #include "config/Options.h"
@@ -37,7 +38,7 @@ const std::array<TVORXSettingElement, kVORXSettingCount> kSettings = {{
     {"TimeOutConnect", "AgentReadTimeOut", K::Integer},
 }};
 
-const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
+constexpr std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
     {"ContentCompressed", K::Boolean, &C::AgentHandleCompressed, kAny, kAny, {}},
     {"Cookies", K::Boolean, &C::AgentCookiesManagerUse, kAny, kAny, {}},
     {"MailClean", K::Boolean, &C::Clean, kAny, kAny, {}},
@@ -75,12 +76,39 @@ const std::array<TVORXSiteOptionElement, kVORXSiteOptionCount> kSiteOptions = {{
     {"WalkerSiteMax", K::Integer, &C::WalkerDefaultMaxSite, 0, 0, "WalkerAllowedMaxSite"},
 }};
 
+// The text elements' places among themselves, by element.
+constexpr std::array<std::size_t, kVORXSiteOptionCount> TextSlots() {
+  std::array<std::size_t, kVORXSiteOptionCount> slots{};
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < kSiteOptions.size(); ++i) slots[i] = kSiteOptions[i].Kind == K::String ? next++ : 0;
+  return slots;
+}
+constexpr std::size_t TextCount() {
+  std::size_t count = 0;
+  for (const auto &element : kSiteOptions) count += element.Kind == K::String ? 1 : 0;
+  return count;
+}
+static_assert(TextCount() == kVORXSiteTextCount, "every text element needs its place in a site record");
+constexpr std::array<std::size_t, kVORXSiteOptionCount> kTextSlots = TextSlots();
+
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+// No byte of `text` is above 127.
+bool IsAsciiOnly(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char *p = text.data();
+  std::size_t left = text.size();
+  // Eight bytes at a time, four words folded together before the test.
+  while (left >= 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) return false;
+    p += 32;
+    left -= 32;
+  }
+  for (; left > 0; ++p, --left)
+    if (static_cast<unsigned char>(*p) > 127) return false;
+  return true;
 }
 
 std::string StartTag(std::string_view name, std::string_view attributeName, std::string_view attributeValue) {
@@ -126,13 +154,25 @@ int EntityByte(std::string_view entity) {
 
 }  // namespace
 
+std::string_view TrimVORXBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::span<const TVORXSettingElement> VORXSettingElements() { return kSettings; }
 std::span<const TVORXSiteOptionElement> VORXSiteOptionElements() { return kSiteOptions; }
+std::size_t VORXSiteTextSlot(std::size_t element) { return kTextSlots[element]; }
 
-std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t value, const TOptions &options) {
+TVORXRange SiteOptionRange(const TVORXSiteOptionElement &element, const TOptions &options) {
   std::int32_t max = element.Max;
   if (!element.MaxOption.empty()) max = std::max<std::int32_t>(0, options.GetInt(element.MaxOption));
-  return std::clamp(value, element.Min, std::max(element.Min, max));
+  return {element.Min, std::max(element.Min, max)};
+}
+
+std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t value, const TOptions &options) {
+  const TVORXRange range = SiteOptionRange(element, options);
+  return std::clamp(value, range.Min, range.Max);
 }
 
 std::int32_t ClampSetting(const TVORXSettingElement &element, std::int32_t value) {
@@ -195,6 +235,7 @@ std::string EscapeVORXCdata(std::string_view value) {
 }
 
 std::string UnescapeVORXText(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -215,6 +256,7 @@ std::string UnescapeVORXText(std::string_view text) {
 }
 
 std::string UnescapeVORXCdata(std::string_view text) {
+  if (text.find(kCdataSplit) == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -228,7 +270,15 @@ std::string UnescapeVORXCdata(std::string_view text) {
   return out;
 }
 
-std::string DecodeVORXDocument(std::string_view bytes) { return TextFileToAnsi(bytes); }
+std::string_view DecodeVORXDocument(std::string_view bytes, std::string &storage) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view body = bytes;
+  if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
+  // ASCII is the same text in UTF-8 and in the code page.
+  if (IsAsciiOnly(body)) return body;
+  storage = TextFileToAnsi(bytes);
+  return storage;
+}
 
 void WriteVORXLine(std::string &out, int indent, std::string_view text) {
   out.append(static_cast<std::size_t>(indent), ' ');
@@ -254,10 +304,25 @@ void WriteVORXElement(std::string &out, std::string_view name, std::string_view 
 
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from) {
   if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
+  if (from >= text.size() || text.size() - from < needle.size()) return std::string_view::npos;
   const char first = LowerAscii(needle.front());
-  for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+  const std::size_t last = text.size() - needle.size();  // the last place the needle fits
+  const std::string_view rest = needle.substr(1);
+  if (first < 'a' || first > 'z') {
+    // A needle that starts with anything but a letter (every tag does):
+    // the library's byte search finds the candidates.
+    const char *base = text.data();
+    for (std::size_t i = from; i <= last; ++i) {
+      const void *hit = std::memchr(base + i, first, last - i + 1);
+      if (hit == nullptr) return std::string_view::npos;
+      i = static_cast<std::size_t>(static_cast<const char *>(hit) - base);
+      if (EqualsNoCaseAscii(text.substr(i + 1, rest.size()), rest)) return i;
+    }
+    return std::string_view::npos;
+  }
+  for (std::size_t i = from; i <= last; ++i) {
     if (LowerAscii(text[i]) != first) continue;
-    if (EqualsNoCaseAscii(text.substr(i, needle.size()), needle)) return i;
+    if (EqualsNoCaseAscii(text.substr(i + 1, rest.size()), rest)) return i;
   }
   return std::string_view::npos;
 }
@@ -270,12 +335,19 @@ std::optional<std::string> FindVORXElement(std::string_view text, std::string_vi
     start += kCdataOpen;
     end = std::string(kCdataClose) + end;
   }
-  const std::size_t at = FindNoCase(text, start);
+  const auto found = FindVORXElementView(text, start, end);
+  if (!found) return std::nullopt;
+  return std::string(*found);
+}
+
+std::optional<std::string_view> FindVORXElementView(std::string_view text, std::string_view startText,
+                                                    std::string_view endText) {
+  const std::size_t at = FindNoCase(text, startText);
   if (at == std::string_view::npos) return std::nullopt;
-  const std::size_t from = at + start.size();
-  const std::size_t to = FindNoCase(text, end, from);
+  const std::size_t from = at + startText.size();
+  const std::size_t to = FindNoCase(text, endText, from);
   if (to == std::string_view::npos) return std::nullopt;
-  return std::string(Trim(text.substr(from, to - from)));
+  return TrimVORXBlanks(text.substr(from, to - from));
 }
 
 std::string ReadVORXElement(std::string_view text, std::string_view name, bool inCdata,

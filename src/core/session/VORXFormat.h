@@ -83,9 +83,21 @@ struct TVORXSiteOptionElement {
   std::string_view MaxOption;
 };
 inline constexpr std::size_t kVORXSiteOptionCount = 35;
+// How many of them are texts (kind String).
+inline constexpr std::size_t kVORXSiteTextCount = 2;
 std::span<const TVORXSiteOptionElement> VORXSiteOptionElements();
+// The place of a text element among the text elements (0 for the first
+// one of kind String in table order, and so on).
+std::size_t VORXSiteTextSlot(std::size_t element);
 
-// A value of an element clamped to its range (MaxOption read from `options`).
+// The range of an element's integers with the options as they are (MaxOption
+// read from `options`): the lower bound, and an upper bound never below it.
+struct TVORXRange {
+  std::int32_t Min;
+  std::int32_t Max;
+};
+TVORXRange SiteOptionRange(const TVORXSiteOptionElement &element, const TOptions &options);
+// A value of an element clamped to its range.
 std::int32_t ClampSiteOption(const TVORXSiteOptionElement &element, std::int32_t value, const TOptions &options);
 // A setting's value brought into the range of its control in the options
 // dialog (the adaptive factor to one of its steps of 20).
@@ -101,14 +113,19 @@ std::optional<std::int32_t> ParseVORXInteger(std::string_view text);
 std::string EscapeVORXText(std::string_view value);
 std::string EscapeVORXCdata(std::string_view value);
 // The inverse operations on text taken from a document already turned into
-// Windows-1252 bytes (see DecodeVORXDocument).
+// Windows-1252 bytes (see DecodeVORXDocument). A text without "&" (without
+// "]]]]>" for CDATA) comes back as it is.
 std::string UnescapeVORXText(std::string_view text);
 std::string UnescapeVORXCdata(std::string_view text);
 
 // The document's bytes as the program's text: a leading byte-order mark is
 // dropped; valid UTF-8 is turned into Windows-1252 (a character the code page
-// lacks becomes "?"); anything else is taken byte for byte.
-std::string DecodeVORXDocument(std::string_view bytes);
+// lacks becomes "?"); anything else is taken byte for byte. This is the one
+// place where the reader converts characters (besides the numbered character
+// references, see EntityByte in VORXFormat.cpp): a document of plain ASCII
+// needs no conversion and is returned as a view of `bytes`; any other is
+// converted into `storage` and the view is of `storage`.
+std::string_view DecodeVORXDocument(std::string_view bytes, std::string &storage);
 
 // Element writer: one line, (2 + extraIndent) spaces, the start tag (with the
 // attribute when `attributeName` is not empty), the escaped value (in a CDATA
@@ -129,6 +146,12 @@ std::string ReadVORXElement(std::string_view text, std::string_view name, bool i
 std::optional<std::string> FindVORXElement(std::string_view text, std::string_view name, bool inCdata = false,
                                            std::string_view attributeName = {},
                                            std::string_view attributeValue = {});
+// As FindVORXElement with the start and end texts given whole (see
+// FindVORXElement): a view of `text`, nothing copied.
+std::optional<std::string_view> FindVORXElementView(std::string_view text, std::string_view startText,
+                                                    std::string_view endText);
+// The characters 0..32 at both ends removed.
+std::string_view TrimVORXBlanks(std::string_view text);
 
 // The signature check: the Manager text of the Signature element is
 // "VORX Manager", in any letter case.

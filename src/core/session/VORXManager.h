@@ -10,6 +10,7 @@
 // settings applied.
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,12 +32,41 @@ class TSiteList;
 
 using TVORXValue = std::variant<bool, std::int32_t, std::string>;
 
-// One site block as read.
-struct TVORXSiteRecord {
+// One site block as read: its address and, for each site-option element in
+// table order, its value, or none where the element was missing or
+// unreadable (the global value applies). Integers are clamped. Held compactly:
+// a document may hold tens of thousands.
+class TVORXSiteRecord {
+ public:
   std::string Url;
-  // One per site-option element, in table order; empty where the element was
-  // missing or unreadable (the global value applies). Integers are clamped.
-  std::array<std::optional<TVORXValue>, kVORXSiteOptionCount> Values;
+
+  // The element was read.
+  bool Has(std::size_t element) const { return read_[element]; }
+  // The value of a Boolean, Integer or String element that was read.
+  bool Flag(std::size_t element) const { return numbers_[element] != 0; }
+  std::int32_t Number(std::size_t element) const { return numbers_[element]; }
+  const std::string &Text(std::size_t element) const { return texts_[VORXSiteTextSlot(element)]; }
+  // The value as its kind says; none where it was not read.
+  std::optional<TVORXValue> Value(std::size_t element) const;
+
+  void SetFlag(std::size_t element, bool value) { Set(element, value ? 1 : 0); }
+  void SetNumber(std::size_t element, std::int32_t value) { Set(element, value); }
+  void SetText(std::size_t element, std::string value) {
+    texts_[VORXSiteTextSlot(element)] = std::move(value);
+    read_.set(element);
+  }
+
+  bool operator==(const TVORXSiteRecord &) const = default;
+
+ private:
+  void Set(std::size_t element, std::int32_t value) {
+    numbers_[element] = value;
+    read_.set(element);
+  }
+
+  std::bitset<kVORXSiteOptionCount> read_;
+  std::array<std::int32_t, kVORXSiteOptionCount> numbers_{};
+  std::array<std::string, kVORXSiteTextCount> texts_;
 };
 
 // A document as read.
@@ -57,6 +87,7 @@ struct TVORXDocument {
   std::size_t RefusedSites = 0;
   // Site options that took the global value.
   std::size_t RepairedOptions = 0;
+  bool operator==(const TVORXDocument &) const = default;
 };
 
 class TVORXManager {
@@ -81,14 +112,16 @@ class TVORXManager {
   // with `withSettings` the seventeen settings too.
   std::string BuildDocument(const TSiteList &sites, bool selectedOnly, bool withDescription, bool withSettings);
 
-  // Parses a whole document (program text, see DecodeVORXDocument). Sets
+  // Parses a whole document from its bytes (a file's or the clipboard's; the
+  // characters are converted by DecodeVORXDocument, once). Values are taken
+  // as views of the text, copied only into the record. Sets
   // ErrorCode to the document's Error: NotASession without a signature,
   // Truncated when the site list or the root is not closed, Repairable when
   // something could be read only in part (an option, a site block that lost
   // its end but whose address is read, a block without an address or with an
   // address that is not http or https, PopUp);
   // with `withDescription` the description is read (files).
-  TVORXDocument ParseDocument(std::string_view text, bool withDescription);
+  TVORXDocument ParseDocument(std::string_view bytes, bool withDescription);
 
   // Copies the document's settings into the options (in memory). Two elements
   // name "AgentReadTimeOut": the later, TimeOutConnect, wins.
@@ -109,9 +142,10 @@ class TVORXManager {
 
  private:
   void WriteSite(std::string &out, const TSiteItem &item) const;
-  // The capabilities a site of a document is added with: the global options
-  // overwritten by the site's own values.
-  std::unique_ptr<TSiteWalkerCapabilities> SiteCapabilities(const TVORXSiteRecord &site) const;
+  // The capabilities a site of a document is added with: `globals` (the
+  // global options) overwritten by the site's own values, into `capabilities`.
+  static void SiteCapabilities(const TVORXSiteRecord &site, const TSiteWalkerCapabilities &globals,
+                               TSiteWalkerCapabilities &capabilities);
 
   void Publish(double progress) const {
     if (progressListener_) progressListener_(progress);
