@@ -40,10 +40,13 @@
 #include "GuiText.h"
 #include "InterfaceLanguage.h"
 #include "MainWindowFixture.h"
+#include "SiteDialog.h"
 #include "SiteTableModel.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/SiteList.h"
+#include "crawl/SiteWalkerCapabilities.h"
+#include "ModalScript.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -97,13 +100,14 @@ void AddTexts(std::vector<QString> &texts, const QString &text, const QString &w
   for (const QString &piece : ReadPieces(text)) texts.push_back(where + QStringLiteral(": ") + piece);
 }
 
-// Every text that `root` and its children show, each as "where: text".
-std::vector<QString> VisibleTexts(QWidget &root) {
+// Every text that `root` and its children show, each as "where: text";
+// with `hiddenToo`, the pages not shown yet as well.
+std::vector<QString> VisibleTexts(QWidget &root, bool hiddenToo = false) {
   std::vector<QString> texts;
   QList<QWidget *> widgets = root.findChildren<QWidget *>();
   widgets.prepend(&root);
   for (QWidget *w : widgets) {
-    if (!w->isVisibleTo(&root) && w != &root) continue;
+    if (!hiddenToo && !w->isVisibleTo(&root) && w != &root) continue;
     const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
     if (w->isWindow()) AddTexts(texts, w->windowTitle(), where);
     AddTexts(texts, w->toolTip(), where);
@@ -143,10 +147,10 @@ std::vector<QString> VisibleTexts(QWidget &root) {
 }
 
 // The texts of `root` that read as English where French exists.
-std::vector<std::string> EnglishLeft(QWidget &root) {
+std::vector<std::string> EnglishLeft(QWidget &root, bool hiddenToo = false) {
   static const std::set<QString> english = EnglishOnlyTexts();
   std::vector<std::string> found;
-  for (const QString &text : VisibleTexts(root)) {
+  for (const QString &text : VisibleTexts(root, hiddenToo)) {
     const QString shown = text.mid(text.indexOf(QStringLiteral(": ")) + 2);
     if (english.count(shown)) found.push_back(text.toStdString());
   }
@@ -280,6 +284,24 @@ TEST_F(FrenchInterfaceTest, LiveSwitchToFrenchRelabelsEverything) {
   QApplication::processEvents();
   EXPECT_EQ(buttons.message.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+}
+
+TEST_F(FrenchInterfaceTest, DialogsInFrenchShowNoEnglish) {
+  OpenWindowIn(kFrench);
+  // The options dialog, every page of it, and the site dialog.
+  skimbolt::guitest::TModalScript script;
+  std::string optionsLeft = "not shown";
+  script.Then([&optionsLeft](QWidget &d) {
+    optionsLeft = Joined(EnglishLeft(d, true));
+    skimbolt::guitest::Click(d, "CancelButton");
+  });
+  window->ShowOptions(0);
+  EXPECT_EQ(optionsLeft, "");
+  auto caps = CreateCapabilities(engine->Options());
+  TSiteDialog site(window.get(), *caps, QStringLiteral("http://127.0.0.5/"), TSiteDialogMode::Add, engine->Options(), true,
+                   Caption(3011));
+  site.show();
+  EXPECT_EQ(Joined(EnglishLeft(site, true)), "");
 }
 
 TEST_F(FrenchInterfaceTest, DatesAndFiguresFollowTheLanguage) {
