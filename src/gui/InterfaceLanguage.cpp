@@ -40,6 +40,7 @@ class TQtGapTranslator final : public QTranslator {
 // The language Qt was last made to follow; -1 before the first time.
 int followedLanguage = -1;
 bool qtTranslated = true;
+QString translationsFolder;
 
 struct TQtLanguage {
   QLocale::Language Language;
@@ -77,7 +78,8 @@ void FollowLanguage(int language) {
   qtTranslated = true;
   if (qt.Translation) {
     // A system without Qt's translations keeps Qt's English texts.
-    qtTranslated = translator->load(QString::fromLatin1(qt.Translation), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QString folder = translationsFolder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : translationsFolder;
+    qtTranslated = translator->load(QString::fromLatin1(qt.Translation), folder);
     if (qtTranslated) {
       QCoreApplication::installTranslator(translator);
       // Installed last, asked first.
@@ -108,6 +110,8 @@ void FollowCatalogLanguage() {
 }
 
 bool QtTextsTranslated() { return qtTranslated; }
+
+void SetQtTranslationsFolder(const QString &folder) { translationsFolder = folder; }
 
 QString FormatCount(long long value) { return QLocale().toString(value); }
 

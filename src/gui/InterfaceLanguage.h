@@ -24,6 +24,9 @@ QLocale LanguageLocale(int language);
 // Whether Qt's own texts are translated for the current language (true for
 // English, which is Qt's own).
 bool QtTextsTranslated();
+// Where Qt's translations are looked for at the next change of language;
+// empty (the default) for Qt's own folder. For tests.
+void SetQtTranslationsFolder(const QString &folder);
 
 // Figures in the interface locale's conventions.
 QString FormatCount(long long value);

@@ -40,6 +40,7 @@
 #include "GuiText.h"
 #include "InterfaceLanguage.h"
 #include "MainWindowFixture.h"
+#include "Ribbon.h"
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
 #include "catalog/MessageCatalog.h"
@@ -321,6 +322,25 @@ TEST_F(FrenchInterfaceTest, DatesAndFiguresFollowTheLanguage) {
       EXPECT_EQ(links.data().toString(), QString::fromUtf8(c.links));
     }
     EXPECT_EQ(links.data().toString(), QLocale().toString(12345));
+  }
+}
+
+TEST_F(FrenchInterfaceTest, WithoutQtsTranslationQtStaysEnglishAndTheRestIsFrench) {
+  QTemporaryDir empty;
+  SetQtTranslationsFolder(empty.path());
+  window->SetLanguage(kFrench);
+  SetQtTranslationsFolder(QString());
+  QApplication::processEvents();
+  EXPECT_FALSE(QtTextsTranslated());
+  EXPECT_EQ(QLocale().language(), QLocale::French);
+  EXPECT_EQ(window->Ribbon()->Tabs()->tabText(0), ToQ(GetCatalogText(3149, kFrench)));
+  EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+  // Found again at the next switch.
+  window->SetLanguage(kEnglish);
+  window->SetLanguage(kFrench);
+  EXPECT_EQ(QtTextsTranslated(), QtFrenchInstalled());
+  if (QtFrenchInstalled()) {
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annuler"));
   }
 }
 
