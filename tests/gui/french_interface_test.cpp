@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "ActionTable.h"
 #include "BusyWork.h"
 #include "DateText.h"
 #include "GuiTestEnvironment.h"
@@ -298,6 +299,22 @@ TEST_F(FrenchInterfaceTest, DialogsInFrenchShowNoEnglish) {
   });
   window->ShowOptions(0);
   EXPECT_EQ(optionsLeft, "");
+  // The windows of the commands: rule manager, export wizard, about box,
+  // version history; each walked whole, then closed.
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.30:1/")));
+  window->RefreshAll();
+  for (const TAction command : {TAction::RBlackList, TAction::ExportSiteAsHTF, TAction::About, TAction::WhatsNew}) {
+    skimbolt::guitest::TModalScript commandScript;
+    std::string left = "not shown";
+    commandScript.Then([&left](QWidget &d) {
+      left = Joined(EnglishLeft(d, true));
+      if (auto *dialog = qobject_cast<QDialog *>(&d)) dialog->reject();
+    });
+    window->Action(command)->trigger();
+    EXPECT_TRUE(skimbolt::guitest::WaitFor([&left] { return left != "not shown"; }, std::chrono::seconds(10)))
+        << static_cast<int>(command);
+    EXPECT_EQ(left, "") << static_cast<int>(command);
+  }
   auto caps = CreateCapabilities(engine->Options());
   TSiteDialog site(window.get(), *caps, QStringLiteral("http://127.0.0.5/"), TSiteDialogMode::Add, engine->Options(), true,
                    Caption(3011));
