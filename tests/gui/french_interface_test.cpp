@@ -288,6 +288,23 @@ TEST_F(FrenchInterfaceTest, LiveSwitchToFrenchRelabelsEverything) {
   EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
 }
 
+TEST_F(FrenchInterfaceTest, FrenchChosenInTheOptionsDialogReachesQtAndTheSiteRows) {
+  AddFinishedSite();
+  skimbolt::guitest::TModalScript script;
+  script.Then([](QWidget &d) {
+    d.findChild<QComboBox *>(QStringLiteral("Language"))->setCurrentIndex(kFrench);
+    skimbolt::guitest::Click(d, "OkButton");
+  });
+  window->ShowOptions(0);
+  QApplication::processEvents();
+  ASSERT_EQ(CurrentLanguage(), kFrench);
+  EXPECT_EQ(Joined(EnglishLeft(*window)), "");
+  EXPECT_EQ(window->SiteReportView()->model()->index(0, TSiteTableModel::kStateColumn).data().toString(),
+            ToQ(GetCatalogText(1002, kFrench)));
+  EXPECT_EQ(QLocale().language(), QLocale::French);
+  EXPECT_EQ(QtTextsTranslated(), QtFrenchInstalled());
+}
+
 TEST_F(FrenchInterfaceTest, DialogsInFrenchShowNoEnglish) {
   OpenWindowIn(kFrench);
   // The options dialog, every page of it, and the site dialog.
