@@ -506,14 +506,19 @@ void TMainWindow::BuildStatusBar() {
   ribbon_->FollowTipSetting(refreshButton_);
 }
 
-void TMainWindow::SetStateText(int id, std::string argument) {
-  stateText_ = {id, std::move(argument)};
+void TMainWindow::SetStateText(int id, int percent) {
+  stateText_ = {id, percent};
   ShowStateText();
 }
 
 void TMainWindow::ShowStateText() {
   if (stateText_.Id == 0) return;
-  sbState_->setText(stateText_.Argument.empty() ? Label(stateText_.Id) : Label(stateText_.Id, {stateText_.Argument}));
+  if (stateText_.Percent < 0) {
+    sbState_->setText(Label(stateText_.Id));
+    return;
+  }
+  const QString percent = LocalizedFigureText(QString::number(stateText_.Percent) + QLatin1Char('%'));
+  sbState_->setText(Label(stateText_.Id, {FromQ(percent)}));
 }
 
 void TMainWindow::RelabelSiteRows() {
@@ -763,7 +768,7 @@ void TMainWindow::UpdateStatusBar() {
     icon(sbFoundIcon_, QStyle::SP_FileDialogContentsView);
     sbState_->setEnabled(true);
     if (driver.SessionStopping()) {
-      SetStateText(kTerminatingId, FromQ(LocalizedFigureText(QString::number(driver.StopProgress()) + QLatin1Char('%'))));
+      SetStateText(kTerminatingId, std::max(0, driver.StopProgress()));
       sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
       progress_->show();
       progress_->setValue(std::clamp(driver.StopProgress(), 0, 100));

@@ -228,13 +228,13 @@ class TMainWindow final : public QMainWindow {
   QString sessionFile_;
   bool longWork_ = false;
   TBusyWork busyWork_ = TBusyWork::None;
-  // The state field shows a catalog text, kept as its id and argument so
-  // that a switch of language relabels it (0: none).
+  // The state field shows a catalog text, kept as its id and the percentage
+  // it shows (-1: none) so that a switch of language relabels it (id 0: none).
   struct TStateText {
     int Id = 0;
-    std::string Argument;
+    int Percent = -1;
   };
-  void SetStateText(int id, std::string argument = {});
+  void SetStateText(int id, int percent = -1);
   void ShowStateText();
   TStateText stateText_;
   struct TStateField {

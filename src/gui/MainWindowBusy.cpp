@@ -74,7 +74,7 @@ void TMainWindow::SetLongWork(TBusyWork work) {
   progress_->setRange(0, 100);
   progress_->setValue(100);
   progress_->hide();
-  SetStateText(savedState_.Text.Id, savedState_.Text.Argument);
+  SetStateText(savedState_.Text.Id, savedState_.Text.Percent);
   sbStateIcon_->setPixmap(savedState_.Icon);
   sbState_->setEnabled(savedState_.Enabled);
   UpdateStatusBar();
