@@ -139,4 +139,22 @@ QString LocalizedFigureText(const QString &text) {
   return out + match.captured(4) + unit;
 }
 
+QString LocalizedCountsInText(const QString &text) {
+  // A run of digits with neither a word character nor a joining sign
+  // (":/-_@") on either side, nor a decimal point or comma between digits;
+  // a full stop or a comma that ends a sentence does not join.
+  static const QRegularExpression count(
+      QStringLiteral("(?<![\\w:/\\-@])(?<!\\d[.,])\\d{1,18}(?![\\w:/\\-@])(?![.,]\\d)"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  QString out;
+  qsizetype last = 0;
+  for (QRegularExpressionMatchIterator it = count.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    out += text.mid(last, match.capturedStart() - last);
+    out += FormatCount(match.captured().toLongLong());
+    last = match.capturedEnd();
+  }
+  return out + text.mid(last);
+}
+
 }  // namespace skimbolt::gui

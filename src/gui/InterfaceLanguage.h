@@ -36,4 +36,10 @@ QString FormatCount(long long value);
 // conventions; any other text is returned as it is.
 QString LocalizedFigureText(const QString &text);
 
+// A sentence of the engine's with counts in it (the end-of-walk report):
+// every whole number standing alone, as the engine writes it, is written in
+// the interface locale's conventions ("12345 pages" gives "12 345 pages" in
+// French); numbers inside words, addresses, versions or times are left.
+QString LocalizedCountsInText(const QString &text);
+
 }  // namespace skimbolt::gui

@@ -407,4 +407,26 @@ TEST(LocalizedFigureText, RewritesEngineFiguresOnly) {
   QLocale::setDefault(before);
 }
 
+TEST(LocalizedCountsInText, GroupsTheCountsOfASentenceOnly) {
+  struct TCase {
+    const char *engine;
+    const char *french;
+  };
+  const TCase cases[] = {
+      {"Skimbolt a parcouru 12345 sites et 1000 pages.\\n\\nLe nombre est de 20000.",
+       "Skimbolt a parcouru 12\u202F345 sites et 1\u202F000 pages.\\n\\nLe nombre est de 20\u202F000."},
+      {"999 pages, 1000000 IMs", "999 pages, 1\u202F000\u202F000 IMs"},
+      // Addresses, versions, times, decimals and words keep their digits.
+      {"http://127.0.0.1:8080/page12345 version 1.2345 at 10:3000 x12345 12345b 3.14159 12,5000",
+       "http://127.0.0.1:8080/page12345 version 1.2345 at 10:3000 x12345 12345b 3.14159 12,5000"},
+  };
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  for (const TCase &c : cases)
+    EXPECT_EQ(LocalizedCountsInText(QString::fromUtf8(c.engine)), QString::fromUtf8(c.french)) << c.engine;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(LocalizedCountsInText(QStringLiteral("12345 sites.")), QStringLiteral("12,345 sites."));
+  QLocale::setDefault(before);
+}
+
 }  // namespace
