@@ -2,7 +2,8 @@
 // Dates as the user chose to see them: the four complete-date formats of the
 // option "FormatCompleteDate" (0 short date and short time, 1 short date and
 // long time, 2 long date and short time, 3 long date and long time, in the
-// desktop's locale), and the stored day counts of the recent sessions.
+// interface language's locale, InterfaceLanguage.h), and the stored day counts
+// of the recent sessions.
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "GuiCrawlAlerts.h"
 
 #include "GuiText.h"
+#include "InterfaceLanguage.h"
 #include "TaskDialog.h"
 #include "config/Options.h"
 #include "config/RecentUrls.h"
@@ -72,11 +73,14 @@ void TGuiCrawlAlerts::ShowUrlError(const TAlertTexts &texts) {
 }
 
 void TGuiCrawlAlerts::ShowEndOfSession(const TAlertTexts &texts) {
-  lastEnd_ = DialogText(texts.Content);
+  // The report's counts in the interface language's conventions.
+  TAlertTexts shown = texts;
+  shown.Content = FromQ(LocalizedCountsInText(ToQ(texts.Content)));
+  lastEnd_ = DialogText(shown.Content);
   if (closing_) return;
   TTaskDialog dialog(parent_);
   dialog.setObjectName(QStringLiteral("EndTaskDialog"));
-  SetTexts(dialog, texts);
+  SetTexts(dialog, shown);
   dialog.SetIcon(TTaskIcon::Information);
   dialog.SetButtons({kTaskOk});
   dialog.Execute();

@@ -1,6 +1,7 @@
 #include "ImListModel.h"
 
 #include "GuiText.h"
+#include "InterfaceLanguage.h"
 #include "Icons.h"
 
 namespace skimbolt::gui {
@@ -61,7 +62,7 @@ QString FirstSource(const QString &sources) { return sources.section(QLatin1Char
 
 QString NetworkGroupCaption(int network, int rows) {
   const QString name = network >= 0 && network < kNetworks ? Label(kFirstNetworkName + network) : Label(kUnknownNetwork);
-  return Label(kGroupWithCount, {FromQ(name), rows});
+  return Label(kGroupWithCount, {FromQ(name), FromQ(FormatCount(rows))});
 }
 
 }  // namespace skimbolt::gui

@@ -38,6 +38,7 @@
 #include "Icons.h"
 #include "GroupedRowsProxy.h"
 #include "ImListModel.h"
+#include "InterfaceLanguage.h"
 #include "LastColumnFill.h"
 #include "LogBox.h"
 #include "ProgramVersion.h"
@@ -446,7 +447,8 @@ void TMainWindow::BuildStatusBar() {
   QStatusBar *bar = statusBar();
   bar->setSizeGripEnabled(true);
   auto *stateBox = new QWidget(bar);
-  stateBox->setFixedWidth(479);
+  // Wide enough for the usual texts; a longer one (French) widens it.
+  stateBox->setMinimumWidth(479);
   auto *stateLayout = new QHBoxLayout(stateBox);
   stateLayout->setContentsMargins(4, 0, 4, 0);
   auto field = [&](QLabel *&icon, QLabel *&text, const char *name, int stretch) {
@@ -504,7 +506,41 @@ void TMainWindow::BuildStatusBar() {
   ribbon_->FollowTipSetting(refreshButton_);
 }
 
+void TMainWindow::SetStateText(int id, int percent) {
+  stateText_ = {id, percent};
+  ShowStateText();
+}
+
+void TMainWindow::ShowStateText() {
+  if (stateText_.Id == 0) return;
+  if (stateText_.Percent < 0) {
+    sbState_->setText(Label(stateText_.Id));
+    return;
+  }
+  const QString percent = LocalizedFigureText(QString::number(stateText_.Percent) + QLatin1Char('%'));
+  sbState_->setText(Label(stateText_.Id, {FromQ(percent)}));
+}
+
+void TMainWindow::RelabelSiteRows() {
+  TSiteList &sites = engine_.Sites();
+  for (std::size_t i = 0; i < sites.Count(); ++i) {
+    TSiteItem &item = sites.Item(i);
+    const TSiteRow &row = sites.Row(i);
+    // The row is written again as it stands: the same scanned page, the
+    // error detail where it was shown.
+    const std::string &state = row.SubItems[TSiteTableModel::kStateColumn - 1];
+    const bool detailShown = !item.StatusDetail.empty() && state.size() > item.StatusDetail.size() &&
+                             state.compare(state.size() - item.StatusDetail.size(), std::string::npos, item.StatusDetail) == 0;
+    item.RewriteRow(std::string(row.SubItems[TSiteTableModel::kScannedPageColumn - 1]), detailShown);
+  }
+}
+
 void TMainWindow::ApplyInterfaceTexts() {
+  // Qt's own texts and formats follow the catalog's language, whoever set it.
+  FollowCatalogLanguage();
+  const bool languageChanged = textsLanguage_ != CurrentLanguage();
+  textsLanguage_ = CurrentLanguage();
+  if (languageChanged) RelabelSiteRows();
   const std::string hintModeKey = "HintMode";
   const int hintMode = engine_.Options().GetInt(hintModeKey);
   for (const TActionEntry &layout : ActionTable()) {
@@ -590,6 +626,7 @@ void TMainWindow::ApplyInterfaceTexts() {
   refreshTitle_->setText(Label(kRefreshTitleId));
   refreshButton_->setToolTip(Label(kRefreshHintId));
   refreshButton_->setAccessibleName(Label(kRefreshHintId));
+  ShowStateText();
   RebuildStatistics();
   UpdateStatusBar();
   UpdateCaption();
@@ -624,7 +661,7 @@ void TMainWindow::ApplyViewOptions() {
 }
 
 void TMainWindow::SetLanguage(int language) {
-  if (!SetCurrentLanguage(language)) return;
+  if (!SetInterfaceLanguage(language)) return;
   if (engine_.Options().FindParameter("Language")) engine_.Options().SetParameter("Language", std::int32_t{language});
   ApplyInterfaceTexts();
   RefreshAll();
@@ -708,7 +745,7 @@ void TMainWindow::RefreshStatisticsView() {
     const int number = item->data(0, Qt::UserRole).toInt();
     if (number == 0) continue;
     item->setText(1, Label(StatisticLabelId(number)));
-    item->setText(2, ToQ(engine_.Statistics()[number].DisplayText()));
+    item->setText(2, LocalizedFigureText(ToQ(engine_.Statistics()[number].Text())) + QLatin1Char(' '));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
   }
 }
@@ -718,7 +755,7 @@ void TMainWindow::UpdateStatusBar() {
   auto icon = [this](QLabel *label, QStyle::StandardPixmap pixmap) {
     label->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
   };
-  const QString found = QString::number(engine_.Ims().Count()) + Label(kFoundId);
+  const QString found = FormatCount(static_cast<long long>(engine_.Ims().Count())) + Label(kFoundId);
   sbState_->setToolTip(QString());
   sbStateIcon_->setToolTip(QString());
   if (driver.SessionRunning() || driver.SessionStopping()) {
@@ -731,12 +768,12 @@ void TMainWindow::UpdateStatusBar() {
     icon(sbFoundIcon_, QStyle::SP_FileDialogContentsView);
     sbState_->setEnabled(true);
     if (driver.SessionStopping()) {
-      sbState_->setText(Label(kTerminatingId, {std::to_string(driver.StopProgress()) + "%"}));
+      SetStateText(kTerminatingId, std::max(0, driver.StopProgress()));
       sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
       progress_->show();
       progress_->setValue(std::clamp(driver.StopProgress(), 0, 100));
     } else {
-      sbState_->setText(Label(kWalkingId));
+      SetStateText(kWalkingId);
       sbStateIcon_->setPixmap(ActionIcon(Execute).pixmap(16, 16));
       progress_->hide();
     }
@@ -755,7 +792,7 @@ void TMainWindow::UpdateStatusBar() {
     sbTime_->setEnabled(false);
     sbFound_->setEnabled(false);
     sbFound_->setText(found);
-    sbState_->setText(Label(kInterruptedId));
+    SetStateText(kInterruptedId);
     sbState_->setToolTip(Label(kInterruptedTipId));
     sbStateIcon_->setToolTip(sbState_->toolTip());
     sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
@@ -774,7 +811,7 @@ void TMainWindow::ResetStatusBar() {
   sbFound_->setEnabled(false);
   sbTimeIcon_->clear();
   sbFoundIcon_->clear();
-  sbState_->setText(Label(kReadyId));
+  SetStateText(kReadyId);
   sbState_->setEnabled(false);
   sbStateIcon_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
   progress_->setValue(0);
@@ -977,7 +1014,9 @@ bool TMainWindow::OfferWalkRestore() {
   dialog.setObjectName(QStringLiteral("RestoreWalkDlg"));
   dialog.SetTitle(Label(kJournalMsgRestoreTitle));
   dialog.SetInstruction(DialogText(kJournalMsgRestoreInstruction));
-  dialog.SetContent(DialogText(kJournalMsgRestoreContent, {content.Sites.size(), unfinished, content.Findings.size()}));
+  dialog.SetContent(DialogText(kJournalMsgRestoreContent, {FromQ(FormatCount(static_cast<long long>(content.Sites.size()))),
+                                                                 FromQ(FormatCount(static_cast<long long>(unfinished))),
+                                                                 FromQ(FormatCount(static_cast<long long>(content.Findings.size())))}));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
   if (dialog.Execute() != kTaskYes) {

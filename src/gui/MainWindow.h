@@ -230,11 +230,24 @@ class TMainWindow final : public QMainWindow {
   QString sessionFile_;
   bool longWork_ = false;
   TBusyWork busyWork_ = TBusyWork::None;
+  // The state field shows a catalog text, kept as its id and the percentage
+  // it shows (-1: none) so that a switch of language relabels it (id 0: none).
+  struct TStateText {
+    int Id = 0;
+    int Percent = -1;
+  };
+  void SetStateText(int id, int percent = -1);
+  void ShowStateText();
+  TStateText stateText_;
   struct TStateField {
-    QString Text;
+    TStateText Text;
     QPixmap Icon;
     bool Enabled = false;
   } savedState_;
+  // The language the window's texts were last written in (-1: none yet).
+  int textsLanguage_ = -1;
+  // The site rows in the current language (their state names).
+  void RelabelSiteRows();
   int shownProgress_ = -1;
   std::chrono::steady_clock::time_point lastProgressPaint_{};
   bool stopBarHeld_ = false;

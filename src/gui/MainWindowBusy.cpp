@@ -50,7 +50,7 @@ void TMainWindow::SetLongWork(TBusyWork work) {
   const bool ending = busyWork_ != TBusyWork::None && work == TBusyWork::None;
   if (starting) {
     // What the state field showed, for the end of the work.
-    savedState_ = {sbState_->text(), sbStateIcon_->pixmap(), sbState_->isEnabled()};
+    savedState_ = {stateText_, sbStateIcon_->pixmap(), sbState_->isEnabled()};
   }
   busyWork_ = work;
   longWork_ = work != TBusyWork::None;
@@ -60,7 +60,7 @@ void TMainWindow::SetLongWork(TBusyWork work) {
     shownProgress_ = -1;
     stopBarHeld_ = false;
     if (display.TextId) {
-      sbState_->setText(Label(display.TextId));
+      SetStateText(display.TextId);
       sbStateIcon_->setPixmap(ActionIcon(display.Image).pixmap(16, 16));
       sbState_->setEnabled(true);
     }
@@ -74,7 +74,7 @@ void TMainWindow::SetLongWork(TBusyWork work) {
   progress_->setRange(0, 100);
   progress_->setValue(100);
   progress_->hide();
-  sbState_->setText(savedState_.Text);
+  SetStateText(savedState_.Text.Id, savedState_.Text.Percent);
   sbStateIcon_->setPixmap(savedState_.Icon);
   sbState_->setEnabled(savedState_.Enabled);
   UpdateStatusBar();

@@ -82,7 +82,7 @@ void TMainWindow::BuildUpdateChecker() {
       return;
     }
     sbState_->setEnabled(true);
-    sbState_->setText(Label(kBusyText));
+    SetStateText(kBusyText);
     progress_->setValue(progress);
     progress_->show();
   };

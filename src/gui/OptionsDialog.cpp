@@ -26,6 +26,7 @@
 
 #include "DateText.h"
 #include "GuiText.h"
+#include "InterfaceLanguage.h"
 #include "ProgramVersion.h"
 #include "TaskDialog.h"
 #include "catalog/MessageCatalog.h"
@@ -576,7 +577,10 @@ void TOptionsDialog::ApplyChanges() {
   // A port typed but not yet left is checked like a focus change.
   if (port_ && !model_.SetPortText(FromQ(port_->text()))) port_->setText(ToQ(model_.Text("ProxyPort")));
   const TOptionsApplyResult result = model_.Apply(options_);
-  if (result.LanguageChanged) FillFromStore();
+  if (result.LanguageChanged) {
+    FollowCatalogLanguage();
+    FillFromStore();
+  }
   if (hooks_.Applied) hooks_.Applied();
 }
 
@@ -592,7 +596,10 @@ void TOptionsDialog::ResetOptions() {
   if (ask.Execute() != kTaskYes) return;
   const int languageBefore = CurrentLanguage();
   model_.ResetOptions(options_);
-  if (CurrentLanguage() != languageBefore) ApplyTexts();
+  if (CurrentLanguage() != languageBefore) {
+    FollowCatalogLanguage();
+    ApplyTexts();
+  }
   ShowModel();
   if (hooks_.Applied) hooks_.Applied();
   TTaskDialog done(this);

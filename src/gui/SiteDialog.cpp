@@ -22,6 +22,7 @@
 #include "AlertRule.h"
 #include "DesktopUrlOpener.h"
 #include "GuiText.h"
+#include "InterfaceLanguage.h"
 #include "Icons.h"
 #include "TaskDialog.h"
 #include "catalog/MakerPages.h"
@@ -266,7 +267,7 @@ void TSiteDialog::LoadFromSnapshot() {
     // The snapshot itself is clamped to what the options allow.
     *limits[i] = std::clamp(*limits[i], 0, maximum);
     sliders_[i]->setValue(*limits[i]);
-    sliders_[i]->setAccessibleName(Label(kSliderLabelIds[i], {*limits[i]}));
+    sliders_[i]->setAccessibleName(Label(kSliderLabelIds[i], {FromQ(FormatCount(*limits[i]))}));
   }
   handleRedirects_->setChecked(caps_.AgentHandleRedirects);
   rebounds_->setValue(caps_.AgentMaxRedirects);
@@ -335,7 +336,7 @@ void TSiteDialog::UpdateDependents() {
 
 void TSiteDialog::UpdateSliderLabels() {
   for (std::size_t i = 0; i < 4; ++i) {
-    const QString text = Label(kSliderLabelIds[i], {sliders_[i]->value()});
+    const QString text = Label(kSliderLabelIds[i], {FromQ(FormatCount(sliders_[i]->value()))});
     sliderLabels_[i]->setText(text);
     sliders_[i]->setAccessibleName(text);
   }

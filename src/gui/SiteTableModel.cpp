@@ -2,6 +2,7 @@
 
 #include "GuiText.h"
 #include "Icons.h"
+#include "InterfaceLanguage.h"
 
 namespace skimbolt::gui {
 
@@ -37,7 +38,10 @@ QVariant TSiteTableModel::data(const QModelIndex &index, int role) const {
         return PageTextToQ(row.Caption);
       }
       // The addresses of the row may come from pages; the other cells are
-      // catalog words and figures, read the same way.
+      // catalog words and figures, read the same way, the figures shown in
+      // the interface language's conventions.
+      if (index.column() < kScannedPageColumn)
+        return LocalizedFigureText(PageTextToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]));
       return PageTextToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]);
     case Qt::DecorationRole:
       if (index.column() == 0) return SiteStateIcon(row.ImageIndex);

@@ -16,6 +16,7 @@ class TSiteTableModel final : public QAbstractTableModel, public ISiteListObserv
  public:
   static constexpr int kColumns = 10;
   static constexpr int kScannedPageColumn = 8;
+  static constexpr int kStateColumn = 9;
 
   explicit TSiteTableModel(TSiteList &sites, QObject *parent = nullptr);
   ~TSiteTableModel() override;

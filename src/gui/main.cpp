@@ -31,6 +31,7 @@
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "Icons.h"
+#include "InterfaceLanguage.h"
 #include "MainWindow.h"
 #include "QtMainThreadDispatcher.h"
 #include "SessionCommands.h"
@@ -172,7 +173,7 @@ int main(int argc, char *argv[]) {
   TrackScreenSize();
   const TArguments arguments = ParseArguments(QApplication::arguments());
   if (arguments.Help || !arguments.Unknown.empty()) {
-    if (arguments.Language >= 0) SetCurrentLanguage(arguments.Language);
+    if (arguments.Language >= 0) SetInterfaceLanguage(arguments.Language);
     if (!arguments.Unknown.empty()) std::cerr << FromQ(Label(8702, {arguments.Unknown})) << '\n';
     std::cerr << FromQ(Label(8704)) << '\n';
     return arguments.Help ? 0 : 2;
@@ -193,10 +194,10 @@ int main(int argc, char *argv[]) {
   for (const auto &[key, value] : arguments.Assignments)
     if (!ApplySetting(options, key, value)) return 2;
   if (arguments.Language >= 0) {
-    SetCurrentLanguage(arguments.Language);
+    SetInterfaceLanguage(arguments.Language);
     options.SetParameter("Language", std::int32_t{arguments.Language});
   } else {
-    SetCurrentLanguage(options.GetInt("Language"));
+    SetInterfaceLanguage(options.GetInt("Language"));
   }
 
   TSplashScreen splash;
