@@ -7,6 +7,8 @@
 namespace skimbolt::guitest {
 
 void TMainWindowFixture::SetUp() {
+  journalsBefore = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", journals.path().toUtf8());
   SetCurrentLanguage(kEnglish);
   OpenWindow();
 }
@@ -15,6 +17,7 @@ void TMainWindowFixture::TearDown() {
   window.reset();
   engine.reset();
   SetCurrentLanguage(kEnglish);
+  qputenv("XDG_STATE_HOME", journalsBefore);
 }
 
 void TMainWindowFixture::Configure(TOptions &options) { options.SetParameter("Language", std::int32_t{0}); }

@@ -1,12 +1,14 @@
 #pragma once
 // The fixture of the tests that drive the real main window: an engine whose
 // settings live in a temporary folder, the window over it, the interface in
-// English. SetUp builds both after Configure has set the options; TearDown
-// drops them without closing the window (a fixture whose tests walk closes
-// it first with CloseAsUser).
+// English, the walks' journals in a folder of the test's own. SetUp builds
+// both after Configure has set the options; TearDown drops them without
+// closing the window (a fixture whose tests walk closes it first with
+// CloseAsUser).
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +36,10 @@ class TMainWindowFixture : public ::testing::Test {
   void CloseAsUser();
 
   QTemporaryDir folder;
+  // The walks' journals of this test alone: a walk a test stopped leaves a
+  // journal that the next window would offer to restore.
+  QTemporaryDir journals;
+  QByteArray journalsBefore;
   std::unique_ptr<gui::TGuiEngine> engine;
   std::unique_ptr<gui::TMainWindow> window;
 };
