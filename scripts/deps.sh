@@ -9,7 +9,7 @@ scope="${1:-all}"
 program=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev
-  zlib1g-dev libssl-dev shared-mime-info libcpp-httplib-dev libsqlite3-dev
+  zlib1g-dev libssl-dev shared-mime-info libcpp-httplib-dev libsqlite3-dev libunistring-dev
   # The build is configured with its tests (they are built by scripts/test.sh only).
   googletest libgtest-dev
 )

@@ -57,6 +57,8 @@ std::string TExportOperations::ChooseFile(TFileDialogRequest request, const char
   return *path;
 }
 
+bool TExportOperations::ByteOrderMark() const { return program_.Options->GetBool("ExportByteOrderMark"); }
+
 bool TExportOperations::Finish(bool ok) {
   running_ = false;
   if (!ok) dialogs_.ShowError(CatalogAlertTexts(kExportErrorTitle, kExportErrorInstruction, kExportErrorContent));
@@ -81,7 +83,7 @@ bool TExportOperations::ExportMailAsText() {
   const std::string path = ChooseFile(59, GetCatalogText(60), ".txt");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImTextExport(*program_.ImResults)).Ok);
+  return Finish(WriteTextExportFile(path, ImTextExport(*program_.ImResults), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportMailAsClipBoard() { return ToClipboard(ImTextExport(*program_.ImResults)); }
@@ -92,7 +94,7 @@ bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIn
   const std::string path = ChooseTemplateFile(kImTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout)).Ok);
+  return Finish(WriteTextExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
@@ -120,7 +122,7 @@ bool TExportOperations::ExportSiteAsText() {
   const std::string path = ChooseFile(59, GetCatalogText(61), ".txt");
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteTextExport(*program_.Sites)).Ok);
+  return Finish(WriteTextExportFile(path, SiteTextExport(*program_.Sites), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportSiteAsClipBoard() { return ToClipboard(SiteTextExport(*program_.Sites)); }
@@ -131,7 +133,7 @@ bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   const std::string path = ChooseTemplateFile(kSiteTemplateTitleId, templateIndex);
   if (path.empty()) return false;
   running_ = true;
-  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout)).Ok);
+  return Finish(WriteTextExportFile(path, SiteTemplateExport(*program_.Sites, *layout), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportSiteAsXLS() {

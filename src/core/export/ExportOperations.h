@@ -46,6 +46,8 @@ class TExportOperations {
   // Fills in the folder, shows the dialog, remembers the folder.
   std::string ChooseFile(TFileDialogRequest request, const char *extension);
   bool Finish(bool ok);
+  // Whether text and template exports begin with a byte-order mark.
+  bool ByteOrderMark() const;
   bool ToClipboard(const std::string &text);
 
   TProgram &program_;

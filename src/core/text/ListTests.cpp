@@ -2,38 +2,57 @@
 
 #include <algorithm>
 
-#include "text/AnsiCase.h"
+#include "platform/AsciiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 
 namespace {
-bool SameLetterIgnoringCase(char a, char b) { return AnsiLowerChar(a) == AnsiLowerChar(b); }
+
+bool SameLetterIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
+
+// Whether the first occurrence of `entry` in `text` (case already folded by
+// `same`) ends at the end of the text.
+template <typename TSame>
+bool FirstOccurrenceEndsText(std::string_view text, std::string_view entry, TSame same) {
+  if (entry.empty() || entry.size() > text.size() || !same(entry.back(), text.back())) return false;
+  // The text must end with the entry (a short comparison that refuses almost
+  // every entry), and no earlier occurrence may exist: one that starts
+  // before the last one ends before the end of the text.
+  const std::size_t from = text.size() - entry.size();
+  if (!std::equal(entry.begin(), entry.end(), text.begin() + static_cast<std::ptrdiff_t>(from), same)) return false;
+  const std::string_view before = text.substr(0, text.size() - 1);
+  return std::search(before.begin(), before.end(), entry.begin(), entry.end(), same) == before.end();
+}
+
+bool SameByte(char a, char b) { return a == b; }
+
 }  // namespace
 
-// Both run for every link a walker reads (media and extension filters): they
-// compare in place instead of lower-casing the text and every entry per call.
+// Both run for every link a walker reads (media and extension filters): on
+// ASCII they compare in place instead of lower-casing the text and every
+// entry per call. Lower-casing keeps ASCII ASCII and every byte offset, so
+// texts with other letters compare their lowered copies the same way.
 bool StartsWithAny(std::string_view text, const TStringList &list) {
+  const bool textAscii = !HasNonAscii(text);
+  std::string loweredText;
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    return !entry.empty() && entry.size() <= text.size() &&
-           std::equal(entry.begin(), entry.end(), text.begin(), SameLetterIgnoringCase);
+    if (entry.empty() || entry.size() > text.size()) return false;
+    if (textAscii && !HasNonAscii(entry))
+      return std::equal(entry.begin(), entry.end(), text.begin(), SameLetterIgnoringCase);
+    if (loweredText.empty()) loweredText = Utf8LowerCase(text);
+    return std::string_view(loweredText).starts_with(Utf8LowerCase(entry));
   });
 }
 
 bool EndsWithAny(std::string_view text, const TStringList &list) {
+  const bool textAscii = !HasNonAscii(text);
+  std::string loweredText;
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    if (entry.empty() || entry.size() > text.size() || AnsiLowerChar(entry.back()) != AnsiLowerChar(text.back()))
-      return false;
-    // Only the first occurrence counts: it must end at the end of the text.
-    // So the text must end with the entry (a short comparison that refuses
-    // almost every entry), and no earlier occurrence may exist: one that
-    // starts before the last one ends before the end of the text.
-    const std::size_t from = text.size() - entry.size();
-    if (!std::equal(entry.begin(), entry.end(), text.begin() + static_cast<std::ptrdiff_t>(from),
-                    SameLetterIgnoringCase))
-      return false;
-    const std::string_view before = text.substr(0, text.size() - 1);
-    return std::search(before.begin(), before.end(), entry.begin(), entry.end(), SameLetterIgnoringCase) ==
-           before.end();
+    if (entry.empty() || entry.size() > text.size()) return false;
+    if (textAscii && !HasNonAscii(entry)) return FirstOccurrenceEndsText(text, entry, SameLetterIgnoringCase);
+    if (loweredText.empty()) loweredText = Utf8LowerCase(text);
+    return FirstOccurrenceEndsText(loweredText, Utf8LowerCase(entry), SameByte);
   });
 }
 
