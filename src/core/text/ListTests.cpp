@@ -9,7 +9,13 @@ namespace skimbolt {
 
 namespace {
 
-bool SameLetterIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
+// Function objects rather than functions, so that the comparisons inline.
+struct TSameLetterIgnoringAsciiCase {
+  bool operator()(char a, char b) const noexcept { return LowerAscii(a) == LowerAscii(b); }
+};
+struct TSameByte {
+  bool operator()(char a, char b) const noexcept { return a == b; }
+};
 
 // Whether the first occurrence of `entry` in `text` (case already folded by
 // `same`) ends at the end of the text.
@@ -25,34 +31,36 @@ bool FirstOccurrenceEndsText(std::string_view text, std::string_view entry, TSam
   return std::search(before.begin(), before.end(), entry.begin(), entry.end(), same) == before.end();
 }
 
-bool SameByte(char a, char b) { return a == b; }
-
 }  // namespace
 
 // Both run for every link a walker reads (media and extension filters): on
-// ASCII they compare in place instead of lower-casing the text and every
-// entry per call. Lower-casing keeps ASCII ASCII and every byte offset, so
-// texts with other letters compare their lowered copies the same way.
+// an ASCII text they compare in place instead of lower-casing the text and
+// every entry per call. That is exact for every entry: lower-casing keeps
+// ASCII ASCII and the rest not ASCII, so an entry with other letters can
+// match an ASCII text neither way. A text with other letters compares
+// lowered copies, which keep every byte offset, the same way.
 bool StartsWithAny(std::string_view text, const TStringList &list) {
-  const bool textAscii = !HasNonAscii(text);
-  std::string loweredText;
+  if (!HasNonAscii(text)) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
+      return !entry.empty() && entry.size() <= text.size() &&
+             std::equal(entry.begin(), entry.end(), text.begin(), TSameLetterIgnoringAsciiCase());
+    });
+  }
+  const std::string lowered = Utf8LowerCase(text);
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    if (entry.empty() || entry.size() > text.size()) return false;
-    if (textAscii && !HasNonAscii(entry))
-      return std::equal(entry.begin(), entry.end(), text.begin(), SameLetterIgnoringCase);
-    if (loweredText.empty()) loweredText = Utf8LowerCase(text);
-    return std::string_view(loweredText).starts_with(Utf8LowerCase(entry));
+    return !entry.empty() && std::string_view(lowered).starts_with(Utf8LowerCase(entry));
   });
 }
 
 bool EndsWithAny(std::string_view text, const TStringList &list) {
-  const bool textAscii = !HasNonAscii(text);
-  std::string loweredText;
+  if (!HasNonAscii(text)) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
+      return FirstOccurrenceEndsText(text, entry, TSameLetterIgnoringAsciiCase());
+    });
+  }
+  const std::string lowered = Utf8LowerCase(text);
   return std::any_of(list.begin(), list.end(), [&](const std::string &entry) {
-    if (entry.empty() || entry.size() > text.size()) return false;
-    if (textAscii && !HasNonAscii(entry)) return FirstOccurrenceEndsText(text, entry, SameLetterIgnoringCase);
-    if (loweredText.empty()) loweredText = Utf8LowerCase(text);
-    return FirstOccurrenceEndsText(loweredText, Utf8LowerCase(entry), SameByte);
+    return FirstOccurrenceEndsText(lowered, Utf8LowerCase(entry), TSameByte());
   });
 }
 

@@ -131,8 +131,14 @@ std::string WellFormedUtf8(std::string_view text) {
 }
 
 bool HasNonAscii(std::string_view text) noexcept {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  std::size_t k = 0;
+  for (; k + 8 <= text.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + k, 8);
+    if ((word & kHighBits) != 0) return true;
+  }
+  for (; k < text.size(); ++k)
+    if (static_cast<unsigned char>(text[k]) >= 0x80) return true;
   return false;
 }
 
