@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/AsciiText.h"
 #include "platform/UnicodeCase.h"
 #include "text/AnsiText.h"
 
@@ -22,8 +23,6 @@ std::uint64_t LowerAsciiWord(std::uint64_t word) noexcept {
   const std::uint64_t upper = atLeastA & ~aboveZ & kHighBits;
   return word | (upper >> 2);  // 0x80 >> 2 is 0x20, the case bit
 }
-
-constexpr char LowerAsciiByte(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Writes the UTF-8 form of `cp` (at most U+10FFFF) to `out`; answers its length.
 std::size_t EncodeUtf8(char32_t cp, char *out) noexcept {
@@ -53,7 +52,7 @@ std::size_t EncodeUtf8(char32_t cp, char *out) noexcept {
 // bytes; answers its length.
 std::size_t LowerCharAt(char *data, std::size_t n, std::size_t k) {
   if (static_cast<unsigned char>(data[k]) < 0x80) {
-    data[k] = LowerAsciiByte(data[k]);
+    data[k] = LowerAscii(data[k]);
     return 1;
   }
   char32_t cp = 0;
@@ -173,23 +172,13 @@ void Utf8LowerCaseInto(std::string_view text, std::string &out) {
     } else {
       // Up to the first byte of the word that is not ASCII, then that character.
       while (static_cast<unsigned char>(data[k]) < 0x80) {
-        data[k] = LowerAsciiByte(data[k]);
+        data[k] = LowerAscii(data[k]);
         ++k;
       }
       k += LowerCharAt(data, n, k);
     }
   }
   while (k < n) k += LowerCharAt(data, n, k);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (!HasNonAscii(a) && !HasNonAscii(b)) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (LowerAsciiByte(a[i]) != LowerAsciiByte(b[i])) return false;
-    return true;
-  }
-  return Utf8LowerCase(a) == Utf8LowerCase(b);
 }
 
 std::string StoredTextToUtf8(std::string_view bytes) {

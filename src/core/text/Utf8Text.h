@@ -44,8 +44,6 @@ std::size_t Utf8CharCount(std::string_view text) noexcept;
 std::string Utf8LowerCase(std::string_view text);
 // The same into `out` (its contents replaced), whose storage is reused.
 void Utf8LowerCaseInto(std::string_view text, std::string &out);
-// The two texts are equal once lowered as Utf8LowerCase lowers them.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Text stored by this or an older version (rule files, lists and imports):
 // well-formed UTF-8 is kept as it is; anything else was written in the old
