@@ -123,6 +123,14 @@ TEST(RegexDialect, DotLineAndRussianModifiers) {
       {{}, "(?r)a", "ba", true, "a"},
       {{}, "(?-r)a", "ba", true, "a"},
       {{{'r', false}}, "(?iR)A", "ba", true, "a"},
+      // r: the Cyrillic ranges take in "ё" and "Ё", which Unicode puts outside them
+      {{}, "[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD1\x91\xD0\xB6"},        // "ёж"
+      {{}, "(?-r)[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD0\xB6"},
+      {{{'r', false}}, "[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD0\xB6"},
+      {{}, "[^\xD0\x90-\xD0\xAF]", "\xD0\x81x", true, "x"},                            // "Ё" is in "А-Я"
+      {{}, "(?-r)[^\xD0\x90-\xD0\xAF]", "\xD0\x81x", true, "\xD0\x81"},
+      {{}, "(?-r:[\xD0\xB0-\xD1\x8F])[\xD0\xB0-\xD1\x8F]", "\xD1\x91\xD0\xB6\xD1\x91", true,
+       "\xD0\xB6\xD1\x91"},                                                                // scoped to its group
   });
 }
 

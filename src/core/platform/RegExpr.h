@@ -11,7 +11,7 @@
 //      quantifier stays lazy); this is not an inversion of greediness
 //   m  ^ and $ also match at line breaks
 //   x  extended syntax (white space and # comments ignored)
-//   r  accepted for compatibility; it changes nothing
+//   r  Russian ranges: a class range "а-я" also takes "ё", "А-Я" also "Ё"
 // Patterns and texts are UTF-8: "." and a character class take a whole
 // character, "\xe9" and "\x{e9}" stand for U+00E9, and the i modifier folds
 // every letter with a case ("élodie" matches "ÉLODIE"). \w, \d, \s and the
