@@ -11,7 +11,7 @@ scope="${1:-all}"
 program=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libpugixml-dev libxlsxwriter-dev
-  zlib1g-dev libssl-dev shared-mime-info libcpp-httplib-dev libsqlite3-dev
+  zlib1g-dev libssl-dev shared-mime-info libcpp-httplib-dev libsqlite3-dev libunistring-dev
   # Qt's own texts (file dialogs, standard buttons) in the interface language.
   qt6-translations-l10n
   # The build is configured with its tests (they are built by scripts/test.sh only).

@@ -406,7 +406,9 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
                                              : ExportFormatOfPath(*command.ExportFile);
     const bool identifiers = command.ExportReport.value_or("ims") == "ims";
     if (!format ||
-        !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates).Ok) {
+        !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates,
+                      engine.Options().GetBool("ExportByteOrderMark"))
+             .Ok) {
       const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
       err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
       filesWritten = false;

@@ -3,19 +3,12 @@
 #include <algorithm>
 
 #include "catalog/MessageCatalog.h"
-#include "text/AnsiText.h"
 
 namespace skimbolt::gui {
 
 QString ToQ(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string FromQ(const QString &text) { return text.toUtf8().toStdString(); }
-
-QString PageTextToQ(std::string_view text) {
-  // Most page text is ASCII, which reads the same either way: no copy.
-  const bool ascii = std::none_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  return ascii ? ToQ(text) : ToQ(MixedTextToUtf8(text));
-}
 
 QString Caption(int id) { return ToQ(GetCatalogText(id)); }
 

@@ -15,14 +15,11 @@
 
 namespace skimbolt::gui {
 
-// Catalog texts and file names are UTF-8.
+// Every text of the engine is UTF-8: catalog texts, file names, what the
+// walkers read from pages and what the user typed. A byte that is not
+// well-formed UTF-8 (a page that lied about its charset) shows as U+FFFD.
 QString ToQ(std::string_view text);
 std::string FromQ(const QString &text);
-// What the walkers read from pages (identifiers, addresses, the log lines
-// that quote them) is kept as the page wrote it: in the program's 8-bit code
-// page, or in UTF-8 for a page written in UTF-8; catalog words and addresses
-// the user typed are UTF-8. Shown as MixedTextToUtf8 reads such text.
-QString PageTextToQ(std::string_view text);
 
 // For widgets that read "&" as a mnemonic marker (buttons, actions, menus).
 QString Caption(int id);

@@ -26,10 +26,10 @@ QVariant TImListModel::data(const QModelIndex &index, int role) const {
   const TImRow &row = ims_.Row(static_cast<std::size_t>(index.row()));
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return PageTextToQ(row.Identifier);
+    case Qt::AccessibleTextRole: return ToQ(row.Identifier);
     case Qt::DecorationRole: return NetworkIcon(static_cast<int>(row.Network));
-    case Qt::ToolTipRole: return FirstSource(PageTextToQ(row.Sources));
-    case kSourcesRole: return PageTextToQ(row.Sources);
+    case Qt::ToolTipRole: return FirstSource(ToQ(row.Sources));
+    case kSourcesRole: return ToQ(row.Sources);
     case kNetworkRole: return static_cast<int>(row.Network);
     default: return {};
   }

@@ -48,8 +48,8 @@ TLogBox::TLogBox(QWidget *parent) : QListView(parent), model_(new TLogModel(this
 
 void TLogBox::AppendLogLine(std::string_view line) {
   // A line quotes addresses and headers read from pages beside catalog
-  // words: shown in UTF-8, with every control character as a visible escape.
-  model_->Append(ToQ(EscapeControlChars(MixedTextToUtf8(line))), kMaxLines);
+  // words: every control character is shown as a visible escape.
+  model_->Append(ToQ(EscapeControlChars(line)), kMaxLines);
   if (!scrollPending_) {
     scrollPending_ = true;
     QTimer::singleShot(0, this, [this] { ScrollToLast(); });

@@ -63,7 +63,6 @@
 #include "journal/JournalFolder.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalTexts.h"
-#include "text/AnsiText.h"
 #include "update/UpdateManager.h"
 
 namespace skimbolt::gui {
@@ -930,7 +929,7 @@ void TMainWindow::EditSiteCommand() {
   // An address kept as a page wrote it goes back unchanged when the user
   // leaves it as it is shown.
   const std::string stored = item.URL;
-  const QString shown = PageTextToQ(stored);
+  const QString shown = ToQ(stored);
   QString url = shown;
   for (;;) {
     TSiteDialog dialog(this, *capabilities, url, readOnly ? TSiteDialogMode::ReadOnly : TSiteDialogMode::Edit,
@@ -1117,8 +1116,7 @@ void TMainWindow::RunAction(TAction action) {
       const std::size_t row = static_cast<std::size_t>(rows.front());
       const std::string target = action == Explore ? engine_.Sites().Item(row).URL
                                                    : engine_.Sites().Row(row).SubItems[TSiteTableModel::kScannedPageColumn - 1];
-      // The address may be in the code page of the page it came from.
-      if (target != "-") OpenAddressOrReport(this, *urlOpener_, MixedTextToUtf8(target), Action(action)->text());
+      if (target != "-") OpenAddressOrReport(this, *urlOpener_, target, Action(action)->text());
       break;
     }
     case SelectAll: siteReport_->selectAll(); break;

@@ -59,12 +59,12 @@ struct TPageButton {
 };
 struct TNavGroup {
   int Caption;
-  TPageButton Pages[6];
+  TPageButton Pages[7];
   int Count;
 };
 constexpr TNavGroup kNavigation[] = {
     {2003, {{1, 2123, 2124, false}, {12, 2145, 2146, false}, {13, 2154, 2155, false}, {2, 2125, 2126, false},
-            {3, 2127, 2128, false}, {4, 2129, 2130, false}}, 6},
+            {3, 2127, 2128, false}, {4, 2129, 2130, false}, {16, 8320, 8321, false}}, 7},
     {2004, {{8, 2137, 2138, false}, {9, 2139, 2140, false}, {10, 2141, 2142, false}, {11, 2143, 2144, true},
             {14, 2233, 2234, false}, {15, 2243, 2244, true}}, 6},
     {2000, {{5, 2131, 2132, false}, {6, 2133, 2134, false}, {7, 2135, 2136, false}}, 3},

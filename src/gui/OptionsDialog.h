@@ -1,6 +1,6 @@
 #pragma once
 // The options dialog: a navigation bar of three groups of page buttons and
-// fifteen pages whose controls are laid out from the option control table.
+// sixteen pages whose controls are laid out from the option control table.
 // The widgets only show and edit an options-dialog model; the model fills
 // from and applies to the options store. Pages 11 and 15 have no button and
 // are reached through ShowOnPage. The dialog lives as long as its owner and
@@ -30,7 +30,7 @@ class TOptions;
 
 namespace skimbolt::gui {
 
-inline constexpr int kOptionPages = 15;
+inline constexpr int kOptionPages = 16;
 
 // What the dialog asks of the program around it.
 struct TOptionsDialogHooks {
@@ -47,7 +47,7 @@ class TOptionsDialog final : public QDialog {
   TOptionsDialog(QWidget *parent, TOptions &options, TOptionsDialogModel model, TOptionsDialogHooks hooks);
   ~TOptionsDialog() override;
 
-  // Shows the dialog modally on `page` (1..15; 0 keeps the page shown last),
+  // Shows the dialog modally on `page` (1..16; 0 keeps the page shown last),
   // with the blinking marker `blink` (0 none, 1 beside the processor boxes,
   // 2 beside the thread count) and the navigation bar collapsed or not.
   // The dialog's result (Accepted for OK).

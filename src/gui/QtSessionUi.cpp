@@ -16,7 +16,6 @@
 #include "SiteDialog.h"
 #include "TaskDialog.h"
 #include "catalog/MessageCatalog.h"
-#include "text/AnsiText.h"
 
 namespace skimbolt::gui {
 
@@ -186,17 +185,13 @@ std::optional<std::string> TQtClipboard::GetText() {
   const QClipboard *clipboard = QGuiApplication::clipboard();
   const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
   if (!data || !data->hasText()) return std::nullopt;
-  try {
-    return Utf8ToAnsiLossy(FromQ(data->text()), '?');
-  } catch (const std::invalid_argument &) {
-    return std::nullopt;
-  }
+  return FromQ(data->text());
 }
 
 bool TQtClipboard::SetText(std::string_view text) {
   QClipboard *clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
-  const QString value = ToQ(AnsiToUtf8(text));
+  const QString value = ToQ(text);
   clipboard->setText(value);
   return clipboard->text() == value;
 }

@@ -34,15 +34,15 @@ QVariant TSiteTableModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
       if (index.column() == 0) {
         if (tiles_ && role == Qt::DisplayRole)
-          return PageTextToQ(row.Caption) + QLatin1Char('\n') + PageTextToQ(row.SubItems.back());
-        return PageTextToQ(row.Caption);
+          return ToQ(row.Caption) + QLatin1Char('\n') + ToQ(row.SubItems.back());
+        return ToQ(row.Caption);
       }
       // The addresses of the row may come from pages; the other cells are
-      // catalog words and figures, read the same way, the figures shown in
-      // the interface language's conventions.
+      // catalog words and figures, the figures shown in the interface
+      // language's conventions.
       if (index.column() < kScannedPageColumn)
-        return LocalizedFigureText(PageTextToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]));
-      return PageTextToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]);
+        return LocalizedFigureText(ToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]));
+      return ToQ(row.SubItems[static_cast<std::size_t>(index.column() - 1)]);
     case Qt::DecorationRole:
       if (index.column() == 0) return SiteStateIcon(row.ImageIndex);
       return {};

@@ -375,3 +375,72 @@ TEST_F(ImCollection, FailingRuleIsReportedAndTheOtherIdentifiersOfThePageAreStil
                                    {"xmpp:carol@other.test", kImNetworkXmpp}});
   EXPECT_EQ(RowIds(), (std::vector<std::string>{"alice@chat.test", "bob@chat.test", "spam@other.test"}));
 }
+
+// Pages are UTF-8: identifiers with accented letters, written as they are,
+// with entities or with percent escapes of their bytes, come out lowered as a
+// whole (never byte by byte), and a case-insensitive rule written in small
+// letters judges them on every network. Cleaning keeps only ASCII address
+// characters, so it is off here.
+TEST(ImCollectionOfUtf8Pages, AccentedIdentifiersOfEveryNetworkAreLoweredAndJudged) {
+  struct Case {
+    std::string anchor;
+    TImNetwork network;
+    std::string recorded;
+  };
+  const std::string E = "\xC3\x89", e = "\xC3\xA9";  // "É", "é"
+  const Case cases[] = {
+      {"<a href=\"msnim:chat?contact=" + E + "lodie@Exemple.fr\">", kImNetworkMsn, e + "lodie@exemple.fr"},
+      {"<a href=\"xmpp:" + E + "LODIE@example.org\">", kImNetworkXmpp, e + "lodie@example.org"},
+      {"<a href=\"xmpp:&Eacute;lodie@example.org\">", kImNetworkXmpp, e + "lodie@example.org"},
+      {"<a href=\"xmpp:%C3%89lodie@example.org\">", kImNetworkXmpp, e + "lodie@example.org"},
+      {"<a href=\"aim:goim?screenname=" + E + "lodie\">", kImNetworkAim, e + "lodie"},
+      {"<a href=\"skype:" + E + "lodie.Martin?call\">", kImNetworkSkype, e + "lodie.martin"},
+      {"<a href=\"skype:" + E + "lodie&nbsp;\">", kImNetworkSkype, e + "lodie"},  // a no-break space is trimmed
+      {"<a href=\"gg:" + E + "lodie\">", kImNetworkGg, e + "lodie"},
+      {"<a href=\"ymsgr:sendim?" + E + "lodie\">", kImNetworkYahoo, e + "lodie"},
+      {"<a href=\"icq:" + E + "lodie\">", kImNetworkIcq, e + "lodie"},
+      {"<a href=\"gtalk:chat?jid=" + E + "lodie@gmail.com\">", kImNetworkGtalk, e + "lodie@gmail.com"},
+      // "à" ends in the byte 0xA0, which is no no-break space there
+      {"<a href=\"skype:" + E + "lodie.voil\xC3\xA0\">", kImNetworkSkype, e + "lodie.voil\xC3\xA0"},
+  };
+  for (const bool preClean : {true, false}) {
+    for (const int mode : {1, 2}) {
+      for (const Case &c : cases) {
+        const std::string label = c.anchor + (preClean ? " pre-cleaned" : "") + " mode " + std::to_string(mode);
+        FakeWalker walker;
+        walker.Settings.Clean = false;
+        walker.Settings.FinderIMIEMode = mode;
+        AddRule(mode == 1 ? walker.Inclusion : walker.Exclusion, "(?i)^" + e + "lodie");
+        TImCollector collector(walker);
+        const std::string page = preClean ? DecodeEscapes(c.anchor, false) : c.anchor;
+        TAttributeValueReader reader("href=", page);
+        std::string value;
+        while (reader.Next(value)) {
+          const std::optional<TImNetwork> network = NetworkOfLinkKind(ClassifyLink(value));
+          ASSERT_EQ(network, std::optional<TImNetwork>(c.network)) << label;
+          collector.QueueImLink(value, *network);
+        }
+        collector.CollectPendingIms();
+        EXPECT_TRUE(walker.RuleFailures.Rules.empty()) << label;
+        if (mode == 2) {
+          EXPECT_EQ(walker.Results.Count(), 0u) << label;
+          EXPECT_EQ(walker.ItemsRejected, 1) << label;
+          continue;
+        }
+        ASSERT_EQ(walker.Results.Count(), 1u) << label;
+        EXPECT_EQ(walker.Results.Row(0).Identifier, c.recorded) << label;
+        EXPECT_EQ(walker.Results.Row(0).Network, c.network) << label;
+      }
+    }
+  }
+}
+
+// One row per identifier whatever the case of its accented letters.
+TEST_F(ImCollection, AccentedCapitalsAndSmallLettersAreOneRow) {
+  Page("http://site.test/a.html", {{"xmpp:\xC3\x89lodie@example.org", kImNetworkXmpp}});
+  Page("http://site.test/b.html", {{"xmpp:\xC3\xA9LODIE@EXAMPLE.ORG", kImNetworkXmpp}});
+  walker.Settings.Decode = false;
+  Page("http://site.test/c.html", {{"xmpp:\xC3\x89LODIE@example.org", kImNetworkXmpp}});
+  EXPECT_EQ(RowIds(), std::vector<std::string>{"\xC3\xA9lodie@example.org"});
+  EXPECT_EQ(walker.Results.Row(0).Sources, "http://site.test/a.html|http://site.test/b.html|http://site.test/c.html");
+}

@@ -60,12 +60,19 @@ TEST(ImResults, OneRowPerIdentifierAndNetworkIgnoringCase) {
   EXPECT_EQ(results.Find("ann", kImNetworkIcq), -1);
 }
 
-TEST(ImResults, OnlyAsciiLettersAreLowered) {
+TEST(ImResults, LettersOfEveryAlphabetAreLowered) {
   TImResults results;
-  EXPECT_TRUE(results.RecordIm("Caf\xC9", "p1", kImNetworkSkype));
-  // 0xC9 and 0xE9 are different identifiers here: only A-Z are folded.
-  EXPECT_TRUE(results.RecordIm("caf\xE9", "p2", kImNetworkSkype));
-  EXPECT_EQ(results.Row(0).Identifier, "caf\xC9");
+  // "CafÉ" and "café" (UTF-8) are one identifier, kept in small letters.
+  EXPECT_TRUE(results.RecordIm("Caf\xC3\x89", "p1", kImNetworkSkype));
+  EXPECT_FALSE(results.RecordIm("caf\xC3\xA9", "p2", kImNetworkSkype));
+  EXPECT_EQ(results.Row(0).Identifier, "caf\xC3\xA9");
+  EXPECT_EQ(results.Find("CAF\xC3\x89", kImNetworkSkype), 0);
+  // "ДОМ" and "дом" likewise; a stray byte is no letter and stays as it is.
+  EXPECT_TRUE(results.RecordIm("\xD0\x94\xD0\x9E\xD0\x9C", "p1", kImNetworkSkype));
+  EXPECT_EQ(results.Find("\xD0\xB4\xD0\xBE\xD0\xBC", kImNetworkSkype), 1);
+  EXPECT_TRUE(results.RecordIm("Caf\xC9", "p3", kImNetworkSkype));
+  EXPECT_EQ(results.Row(2).Identifier, "caf\xC9");
+  EXPECT_EQ(results.Row(0).Sources, "p1|p2");
 }
 
 TEST(ImResults, FullSourcesKeepTheRowAndCountTheFinding) {

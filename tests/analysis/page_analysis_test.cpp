@@ -335,18 +335,23 @@ TEST(TagScan, MatchesTheTagPatternsOnTrickyTexts) {
       "<a z> <a y=<a z>",
       "<script src=a.js><SCRIPT src=a.js>",
       std::string("<a \x01>"),
-      std::string("<a x\xB5y> <a ok>"),
+      std::string("<a x\xC2\xB5y> <a ok>"),
       std::string("<a x\0y> <a ok>", 13),
       "<<a <<a b>>",
       "<link\nrel=x\nhref=y>",
       "",
   };
   for (const auto &text : texts) ExpectSameAsPatterns(text);
+  // A byte that is no UTF-8 (a page in another charset than it said) matches
+  // no pattern, but the finder still keeps it inside its tag.
+  const TTagScan scan = ScanTags("<a x\xB5y> <a ok>");
+  EXPECT_EQ(std::vector<std::string>(scan.Tags[0].begin(), scan.Tags[0].end()),
+            (std::vector<std::string>{"<a x\xB5y>", "<a ok>"}));
 }
 
 TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
   const std::vector<std::string> pieces = {"<a ", "<A\t", "<img ", "<iframe ", "<frame ", "<link ", "<script ",
-                                           ">",   " ",    "x",    "=",       "\"",      "<",      "\xE9",
+                                           ">",   " ",    "x",    "=",       "\"",      "<",      "\xE2\x82\xAC",
                                            "<ab", "/",    "<a",   "\n", std::string(1, '\0'), "\xC3\xA9"};
   std::mt19937 random(7);
   for (int round = 0; round < 400; ++round) {

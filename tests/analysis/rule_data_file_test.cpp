@@ -3,40 +3,8 @@
 #include <string>
 
 #include "analysis/rules/RuleDataFile.h"
-#include "text/AnsiText.h"
 
 using namespace skimbolt;
-
-TEST(AnsiText, ConvertsUtf8ToCodePageBytes) {
-  struct Case { const char *utf8, *ansi; };
-  const Case cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"D\xc3\xa9tection g\xc3\xa9n\xc3\xa9rique", "D\xe9tection g\xe9n\xe9rique"},
-      {"\xc3\xa0 \xc3\xa8 \xc3\xbf", "\xe0 \xe8 \xff"},
-      {"\xe2\x82\xac", "\x80"},      // euro sign
-      {"\xc5\x93", "\x9c"},          // oe ligature
-      {"\xe2\x80\x99", "\x92"},      // right single quotation mark
-      {"\xc2\xb5", "\xb5"},          // micro sign (frontier separator)
-      {"", ""},
-  };
-  for (const auto &c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
-}
-
-TEST(AnsiText, RefusesMalformedOrUnmappableText) {
-  const char *bad[] = {
-      "\xe9t\xe9",         // Latin-1 bytes, not UTF-8
-      "abc\xc3",           // truncated two-byte sequence
-      "\xe2\x82",          // truncated three-byte sequence
-      "\xc0\xaf",          // overlong form
-      "\xe0\x80\xaf",      // overlong three-byte form
-      "\xed\xa0\x80",      // surrogate
-      "\xc3\x28",          // bad continuation byte
-      "\xc4\x80",          // U+0100: not in the code page
-      "\xc2\x81",          // U+0081: a C1 control, no byte stands for it
-      "\xf0\x9f\x98\x80",  // outside the code page
-  };
-  for (const char *text : bad) EXPECT_THROW(Utf8ToAnsi(text), std::invalid_argument) << text;
-}
 
 TEST(RuleDataFile, ReadsRulesWithDefaultsAndExactValues) {
   const std::string text =
@@ -71,7 +39,7 @@ TEST(RuleDataFile, ReadsRulesWithDefaultsAndExactValues) {
   ASSERT_EQ(sections[0].Rows.size(), 1u);
   const TRuleRow &first = sections[0].Rows[0];
   EXPECT_EQ(first.RE, "(?i)a\\tb\tstill the pattern");  // no escaping; later tabs kept
-  EXPECT_EQ(first.NAF, "Nom \xe9");
+  EXPECT_EQ(first.NAF, "Nom \xc3\xa9");  // kept in UTF-8
   EXPECT_EQ(first.NAE, "Name with trailing blank ");
   EXPECT_EQ(first.AT, "S");  // CR of a CRLF line dropped
   EXPECT_EQ(first.AU, "author");
@@ -98,6 +66,8 @@ TEST(RuleDataFile, ReportsMalformedFilesWithTheirLine) {
       {"bad list header", defaults + "[L x]\n", 5},
       {"unterminated header", defaults + "[L\n", 5},
       {"bad UTF-8", defaults + "[L]\nRE\t\xe9\n", 6},
+      {"truncated UTF-8", defaults + "[L]\nRE\tabc\xc3\n", 6},
+      {"surrogate", defaults + "[L]\nRE\t\xed\xa0\x80\n", 6},
   };
   for (const auto &c : cases) {
     try {

@@ -318,6 +318,41 @@ TEST(AcceptedByRules, ModesSelectTheListAndTheAnswer) {
   }
 }
 
+// Rules run on UTF-8 text: a case-insensitive rule folds accented and
+// non-Latin letters, with any rule kind, in any list and either mode, and a
+// stray byte of a page never makes a rule fail.
+TEST(MatchRuleList, AccentedTextFoldsWithEveryRuleKind) {
+  struct Case {
+    const char *pattern;
+    std::string text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"(?i)\xC3\xA9lodie", "xmpp:\xC3\x89LODIE@example.org", true},      // "élodie" finds "ÉLODIE"
+      {"\xC3\xA9lodie", "xmpp:\xC3\x89LODIE@example.org", false},         // without i it does not
+      {"(?ig)^http://soci\xC3\xA9t\xC3\xA9\\.fr/", "HTTP://SOCI\xC3\x89T\xC3\x89.FR/page", true},
+      {"(?i-g)\xD0\xB4.\xD0\xBC", "\xD0\x94\xD0\x9E\xD0\x9C", true},           // "д.м" finds "ДОМ"
+      {"(?i)^\\w+$", "\xC3\xA9t\xC3\xA9", false},                        // \w stays ASCII
+      {"(?i)caf\xC3\xA9", "CAF\xE9 and CAF\xC3\x89", true},                // a stray byte first
+      {"(?i)\xC3\xA0", "\xC3\x80", true},                                  // "à" finds "À"
+  };
+  for (const char *kind : {"S", "G", "U", "C"}) {
+    for (const auto &c : cases) {
+      TManagedRegEx list;
+      TRuleRow row;
+      row.RE = c.pattern;
+      row.AT = kind;
+      row.EN = "1";
+      list.AddRow(row);
+      const TManagedRegEx empty;
+      const std::string label = std::string(c.pattern) + " kind " + kind + " on " + c.text;
+      EXPECT_EQ(MatchRuleList(c.text, list), c.matches) << label;
+      EXPECT_EQ(AcceptedByRules(1, c.text, list, empty), c.matches) << label;
+      EXPECT_EQ(AcceptedByRules(2, c.text, empty, list), !c.matches) << label;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the list table
 
 TEST(RuleListTable, NumbersMembersAndStorage) {
@@ -392,13 +427,13 @@ TEST_F(BuiltInLists, EveryRuleCarriesTheAuthorBlockAndIsEnabled) {
 TEST_F(BuiltInLists, KeepTheShippedTextsExactly) {
   EXPECT_EQ(lists.RedirectFinder.RE[0],
             "(?ig)((url|link|lnk|uri)=(http://|https://|[a-zA-Z\\d])[\\w\\-\\./]+)");
-  EXPECT_EQ(lists.RedirectFinder.NAF[0], "D\xe9tection g\xe9n\xe9rique");
+  EXPECT_EQ(lists.RedirectFinder.NAF[0], "Détection générique");
   EXPECT_EQ(lists.RedirectFinder.AT[0], "S");
   EXPECT_EQ(lists.RedirectCleaner.RE[0], "(?ig)((\\?|\\&|\\&amp;)*(url|link|lnk|uri)=)");
   EXPECT_EQ(lists.BlackList.RE[0], "(?ig)referer");
   EXPECT_EQ(lists.BlackList.COF[0],
-            "Il ne s'agit pas \xe0 proprement parler d'un site ou d'un domaine mais d'un "
-            "param\xe8tre utilis\xe9 lors de la d\xe9tection du r\xe9\x66\xe9rant");
+            "Il ne s'agit pas à proprement parler d'un site ou d'un domaine mais d'un "
+            "paramètre utilisé lors de la détection du référant");
   EXPECT_EQ(lists.BlackList.NAE[4], "World Wide Web Consortium ");
   EXPECT_EQ(lists.BlackList.RE[12], "(?ig)paypal\\.");
   EXPECT_EQ(lists.MailExclusion.RE[4], "(?ig)\\-submission(s)??@");
@@ -528,7 +563,7 @@ TEST_F(BuiltInLists, UpdateStepAppendsThePairOnce) {
   EXPECT_EQ(lists.RedirectFinder.RE[1], finder);
   EXPECT_EQ(lists.RedirectCleaner.RE[1], cleaner);
   EXPECT_EQ(lists.RedirectFinder.NAE[1], "Specific finder #1");
-  EXPECT_EQ(lists.RedirectCleaner.NAF[1], "Nettoyeur sp\xe9\x63ialis\xe9 #1");
+  EXPECT_EQ(lists.RedirectCleaner.NAF[1], "Nettoyeur spécialisé #1");
   EXPECT_EQ(lists.RedirectFinder.COE[1], lists.RedirectFinder.COE[0]);
   EXPECT_EQ(lists.RedirectCleaner.COF[1], lists.RedirectCleaner.COF[0]);
   EXPECT_EQ(lists.RedirectFinder.AT[1], "G");

@@ -31,9 +31,9 @@ TEST(OptionsDefaults, EveryNameIsUniqueAndEachGroupHasItsCount) {
     EXPECT_TRUE(folded.insert(HiveFoldName(definition.Name)).second) << definition.Name;
     ++perGroup[static_cast<int>(definition.Group)];
   }
-  EXPECT_EQ(folded.size(), 109u);
+  EXPECT_EQ(folded.size(), 110u);
   // Product, walking, exploring, scanning, detecting.
-  EXPECT_EQ(perGroup[0], 49);
+  EXPECT_EQ(perGroup[0], 50);
   EXPECT_EQ(perGroup[1], 33);
   EXPECT_EQ(perGroup[2], 4);
   EXPECT_EQ(perGroup[3], 7);

@@ -36,7 +36,7 @@ TEST(OptionControls, EveryControlEditsASettingOfItsKindWhoseDefaultIsInRange) {
     const TOptionParameter *parameter = options->FindParameter(control.Key);
     ASSERT_NE(parameter, nullptr);
     EXPECT_TRUE(seen.insert({control.Page, std::string(control.Key)}).second) << "twice on one page";
-    EXPECT_TRUE(control.Page >= 1 && control.Page <= 15);
+    EXPECT_TRUE(control.Page >= 1 && control.Page <= 16);
     switch (control.Kind) {
       case TOptionControlKind::Check: EXPECT_EQ(parameter->Kind(), TOptionKind::Boolean); break;
       case TOptionControlKind::Text:

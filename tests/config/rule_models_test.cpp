@@ -112,7 +112,7 @@ TEST(RuleManagerModel, NewAndDuplicateFollowTheOptions) {
     EXPECT_EQ(rule.NAE, "New rule");
     EXPECT_EQ(rule.NAF, "");
     TRuleManagerModel french(list, *options, 1);
-    EXPECT_EQ(list.NAF[french.NewRule()], "Nouvelle r\xE8gle");
+    EXPECT_EQ(list.NAF[french.NewRule()], "Nouvelle r\xC3\xA8gle");
 
     // A disabled user rule is copied disabled whatever the option; an enabled
     // system rule is copied as a user rule, enabled only when the option is off.

@@ -36,6 +36,18 @@ TEST(StoredLists, SaveReplacesTheWholeKey) {
   EXPECT_EQ(key.ReadString("RE001"), "z");
 }
 
+// Lists written by older versions hold their code page (Windows-1252);
+// they are read as UTF-8, and what is already UTF-8 stays as it is.
+TEST(StoredLists, CodePageEntriesOfOlderVersionsAreReadAsUtf8) {
+  TSettingsHive hive("/nonexistent-folder-never-saved");
+  ASSERT_TRUE(SaveStringList(hive, {"D\xE9tection g\xE9n\xE9rique", "R\xC3\xA8gle", "(?i)caf\xE9\x80"}, kBase, "NAF"));
+  std::vector<std::string> loaded;
+  LoadStringList(hive, loaded, kBase, "NAF");
+  const std::vector<std::string> expected = {"D\xC3\xA9tection g\xC3\xA9n\xC3\xA9rique", "R\xC3\xA8gle",
+                                             "(?i)caf\xC3\xA9\xE2\x82\xAC"};
+  EXPECT_EQ(loaded, expected);
+}
+
 TEST(StoredLists, MissingKeyStoresTheCurrentContents) {
   TSettingsHive hive("/nonexistent-folder-never-saved");
   std::vector<std::string> list = {"built-in 1", "built-in 2"};

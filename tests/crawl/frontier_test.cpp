@@ -32,7 +32,7 @@ TEST(Frontier, TakesPagesFirstInFirstOut) {
   EXPECT_FALSE(frontier.HasPending());
   EXPECT_FALSE(frontier.TakeNext());
   EXPECT_EQ(frontier.Count(), 3u);
-  EXPECT_EQ(frontier.EntryText(0), std::string("1\xB5http://h/1"));
+  EXPECT_EQ(frontier.EntryText(0), std::string("1\xC2\xB5http://h/1"));
 }
 
 TEST(Frontier, KnownMeansContainedInSomeUrl) {
@@ -60,18 +60,28 @@ TEST(Frontier, KnownMeansContainedInSomeUrl) {
   }
 }
 
-TEST(Frontier, SeparatorByteCutsTheUrlWhenTaken) {
+TEST(Frontier, SeparatorCharacterCutsTheUrlWhenTaken) {
   TFrontier frontier;
-  frontier.AddPending("http://h/a\xB5tail");
-  EXPECT_TRUE(frontier.IsKnown("http://h/a\xB5t"));
+  frontier.AddPending("http://h/a\xC2\xB5tail");
+  EXPECT_TRUE(frontier.IsKnown("http://h/a\xC2\xB5t"));
   EXPECT_EQ(frontier.TakeNext(), "http://h/a");
-  EXPECT_FALSE(frontier.IsKnown("http://h/a\xB5t"));
+  EXPECT_FALSE(frontier.IsKnown("http://h/a\xC2\xB5t"));
   EXPECT_TRUE(frontier.IsKnown("http://h/a"));
+}
+
+TEST(Frontier, OtherCharactersEndingInTheSeparatorsLastByteNeverCut) {
+  // "е" (Cyrillic, D0 B5), "õ" (C3 B5) and "ĵ" (C4 B5) all end in the byte 0xB5.
+  for (const std::string url : {"http://h/\xD0\xB5/x", "http://h/\xC3\xB5", "http://h/\xC4\xB5?q"}) {
+    TFrontier frontier;
+    frontier.AddPending(url);
+    EXPECT_EQ(frontier.TakeNext(), url);
+    EXPECT_TRUE(frontier.IsKnown(url));
+  }
 }
 
 TEST(Frontier, IndexedTestAgreesWithScanOnGeneratedUrls) {
   std::mt19937 random(3);
-  const std::vector<std::string> parts = {"http://", "HTTP://", "h", "/", "a", "?u=", "http", "\xB5", "x", ".html"};
+  const std::vector<std::string> parts = {"http://", "HTTP://", "h", "/", "a", "?u=", "http", "\xC2\xB5", "\xD0\xB5", "x", ".html"};
   auto make = [&] {
     std::string url = random() % 4 ? "http://h/" : "";
     const int n = static_cast<int>(random() % 6);

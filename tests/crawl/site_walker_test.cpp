@@ -431,13 +431,13 @@ TEST_F(SiteWalkerTest, LeadingPartOfKnownUrlIsNotQueued) {
   EXPECT_EQ(item->PagesAdded, 2);
 }
 
-TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorByteWhenTaken) {
+TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorCharacterWhenTaken) {
   auto &site = web.AddSite();
   site.SetPage("/", LoopbackPage::Html("start"));
   site.SetFallback(LoopbackPage::Html("page"));
   auto item = MakeItem(site.Url("/"));
   auto walker = MakeWalker(*item);
-  EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xB5tail.html")), site.Url("/cut\xB5tail.html")));
+  EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xC2\xB5tail.html")), site.Url("/cut\xC2\xB5tail.html")));
   walker->Start();
   ASSERT_TRUE(walker->WaitFor(kWalkBound));
   EXPECT_EQ(site.HeadCount("/cut"), 1u);
@@ -581,6 +581,35 @@ TEST_F(SiteWalkerTest, MessengerLinksAreRecordedOrRejected) {
     EXPECT_EQ(item->ItemsRejected, mailMode == 0 ? 0 : 1);
     EXPECT_EQ(site.GetCount("/a"), 1u);  // page links are followed either way
   }
+}
+
+// A UTF-8 page linking to an identifier with an accented letter, written
+// as it is, in capitals, with an entity and with percent escapes: one
+// identifier in small letters, whole, which a case-insensitive inclusion rule
+// written in small letters accepts.
+TEST_F(SiteWalkerTest, Utf8PageGivesItsAccentedIdentifierWhole) {
+  const std::string e = "\xC3\xA9", E = "\xC3\x89";  // "é", "É"
+  SetOption("FinderIMIEMode", 1);
+  TRuleRow rule;
+  rule.RE = "(?i)^" + e + "lodie@";
+  rule.AT = "U";
+  rule.EN = "1";
+  rules.IMInclusion.AddRow(rule);
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Typed("text/html; charset=utf-8",
+                                         "<p>Contact " + E + "lodie</p>"
+                                         "<a href=\"xmpp:" + e + "lodie@example.org\">xmpp</a>"
+                                         "<a href=\"xmpp:" + E + "LODIE@Example.org?message\">again</a>"
+                                         "<a href=\"xmpp:&Eacute;lodie@example.org\">entity</a>"
+                                         "<a href=\"xmpp:%C3%89lodie@example.org\">escaped</a>"
+                                         "<a href=\"xmpp:bob@example.org\">not included</a>"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  ASSERT_EQ(results.Count(), 1u);
+  EXPECT_EQ(results.Row(0).Identifier, e + "lodie@example.org");
+  EXPECT_EQ(results.Row(0).Network, kImNetworkXmpp);
+  EXPECT_EQ(item->ItemsFound, 1);
+  EXPECT_EQ(item->ItemsRejected, 1);
 }
 
 TEST_F(SiteWalkerTest, ResponseTimeMeanIsRoundedHalfToEven) {

@@ -65,7 +65,7 @@ TEST(HTFWriter, BuiltInTemplatesWriteTheirLayout) {
   html.BeginFile();
   html.WriteRecord(2, std::vector<std::string>{"x", "y"}, {});
   html.EndFile();
-  EXPECT_EQ(html.Output(), "<table>\r\n\t<tr>\r\n\t\t<td>x</td>\r\n\t\t<td>y</td>\r\n\t</tr>\r\n</table>");
+  EXPECT_EQ(html.Output(), "<meta charset=\"utf-8\">\r\n<table>\r\n\t<tr>\r\n\t\t<td>x</td>\r\n\t\t<td>y</td>\r\n\t</tr>\r\n</table>");
   for (const auto &layout : layouts) EXPECT_TRUE(layout.BuiltIn);
 }
 
@@ -77,7 +77,8 @@ TEST(HTFWriter, HtmlFieldsNeverCarryMarkup) {
   const Case cases[] = {
       {"plain value", "plain value"},
       {"&eacute; & x", "&eacute; &amp; x"},  // the entity stays, the lone ampersand is encoded
-      {"caf\xe9", "caf&eacute;"},
+      {"caf\xc3\xa9", "caf&eacute;"},
+      {"\xe2\x82\xac \xd0\xb4", "\xe2\x82\xac \xd0\xb4"},  // characters past U+00FF stay as they are
       {"<script>alert(\"x\")</script>", "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"},
       {"&lt;b&gt;", "&lt;b&gt;"},  // entities that decode to markup are encoded again
   };

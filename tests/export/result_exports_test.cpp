@@ -17,6 +17,7 @@
 #include "export/ExportGrid.h"
 #include "export/HTFTemplate.h"
 #include "export/ResultExports.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -184,15 +185,17 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
   EXPECT_NE(strings.find(std::string(kWorkbookCellMax - 20, 'p')), std::string::npos);
   EXPECT_EQ(strings.find(std::string(kWorkbookCellMax, 'p')), std::string::npos);
 
-  // Control characters and 8-bit text still give well-formed sheets.
+  // Control characters and bytes that are no UTF-8 still give well-formed
+  // sheets: a stray byte becomes U+FFFD.
   TImResults odd;
-  odd.RecordIm("caf\xe9\x01", "http://odd.example/<&>", TImNetwork::Icq);
+  odd.RecordIm("caf\xc3\xa9\x01 na\xefve", "http://odd.example/<&>", TImNetwork::Icq);
   const std::string oddPath = PathOf("odd.xlsx");
   ASSERT_TRUE(WriteWorkbook(oddPath, ImWorkbookSheets(odd, TImReport::Complete)).Ok);
   pugi::xml_document shared;
   const std::string oddStrings = Unzipped(oddPath, "xl/sharedStrings.xml");
   ASSERT_TRUE(shared.load_string(oddStrings.c_str())) << oddStrings;
   EXPECT_NE(oddStrings.find("caf\xc3\xa9"), std::string::npos);
+  EXPECT_NE(oddStrings.find("na\xef\xbf\xbdve"), std::string::npos);
 
   AddSite("http://a.example/", "3/4");
   const std::string sitesPath = PathOf("sites.xlsx");
@@ -205,14 +208,14 @@ TEST_F(ExportTest, XmlExportsAreWellFormed) {
   TImResults odd;
   // Two findings: a page URL given with "|" in it would be one source.
   odd.RecordIm("a&b<c>\"d\"", "http://x.example/?a=1&b=2", kImNetworkXmpp);
-  odd.RecordIm("a&b<c>\"d\"", "http://y.example/caf\xe9\x01", kImNetworkXmpp);
+  odd.RecordIm("a&b<c>\"d\"", "http://y.example/caf\xc3\xa9\x01\xe9", kImNetworkXmpp);
   pugi::xml_document xml;
   const std::string ims = ImXmlExport(odd);
   ASSERT_TRUE(xml.load_string(ims.c_str())) << ims;
   const auto im = xml.child("WalkerIMList").child("IM");
   EXPECT_EQ(std::string(im.child_value("Name")), "a&b<c>\"d\"");
   EXPECT_EQ(std::string(im.child_value("Type")), "xmpp");
-  EXPECT_NE(std::string(im.child_value("SourcesList")).find("<Source>http://y.example/caf\xc3\xa9 </Source>"),
+  EXPECT_NE(std::string(im.child_value("SourcesList")).find("<Source>http://y.example/caf\xc3\xa9 \xef\xbf\xbd</Source>"),
             std::string::npos);
 
   AddSite("http://s.example/?q=<&>", "1/1");
@@ -226,7 +229,7 @@ TEST_F(ExportTest, XmlExportsAreWellFormed) {
 
 TEST_F(ExportTest, JsonLinesParseAndKeepEveryValue) {
   TImResults odd;
-  odd.RecordIm("x\"y\\z", "http://a.example/\xe9\t", kImNetworkGg);
+  odd.RecordIm("x\"y\\z", "http://a.example/\xc3\xa9\t", kImNetworkGg);
   odd.RecordIm("x\"y\\z", "http://b.example/", kImNetworkGg);
   std::istringstream lines(ImJsonLinesExport(odd) + ImJsonLinesExport(ims_));
   std::string line;
@@ -254,6 +257,95 @@ TEST_F(ExportTest, TextExportsAndFormatNames) {
   EXPECT_EQ(ExportFormatOfPath("a.dir/noext"), std::nullopt);
   EXPECT_EQ(ExportFormatByName("csv-semicolon"), TExportFormat::CsvSemicolon);
   EXPECT_EQ(ExportFormatByName("doc"), std::nullopt);
+}
+
+// The French site report in every file format: the catalog's accented
+// words (a state, a state with its detail, a heading) come out in UTF-8 as
+// they are, encoded once.
+TEST_F(ExportTest, FrenchSiteReportsAreUtf8InEveryFormat) {
+  SetCurrentLanguage(kFrench);
+  const std::string terminated = "termin\xC3\xA9";    // "terminé"
+  const std::string scanned = "Page analys\xC3\xA9" "e";  // "Page analysée"
+  const std::string refused = " (Connexion refus\xC3\xA9" "e.)";
+  ASSERT_EQ(GetCatalogText(1002), terminated);
+  ASSERT_EQ(GetCatalogText(3142), scanned);
+  auto add = [this](const std::string &url) -> TSiteItem & {
+    auto item = std::make_unique<TSiteItem>();
+    item->URL = url;
+    return sites_.Add(std::move(item));
+  };
+  add("http://127.0.0.1/caf\xC3\xA9/").SetState(ssTerminated);
+  TSiteItem &silent = add("http://127.0.0.2/");
+  silent.StatusDetail = refused;
+  silent.SetState(ssNoResponse);
+  silent.RewriteRow("-");  // as the walker leaves it: the state with its detail
+  const std::string noResponse = sites_.Row(1).SubItems[8];
+  ASSERT_NE(noResponse.find(refused), std::string::npos);
+
+  // XML: declared UTF-8, the state read back as the catalog wrote it.
+  const std::string xmlPath = PathOf("sites.xml");
+  ASSERT_TRUE(ExportToFile(xmlPath, TExportFormat::Xml, false, ims_, sites_, THTFTemplateList()).Ok);
+  const std::string xmlBytes = ReadBytes(xmlPath);
+  EXPECT_TRUE(xmlBytes.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xmlBytes;
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(xmlBytes.c_str()));
+  const auto first = xml.child("WalkerSiteList").child("Site");
+  EXPECT_EQ(std::string(first.child_value("Url")), "http://127.0.0.1/caf\xC3\xA9/");
+  EXPECT_EQ(std::string(first.child_value("Status")), terminated);
+  EXPECT_EQ(std::string(first.next_sibling("Site").child_value("Status")), noResponse);
+
+  // Workbook: the shared strings hold the heading and the states once encoded.
+  const std::string xlsxPath = PathOf("sites.xlsx");
+  ASSERT_TRUE(ExportToFile(xlsxPath, TExportFormat::Xlsx, false, ims_, sites_, THTFTemplateList()).Ok);
+  const std::string strings = Unzipped(xlsxPath, "xl/sharedStrings.xml");
+  ASSERT_FALSE(strings.empty());
+  EXPECT_TRUE(IsValidUtf8(strings));
+  for (const std::string &word : {terminated, scanned, noResponse})
+    EXPECT_NE(strings.find(word), std::string::npos) << word;
+  EXPECT_EQ(strings.find("\xC3\x83"), std::string::npos) << "encoded twice";  // "Ã"
+
+  // CSV: the heading row and the data rows alike, without a byte-order mark
+  // unless asked for.
+  const std::string csvPath = PathOf("sites.csv");
+  for (const bool mark : {false, true}) {
+    ASSERT_TRUE(ExportToFile(csvPath, TExportFormat::Csv, false, ims_, sites_, THTFTemplateList(), mark).Ok);
+    std::string csv = ReadBytes(csvPath);
+    EXPECT_EQ(csv.starts_with(kUtf8ByteOrderMark), mark);
+    if (mark) csv.erase(0, kUtf8ByteOrderMark.size());
+    EXPECT_TRUE(IsValidUtf8(csv)) << csv;
+    EXPECT_NE(csv.find(scanned), std::string::npos) << csv;
+    EXPECT_NE(csv.find(terminated), std::string::npos) << csv;
+    EXPECT_NE(csv.find(refused), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("\xC3\x83"), std::string::npos) << csv;
+  }
+  // HTML table: declares its character set before the table.
+  const std::string htmlPath = PathOf("sites.html");
+  ASSERT_TRUE(ExportToFile(htmlPath, TExportFormat::Html, false, ims_, sites_, THTFTemplateList()).Ok);
+  const std::string html = ReadBytes(htmlPath);
+  EXPECT_TRUE(html.starts_with("<meta charset=\"utf-8\">")) << html;
+  EXPECT_NE(html.find("<td>termin&eacute;</td>"), std::string::npos) << html;  // Latin-1 letters as entities
+  // The plain text export takes the mark too; the XML never does.
+  ASSERT_TRUE(ExportToFile(PathOf("sites.txt"), TExportFormat::Text, false, ims_, sites_, THTFTemplateList(), true).Ok);
+  EXPECT_EQ(ReadBytes(PathOf("sites.txt")), std::string(kUtf8ByteOrderMark) + "http://127.0.0.1/caf\xC3\xA9/\r\nhttp://127.0.0.2/\r\n");
+  ASSERT_TRUE(ExportToFile(xmlPath, TExportFormat::Xml, false, ims_, sites_, THTFTemplateList(), true).Ok);
+  EXPECT_TRUE(ReadBytes(xmlPath).starts_with("<?xml"));
+}
+
+// Template columns are padded to the width of their longest text in
+// characters: an accented cell is no narrower than a plain one.
+TEST_F(ExportTest, TemplateWidthsCountCharacters) {
+  TImResults accented;
+  accented.RecordIm("\xC3\xA9l\xC3\xA9na", "http://a.example/", kImNetworkSkype);  // "éléna", five characters
+  accented.RecordIm("marie", "http://b.example/", kImNetworkSkype);
+  const THTFTemplate printer = BuiltInHTFTemplates()[kHTFPrinter];
+  const std::string out = ImTemplateExport(accented, TImReport::Simple, printer);
+  const std::size_t a = out.find("\xC3\xA9l\xC3\xA9na"), b = out.find("marie");
+  ASSERT_NE(a, std::string::npos) << out;
+  ASSERT_NE(b, std::string::npos) << out;
+  // The network column starts as many characters after each identifier.
+  const std::size_t lineA = out.rfind('\n', a) + 1, lineB = out.rfind('\n', b) + 1;
+  const std::string rowA = out.substr(lineA, out.find('\n', a) - lineA), rowB = out.substr(lineB, out.find('\n', b) - lineB);
+  EXPECT_EQ(Utf8CharCount(rowA), Utf8CharCount(rowB)) << out;
 }
 
 TEST_F(ExportTest, FailedExportLeavesThePreviousFile) {

@@ -295,11 +295,11 @@ TEST_F(MainWindowTest, EditingWithARefusedAddressKeepsTheSite) {
   EXPECT_EQ(engine->Sites().Item(1).URL, "http://127.0.0.10:1/");
 }
 
-// An address in the code page (from a page or the clipboard) is shown right
-// in the site dialog and stays as it was when the user accepts it unchanged;
-// an edited one is what the user typed.
-TEST_F(MainWindowTest, EditingKeepsTheBytesOfAnAddressLeftAsShown) {
-  const std::string written = "http://127.0.0.12:1/caf\xe9";
+// An address with an accented letter (UTF-8, from a page or the clipboard)
+// is shown right in the site dialog and stays as it was when the user
+// accepts it unchanged; an edited one is what the user typed.
+TEST_F(MainWindowTest, EditingKeepsAnAddressLeftAsShown) {
+  const std::string written = "http://127.0.0.12:1/caf\xc3\xa9";
   ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()), written));
   SelectRow(0);
   TModalScript unchanged;
@@ -364,9 +364,9 @@ TEST_F(MainWindowTest, DeletionFollowsTheAlertRuleAndTheCaptionCountsSites) {
 TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
   TRecordingUrlOpener opener;
   window->SetUrlOpener(opener);
-  // A site address in the code page (from a page or the clipboard).
+  // A site address with an accented letter (from a page or the clipboard).
   ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()),
-                                       "http://127.0.0.40:1/st\xe4rt.html"));
+                                       "http://127.0.0.40:1/st\xc3\xa4rt.html"));
   SelectRow(0);
   window->Action(TAction::Explore)->trigger();
   window->Action(TAction::ExplorePage)->trigger();
@@ -375,8 +375,8 @@ TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
   EXPECT_EQ(opener.opened[0], "http://127.0.0.40:1/st\xc3\xa4rt.html");
   EXPECT_EQ(opener.opened[1], DecorateLink(GetCatalogText(3218), "Help"));
 
-  engine->Ims().RecordIm("jos\xe9.here", "http://127.0.0.40:1/caf\xe9.html", TImNetwork::Skype);
-  engine->Ims().RecordIm("jos\xe9.here", "http://127.0.0.40:1/second.html", TImNetwork::Skype);
+  engine->Ims().RecordIm("JOS\xc3\x89.here", "http://127.0.0.40:1/caf\xc3\xa9.html", TImNetwork::Skype);
+  engine->Ims().RecordIm("jos\xc3\xa9.here", "http://127.0.0.40:1/second.html", TImNetwork::Skype);
   QTreeView *view = window->ImView();
   QAbstractItemModel *model = view->model();
   ASSERT_TRUE(WaitFor([&] { return model->rowCount() > 0; }));
@@ -389,7 +389,6 @@ TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
   }
   emit view->doubleClicked(row);
   ASSERT_EQ(opener.opened.size(), 3u);
-  // The page's address is kept in the code page; the desktop is given UTF-8.
   EXPECT_EQ(opener.opened[2], "http://127.0.0.40:1/caf\xc3\xa9.html");
   EXPECT_EQ(view->model()->data(row).toString(), QString::fromUtf8("jos\xc3\xa9.here"));
 }
@@ -653,38 +652,39 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileStopWaitsAndWorksAfterwards) {
   EXPECT_TRUE(window->close());
 }
 
-// Addresses read from pages are kept as the page wrote them, in the code
-// page or in UTF-8, and log lines quote them beside catalog words: the site
-// list and the log show both kinds right.
-TEST(PageText, SiteRowsAndLogLinesShowCodePageAndUtf8Addresses) {
+// Addresses read from pages are UTF-8, and log lines quote them beside
+// catalog words: the site list and the log show them as they are, each
+// character once; a byte that is no UTF-8 shows as the replacement character.
+TEST(PageText, SiteRowsAndLogLinesShowUtf8Addresses) {
   TSiteList sites;
-  for (const char *url : {"http://127.0.0.2/caf\xe9/", "http://127.0.0.3/caf\xc3\xa9/"}) {
+  for (const char *url : {"http://127.0.0.2/caf\xc3\xa9/", "http://127.0.0.3/caf\xe9/"}) {
     auto item = std::make_unique<TSiteItem>();
     item->URL = url;
     item->State = ssWalking;
-    sites.Add(std::move(item)).RewriteRow(std::string(url) + "menu\xe9.html");
+    sites.Add(std::move(item)).RewriteRow(std::string(url) + "menu\xc3\xa9.html");
   }
   TSiteTableModel model(sites);
   const int scannedColumn = TSiteTableModel::kScannedPageColumn;
+  const QString shown[] = {QStringLiteral("caf\u00e9/"), QStringLiteral("caf\ufffd/")};
   for (int row = 0; row < 2; ++row) {
     const QString host = QStringLiteral("http://127.0.0.%1/").arg(row + 2);
-    EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(), host + QStringLiteral("caf\u00e9/"));
+    EXPECT_EQ(model.data(model.index(row, 0), Qt::DisplayRole).toString(), host + shown[row]);
     EXPECT_EQ(model.data(model.index(row, scannedColumn), Qt::DisplayRole).toString(),
-              host + QStringLiteral("caf\u00e9/menu\u00e9.html"));
+              host + shown[row] + QStringLiteral("menu\u00e9.html"));
   }
 
   TLogBox box;
-  box.AppendLogLine("http://127.0.0.2/caf\xe9/ analys\xc3\xa9" "e");
+  box.AppendLogLine("http://127.0.0.2/caf\xc3\xa9/ analys\xc3\xa9" "e");
   EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/caf\u00e9/ analys\u00e9e"));
 }
 
 // A line quoting a page's address or header shows its control characters
-// as escapes; the code page's printable characters stay as they are.
+// as escapes, stray bytes 0x80..0x9F too; printable characters stay as they are.
 TEST(LogBox, ShowsControlCharactersAsEscapes) {
   TLogBox box;
   box.AppendLogLine("http://127.0.0.2/\x1b]0;owned\x07 Set-Cookie: a=\x1b[2J \xc2\x9b" "31m \x80 \x81\tend");
-  EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/\\x1b]0;owned\\x07 Set-Cookie: a=\\x1b[2J \\u009b31m \u20ac "
-                                        "\\u0081\tend"));
+  EXPECT_EQ(box.Line(0), QStringLiteral("http://127.0.0.2/\\x1b]0;owned\\x07 Set-Cookie: a=\\x1b[2J \\u009b31m \\x80 "
+                                        "\\x81\tend"));
 }
 
 TEST(LogBox, KeepsTheNewestLinesUpToItsCap) {

@@ -74,23 +74,39 @@ TEST(RegexDialect, CaseSensitivity) {
   });
 }
 
-// Texts are bytes of the Windows-1252 code page: ignoring case pairs its
-// accented capitals with their small letters as it does A-Z with a-z, while
-// \w and the letters without a partner stay as they are.
-TEST(RegexDialect, CaseInsensitivityFollowsTheCodePage) {
+// Patterns and texts are UTF-8: ignoring case pairs the capitals and small
+// letters of every alphabet, "." and a class take a whole character, while
+// \w and the other classes stay ASCII as in the dialect.
+TEST(RegexDialect, CaseInsensitivityCoversEveryAlphabet) {
   ExpectDialect({
-      {{}, "(?i)\xC9T\xC9", "l'\xE9t\xE9", true, "\xE9t\xE9"},
-      {{}, "(?i)soci\xE9t\xE9", "SOCI\xC9T\xC9", true, "SOCI\xC9T\xC9"},
-      {{}, "\xC9", "\xE9", false, ""},
-      {{{'i', true}}, "[\xE0-\xFE]+", "x\xC0\xDE\xE0y", true, "\xC0\xDE\xE0"},
-      {{}, "(?i)\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF", true, "\x9A\x9C\x9E\xFF"},
-      {{}, "(?i)\xFF", "\x9F", true, "\x9F"},
-      // the multiplication and division signs, and the sharp s, have no partner
-      {{}, "(?i)\xD7", "\xF7", false, ""},
-      {{}, "(?i)\xDF", "\xBF", false, ""},
-      {{}, "(?i)\\w", "\xE9", false, ""},
+      {{}, "(?i)\xC3\x89T\xC3\x89", "l'\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},  // "ÉTÉ" in "l'été"
+      {{}, "(?i)soci\xC3\xA9t\xC3\xA9", "SOCI\xC3\x89T\xC3\x89", true, "SOCI\xC3\x89T\xC3\x89"},
+      {{}, "(?i)\xC3\xA9lodie", "xmpp:\xC3\x89LODIE@h", true, "\xC3\x89LODIE"},
+      {{}, "\xC3\x89", "\xC3\xA9", false, ""},  // without i, "É" is not "é"
+      {{{'i', true}}, "[\xC3\xA0-\xC3\xBE]+", "x\xC3\x80\xC3\x9E\xC3\xA0y", true, "\xC3\x80\xC3\x9E\xC3\xA0"},
+      {{}, "(?i)\xC5\xA0\xC5\x92\xC5\xBD\xC5\xB8", "\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF", true,
+       "\xC5\xA1\xC5\x93\xC5\xBE\xC3\xBF"},                                                    // "ŠŒŽŸ", "šœžÿ"
+      {{}, "(?i)\xD0\xB4\xD0\xBE\xD0\xBC", "\xD0\x94\xD0\x9E\xD0\x9C", true, "\xD0\x94\xD0\x9E\xD0\x9C"},  // "дом"
+      {{}, "(?i)\xCF\x83", "\xCE\xA3", true, "\xCE\xA3"},                                      // Greek sigma
+      // the multiplication and division signs have no partner
+      {{}, "(?i)\xC3\x97", "\xC3\xB7", false, ""},
+      {{}, "(?i)\\w", "\xC3\xA9", false, ""},
+      {{}, "(?i)\\xe9", "\xC3\x89", true, "\xC3\x89"},  // a hexadecimal escape names the character U+00E9
+      {{}, "a.b", "a\xE2\x82\xAC" "b", true, "a\xE2\x82\xAC" "b"},  // "." takes the whole euro sign
+      {{}, "a[^x]b", "a\xC3\xA9" "b", true, "a\xC3\xA9" "b"},
       {{}, "(?i-g)(<a\\s([\\x01-\\x3D]|[\\x3F-\\x7F])+>)", "<A HREF=x>", true, "<A HREF=x>"},
+      // Bytes that are no UTF-8 match nothing, not even ".", and never fail the search.
+      {{}, "(?i)caf.", "CAF\xE9 caf\xC3\xA9", true, "caf\xC3\xA9"},
+      {{}, "a.b", "a\xE9" "b", false, ""},
+      {{}, "\\d+", "\xFF\xC3" "12\xE9", true, "12"},
   });
+}
+
+TEST(RegexDialect, PatternThatIsNoUtf8DoesNotCompile) {
+  for (const char *pattern : {"ab\xE9", "(?i)\xC9T\xC9", "x\xC3"}) {
+    TRegExpr re(pattern);
+    EXPECT_THROW(re.Compile(), ERegExpr) << pattern;
+  }
 }
 
 TEST(RegexDialect, DotLineAndRussianModifiers) {
@@ -107,6 +123,14 @@ TEST(RegexDialect, DotLineAndRussianModifiers) {
       {{}, "(?r)a", "ba", true, "a"},
       {{}, "(?-r)a", "ba", true, "a"},
       {{{'r', false}}, "(?iR)A", "ba", true, "a"},
+      // r: the Cyrillic ranges take in "ё" and "Ё", which Unicode puts outside them
+      {{}, "[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD1\x91\xD0\xB6"},        // "ёж"
+      {{}, "(?-r)[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD0\xB6"},
+      {{{'r', false}}, "[\xD0\xB0-\xD1\x8F]+", "\xD1\x91\xD0\xB6", true, "\xD0\xB6"},
+      {{}, "[^\xD0\x90-\xD0\xAF]", "\xD0\x81x", true, "x"},                            // "Ё" is in "А-Я"
+      {{}, "(?-r)[^\xD0\x90-\xD0\xAF]", "\xD0\x81x", true, "\xD0\x81"},
+      {{}, "(?-r:[\xD0\xB0-\xD1\x8F])[\xD0\xB0-\xD1\x8F]", "\xD1\x91\xD0\xB6\xD1\x91", true,
+       "\xD0\xB6\xD1\x91"},                                                                // scoped to its group
   });
 }
 
@@ -247,6 +271,9 @@ TEST(RegexExec, SuccessiveMatchesIncludingEmptyOnes) {
       {"(?<=a)b", "abab", {{1, 1}, {3, 1}}},
       {"z", "abc", {}},
       {"a", "", {}},
+      // an empty match moves on by a whole character, or by a stray byte
+      {"", "\xC3\xA9\xE2\x82\xAC", {{0, 0}, {2, 0}, {5, 0}}},
+      {"x*", "\xE9\xC3\xA9", {{0, 0}, {1, 0}, {3, 0}}},
   };
   for (const auto &c : cases) {
     TRegExpr re(c.pattern);
@@ -388,17 +415,18 @@ Outcome OutcomeOf(Run run) {
 
 // The rule lists' one-shot search answers as an object with the same
 // expression does: matches with and without groups, inline modifiers, the
-// code page's letter case, compile errors and the engine's limits; asked
+// letter case of accented text, compile errors and the engine's limits; asked
 // again, so that the compiled form kept by the first call is used, also
 // when another expression is later written where an earlier one was.
 TEST(RegexMatchesIn, AnswersAsAnObjectDoes) {
   const std::vector<std::string> expressions = {
-      "abc",         "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "(?i)\xC9T\xC9",   "(?i-g)<meta\\s.*?>", "^$",
+      "abc",         "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "(?i)\xC3\x89T\xC3\x89", "(?i-g)<meta\\s.*?>", "^$",
       "x*",          "(?m)^b$",                            "(?s)a.b",         "ab(c",               "[abc",
       "(a+)+b",      "(?i)(a|a)+b",                        "\\bword\\b",      "(?x) a b # c",       "",
+      "(?i)\xC9T\xC9",  // no UTF-8: a compile error either way
   };
   const std::vector<std::string> inputs = {
-      "",      "abc",    "xxabcxx", "abcdefghijk", "\xE9t\xE9", "<META name=x>", "a\nb\nc",
+      "",      "abc",    "xxabcxx", "abcdefghijk", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9", "<META name=x>", "a\nb\nc",
       "a\nb", "a word.", std::string(30, 'a') + "cb",
   };
   // Rounds 0 and 1 keep each expression in its own storage; round 2 writes

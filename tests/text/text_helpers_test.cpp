@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/RegExpr.h"
-#include "text/AnsiCase.h"
 #include "text/AnsiText.h"
 #include "text/CdataSections.h"
 #include "text/ElapsedTime.h"
@@ -17,12 +16,20 @@
 #include "text/Padding.h"
 #include "text/PlainText.h"
 #include "text/RegexText.h"
+#include "text/Utf8Text.h"
+#include "platform/UnicodeCase.h"
 
 using namespace skimbolt;
 
 namespace {
 
+// The byte `code`, and the character U+0000..U+00FF `code` in UTF-8.
 std::string Chr(int code) { return std::string(1, static_cast<char>(code)); }
+std::string U8(int code) {
+  std::string out;
+  AppendUtf8(out, static_cast<char32_t>(code));
+  return out;
+}
 
 // Straightforward replacement loop: the first occurrence again and again.
 std::string NaiveLoop(std::string text, const std::string &search, const std::string &replacement) {
@@ -213,7 +220,11 @@ TEST(TextHelpersPlain, ListTests) {
   EXPECT_FALSE(EndsWithAny("aaa", TStringList{"aa"}));  // the first "aa" ends before the end
   EXPECT_FALSE(StartsWithAny("abc", TStringList{""}));
   EXPECT_FALSE(EndsWithAny("abc", TStringList{""}));
-  EXPECT_TRUE(StartsWithAny("\xC9T\xC9", TStringList{"\xE9t"}));  // accented capitals fold too
+  // Capitals of every alphabet fold too: "ÉTÉ" begins with "ét", "ДОМ.РФ" ends with ".рф".
+  EXPECT_TRUE(StartsWithAny("\xC3\x89T\xC3\x89", TStringList{"\xC3\xA9t"}));
+  EXPECT_TRUE(EndsWithAny("\xD0\x94\xD0\x9E\xD0\x9C.\xD0\xA0\xD0\xA4", TStringList{".\xD1\x80\xD1\x84"}));
+  EXPECT_FALSE(StartsWithAny("\xC3\xA8t", TStringList{"\xC3\xA9t"}));  // "è" is not "é"
+  EXPECT_TRUE(EndsWithAny("x.PDF", TStringList{"\xC3\xA9", ".pdf"}));     // an accented entry beside ASCII ones
 
   const TStringList words{"alpha", "beta", "beta"};
   EXPECT_TRUE(ContainedInAny("lph", words));
@@ -243,6 +254,12 @@ TEST(TextHelpersPlain, Padding) {
       {'C', 5, "*", "ab", "*ab**"},
       {'C', 2, "*", "abcde", "bc"},
       {'C', 0, "*", "ab", ""},
+      // Widths count characters: "é" (2 bytes) and "€" (3 bytes) are one each, never cut.
+      {'R', 4, ".", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9."},
+      {'R', 2, ".", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t"},
+      {'L', 2, ".", "\xE2\x82\xAC\xC3\xA9t", "\xC3\xA9t"},
+      {'L', 4, "\xC2\xB7", "\xC3\xA9t", "\xC2\xB7\xC2\xB7\xC3\xA9t"},
+      {'C', 5, "*", "\xC3\xA9", "**\xC3\xA9**"},
   };
   for (const auto &c : cases) {
     const std::string got = c.kind == 'R'   ? PadRight(c.width, c.pad, c.text)
@@ -284,14 +301,16 @@ TEST(TextHelpersEntities, EncodeHtml) {
     std::string text, expected;
   };
   const Case cases[] = {
-      {"&lt;" + Chr(233), "<&eacute;"},
+      {"&lt;" + U8(233), "<&eacute;"},
       {"a & b", "a &amp; b"},
       {"&amp;amp;", "&amp;"},  // decoded twice, then "&" encoded once
       {"&amp;lt;", "<"},       // "&lt;" appears while code 38 is handled, code 60 comes later
       {"&eacute;&Eacute;", "&eacute;&Eacute;"},
       {"\"<>'", "\"<>'"},
       {"&pl;&#65;", "&amp;pl;&amp;#65;"},
-      {Chr(160) + Chr(255), "&nbsp;&yuml;"},
+      {U8(160) + U8(255), "&nbsp;&yuml;"},
+      {"\xE2\x82\xAC \xD0\xB4", "\xE2\x82\xAC \xD0\xB4"},  // past U+00FF: kept as it is
+      {"caf\xE9", "caf\xE9"},                                     // a stray byte: kept
   };
   for (const auto &c : cases) EXPECT_EQ(EncodeHtml(c.text), c.expected) << c.text;
 }
@@ -305,11 +324,14 @@ TEST(TextHelpersEntities, DecodeLinkText) {
       {"Skype:Joe%2EDoe?Call", "skype:joe.doe?call"},
       {"%2541", "A"},  // "%41" appears at code 37 and is decoded at code 65
       {"a&#64;b&#064;", "a@b&#064;"},
-      {"&Eacute;&lt;&pl;", Chr(233) + "<" + Chr(1)},
+      {"&Eacute;&lt;&pl;", U8(233) + "<" + Chr(1)},   // entities give UTF-8
+      {"&#233;%c3%a9", U8(233) + U8(233)},             // a percent escape gives a byte
       {"%%34%31", "A"},  // "%341" at code 49, "%41" at code 52, "A" at code 65
       {"&amp;#38;", "&#38;"},  // per code: numeric references before entities
       {"no escapes", "no escapes"},
-      {"\xC9T\xC9", "\xE9t\xE9"},
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},           // "ÉTÉ" lowered
+      {"XMPP:\xC3\x89lodie@Example.org", "xmpp:\xC3\xA9lodie@example.org"},
+      {"\xC9T\xC9", "\xC9t\xC9"},  // stray bytes are no letters
   };
   for (const auto &c : cases) EXPECT_EQ(DecodeLinkText(c.text), c.expected) << c.text;
 }
@@ -325,7 +347,8 @@ TEST(TextHelpersEntities, DecodeEscapes) {
       {"%4a%4A", false, "JJ"},
       {"&#9;&#09;&#009;&#0009;", false, "\t\t\t&#0009;"},
       {"&#65;&#065;&#65", false, "AA&#65"},
-      {"&amp;lt;&Eacute;", false, "<" + Chr(201)},
+      {"&amp;lt;&Eacute;", false, "<" + U8(201)},
+      {"&#233;%E9%c3%a9", false, U8(233) + Chr(233) + U8(233)},
       {"&pl;", false, Chr(1)},
       {"it\\'s \\\"x\\\"", true, "it's \"x\""},
       {"it\\'s", false, "it\\'s"},
@@ -340,11 +363,13 @@ TEST(TextHelpersEntities, DecodeEscapes) {
 namespace {
 
 // The decoders written as plain per-code loops over the whole text.
+// Entities and numeric references give the character in UTF-8, percent
+// escapes the byte.
 std::string ReferenceDecodeEscapes(std::string text, bool quotes) {
   for (int i = 1; i <= 255; ++i) {
-    const std::string c = Chr(i);
+    const std::string c = U8(i);
     text = NaiveLoop(text, EntityName(i), c);
-    text = TRegExpr("(?i)" + PercentEscape(i)).Replace(text, c, false);
+    text = TRegExpr("(?i)" + PercentEscape(i)).Replace(text, Chr(i), false);
     text = NaiveLoop(text, NumericReference(i, 1), c);
     if (i < 10) text = NaiveLoop(text, NumericReference(i, 2), c);
     if (i < 100) text = NaiveLoop(text, NumericReference(i, 3), c);
@@ -357,10 +382,10 @@ std::string ReferenceDecodeEscapes(std::string text, bool quotes) {
 }
 
 std::string ReferenceDecodeLinkText(std::string text) {
-  text = AnsiLowerCase(text);
+  text = Utf8LowerCase(text);
   for (int i = 1; i <= 255; ++i) {
-    const std::string c = Chr(i);
-    text = NaiveLoop(text, PercentEscape(i), c);
+    const std::string c = U8(i);
+    text = NaiveLoop(text, PercentEscape(i), Chr(i));
     text = NaiveLoop(text, NumericReference(i, 1), c);
     text = NaiveLoop(text, EntityName(i), c);
   }
@@ -369,10 +394,10 @@ std::string ReferenceDecodeLinkText(std::string text) {
 
 std::string ReferenceEncodeHtml(std::string text) {
   for (int i = 1; i <= 255; ++i)
-    if (EntityName(i) != "&pl;") text = NaiveLoop(text, EntityName(i), Chr(i));
+    if (EntityName(i) != "&pl;") text = NaiveLoop(text, EntityName(i), U8(i));
   std::string out;
   for (char ch : text) out += ch == '&' ? std::string("&amp;") : std::string(1, ch);
-  for (int i = 160; i <= 255; ++i) out = NaiveLoop(out, Chr(i), EntityName(i));
+  for (int i = 160; i <= 255; ++i) out = NaiveLoop(out, U8(i), EntityName(i));
   return out;
 }
 
@@ -384,6 +409,7 @@ std::string RandomEscapeText(std::mt19937 &random) {
       "&", "#", ";", "&#", "38", "38;", "65", "065", "9", "09", "009", "0009", "35", "59", "92", "233",
       "amp", "amp;", "lt;", "gt;", "quot;", "&amp;", "&lt;", "pl", "pl;", "&pl;", "eacute;", "Eacute;", "nbsp;",
       "\\", "'", "\"", "x", "Q", " ", "[", "\xE9", "\xC9", "%2541", "&#37;", "&#38;", "%26", "%23",
+      "\xC3\xA9", "\xC3\x89", "\xC3", "\xA9", "c3", "%c3", "%C3%89", "Agrave;", "&#192;", "\xD0\xB4",
   };
   std::string text;
   const std::size_t pieces = 1 + random() % 14;
@@ -421,7 +447,7 @@ TEST(TextHelpersEntities, EveryEntityNameAndItsNearMissesDecodeAsDefined) {
       ASSERT_EQ(DecodeEscapes(text, true), ReferenceDecodeEscapes(text, true)) << text;
       ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
     }
-    ASSERT_EQ(DecodeEscapes(entity, true), Chr(code)) << entity;
+    ASSERT_EQ(DecodeEscapes(entity, true), U8(code)) << entity;
   }
   EXPECT_EQ(named, 100);
 }
@@ -436,7 +462,7 @@ std::string RandomPageText(std::mt19937 &random) {
       "&eacute;", "&Eacute;", "&nbsp;", "&copy;", "&lt;", "&gt;", "&quot;", "&#233;", "&#39;", "&#039;",
       "&#0039;", "&#1000;", "&#0;", "&#00;", "%00", "&#65;", "%20", "%2F", "%2f", "%41", "%e9", "%E9",
       "%25", "%26", "%23", "%3b", "&pl;", "&bogus;", "&amp", "&", "%", "#", ";", "1", "\\", "'", "\"",
-      "\xE9", "\xC9", "&#10;", "&#x41;", "&#9;", "&#09;",
+      "\xE9", "\xC9", "&#10;", "&#x41;", "&#9;", "&#09;", "\xC3\x89t\xC3\xA9", "\xD0\x94\xD0\xB0",
   };
   std::string text;
   const std::size_t pieces = 1 + random() % 24;
@@ -458,7 +484,7 @@ TEST(TextHelpersEntities, OnePassDecodingEqualsThePerCodeLoopsWheneverItApplies)
         ASSERT_EQ(fast, ReferenceDecodeEscapes(text, quotes)) << text << " quotes " << quotes;
       }
     }
-    const std::string lowered = AnsiLowerCase(text);
+    const std::string lowered = Utf8LowerCase(text);
     if (DecodeEscapesOnePass(lowered, false, false, fast)) {
       ++applied[round % 2];
       ASSERT_EQ(fast, ReferenceDecodeLinkText(text)) << text;
@@ -502,10 +528,10 @@ namespace {
 // The plain definition of EndsWithAny: the first occurrence of some entry,
 // ignoring case, ends at the end of the text.
 bool ReferenceEndsWithAny(const std::string &text, const TStringList &list) {
-  const std::string lowered = AnsiLowerCase(text);
+  const std::string lowered = Utf8LowerCase(text);
   for (const std::string &entry : list) {
     if (entry.empty()) continue;
-    const std::size_t at = lowered.find(AnsiLowerCase(entry));
+    const std::size_t at = lowered.find(Utf8LowerCase(entry));
     if (at != std::string::npos && at + entry.size() == text.size()) return true;
   }
   return false;
@@ -515,7 +541,9 @@ bool ReferenceEndsWithAny(const std::string &text, const TStringList &list) {
 
 TEST(TextHelpersPlain, EndsWithAnyEqualsItsPlainDefinition) {
   std::mt19937 random(5);
-  const std::string letters = "aAbB.x\xE9\xC9";
+  // ASCII, "é" and "É", Cyrillic "е" and "Е" (D0 B5, D0 95) and stray bytes.
+  const std::vector<std::string> letters = {"a", "A", "b", "B", ".", "x", "\xC3\xA9", "\xC3\x89",
+                                            "\xD0\xB5", "\xD0\x95", "\xE9", "\xB5"};
   auto word = [&](std::size_t most) {
     std::string w;
     for (std::size_t k = random() % (most + 1); k > 0; --k) w += letters[random() % letters.size()];
@@ -559,7 +587,7 @@ TEST(TextHelpersCdata, SectionsDecodedOrRemoved) {
 // replacement), kept as the reference of the one-pass version.
 std::string ReferenceCdata(std::string_view input, bool keepContent) {
   std::string text(input);
-  std::string copy = AnsiLowerCase(input);
+  std::string copy = Utf8LowerCase(input);
   std::size_t openFrom = 0, closeFrom = 0;
   while (true) {
     const std::size_t a = copy.find("[cdata[", openFrom);
@@ -588,7 +616,7 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     EXPECT_EQ(RemoveCdataSections(text), ReferenceCdata(text, false)) << text;
     // The opening test against its plain definition; without an opening
     // both passes leave the text as it is (what lets the analysis skip them).
-    const bool opening = AnsiLowerCase(text).find("[cdata[") != std::string::npos;
+    const bool opening = Utf8LowerCase(text).find("[cdata[") != std::string::npos;
     EXPECT_EQ(HasCdataOpening(text), opening) << text;
     if (!opening) {
       EXPECT_EQ(RemoveCdataSections(text), text);
@@ -666,6 +694,8 @@ TEST(TextHelpersLinks, ValueAfterAndQueryValue) {
       {"a.php?id=me%40host&x", "id", "me@host"},
       {"a.php?id=", "id", ""},
       {"a.php?x=1", "", ""},
+      {"xmpp:%C3%A9lodie@h?MESSAGE&Nom=%C3%89lodie", "NOM", "\xC3\x89lodie"},  // decoded after lowering
+      {"a.php?\xC3\x89T\xC3\x89=1", "\xC3\xA9t\xC3\xA9", "1"},
   };
   for (const auto &c : cases) EXPECT_EQ(QueryValue(c.text, c.name), c.expected) << c.text << " / " << c.name;
 }
@@ -689,34 +719,99 @@ TEST(TextHelpersElapsed, DaysDroppedOrCountedAsHours) {
 
 // ---- Letter case --------------------------------------------------------------
 
-TEST(TextHelpersCase, LowerCaseTableFollowsTheCodePage) {
-  for (int u = 0; u < 256; ++u) {
-    int expected = u;
-    if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222 && u != 215)) expected = u + 32;
-    if (u == 138 || u == 140 || u == 142) expected = u + 16;
-    if (u == 159) expected = 255;
-    EXPECT_EQ(static_cast<unsigned char>(AnsiLowerChar(static_cast<char>(u))), expected) << u;
+// The plain definition of the lowering: every well-formed character
+// decoded, mapped by the simple Unicode mapping and written back when its
+// small letter takes as many bytes; every other byte kept.
+std::string ReferenceLower(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, cp);
+    if (length == 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::string lowered;
+    AppendUtf8(lowered, UnicodeSimpleLower(cp));
+    out += lowered.size() == length ? lowered : std::string(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+TEST(TextHelpersCase, LettersOfEveryAlphabetAreLowered) {
+  struct Case {
+    std::string text, lowered;
+  };
+  const Case cases[] = {
+      {"@AZ[`az{ HELLO, World!", "@az[`az{ hello, world!"},
+      {"\xC3\x89lodie \xC3\x87" "A \xC3\x80 \xC3\x9E", "\xC3\xA9lodie \xC3\xA7" "a \xC3\xA0 \xC3\xBE"},  // "Élodie ÇA À Þ"
+      {"\xC3\x97\xC3\x9F", "\xC3\x97\xC3\x9F"},                    // "×ß": no capital
+      {"\xC5\x92\xC5\xA0\xC5\xB8", "\xC5\x93\xC5\xA1\xC3\xBF"},  // "ŒŠŸ"
+      {"\xCE\xA3\xCE\x9F\xCE\xA6", "\xCF\x83\xCE\xBF\xCF\x86"},  // Greek "ΣΟΦ"
+      {"\xD0\x94\xD0\x9E\xD0\x9C", "\xD0\xB4\xD0\xBE\xD0\xBC"},  // Cyrillic "ДОМ"
+      {"\xE2\x84\xAA", "\xE2\x84\xAA"},  // the Kelvin sign: its small letter "k" is shorter, kept
+      {"\xC4\xB0", "\xC4\xB0"},            // the dotted capital I: likewise
+      {"\xC3\x89\xC3", "\xC3\xA9\xC3"},    // a truncated sequence at the end is kept
+      {"caf\xC9 \xC0\x80", "caf\xC9 \xC0\x80"},  // stray and overlong bytes are kept
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},  // Deseret: a four-byte capital
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(Utf8LowerCase(c.text), c.lowered) << c.text;
+    EXPECT_EQ(Utf8LowerCase(c.lowered), c.lowered) << c.text;  // lowering twice changes nothing more
   }
 }
 
-TEST(TextHelpersCase, WordAtATimeLoweringEqualsCharacterByCharacter) {
-  // Texts of every length around the eight-byte steps, mostly ASCII (the
-  // fast path) with 8-bit bytes sprinkled in, and every byte value.
+TEST(TextHelpersCase, FastPathEqualsThePlainDefinition) {
+  // Texts of every length around the eight-byte steps: mostly ASCII (the
+  // word-at-a-time path) with characters of two to four bytes and stray
+  // bytes sprinkled in, or any bytes at all.
+  const std::vector<std::string> others = {"\xC3\x89", "\xC3\xA9", "\xD0\x94", "\xCE\xA3", "\xE2\x84\xAA",
+                                           "\xC4\xB0", "\xF0\x90\x90\x80", "\xE1\xBA\x9E", "\xC3", "\xA9",
+                                           "\xFF", "\xC5\xB8"};
   std::mt19937 random(3);
-  for (int round = 0; round < 3000; ++round) {
-    std::string text(random() % 40, '\0');
-    const bool wide = round % 3 == 0;
-    for (char &c : text) c = static_cast<char>(wide ? random() % 256 : (random() % 16 == 0 ? 0x80 + random() % 128 : random() % 128));
-    std::string expected = text;
-    for (char &c : expected) c = AnsiLowerChar(c);
-    ASSERT_EQ(AnsiLowerCase(text), expected) << round;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    const bool anyBytes = round % 4 == 0;
+    while (text.size() < length) {
+      if (anyBytes) text.push_back(static_cast<char>(random() % 256));
+      else if (random() % 10 == 0) text += others[random() % others.size()];
+      else text.push_back(static_cast<char>(random() % 128));
+    }
+    const std::string lowered = Utf8LowerCase(text);
+    ASSERT_EQ(lowered, ReferenceLower(text)) << round;
+    ASSERT_EQ(lowered.size(), text.size()) << round;
   }
-  std::string all;
-  for (int u = 0; u < 256; ++u) all.push_back(static_cast<char>(u));
-  std::string expected = all;
-  for (char &c : expected) c = AnsiLowerChar(c);
-  EXPECT_EQ(AnsiLowerCase(all), expected);
-  EXPECT_EQ(AnsiLowerCase("@AZ[`az{ HELLO, World!"), "@az[`az{ hello, world!");
+  // Every character of the Basic Multilingual Plane and beyond, one at a
+  // time and behind seven ASCII bytes (the word path's tail).
+  for (char32_t cp = 0x80; cp <= 0x1FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string text;
+    AppendUtf8(text, cp);
+    const std::string behind = "ABCDEFG" + text;
+    ASSERT_EQ(Utf8LowerCase(text), ReferenceLower(text)) << static_cast<unsigned>(cp);
+    ASSERT_EQ(Utf8LowerCase(behind), ReferenceLower(behind)) << static_cast<unsigned>(cp);
+  }
+}
+
+TEST(TextHelpersCase, StoredTextReadsUtf8AsItIsAndOtherBytesAsTheOldCodePage) {
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"analys\xC3\xA9" "e \xE2\x82\xAC", "analys\xC3\xA9" "e \xE2\x82\xAC"},  // UTF-8 kept
+      {"analys\xE9" "e \x80", "analys\xC3\xA9" "e \xE2\x82\xAC"},                 // Windows-1252
+      {"\xC3\xA9 \xE9", "\xC3\x83\xC2\xA9 \xC3\xA9"},  // one stray byte: the whole text is the old code page
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(StoredTextToUtf8(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(TextFileToUtf8(std::string(kUtf8ByteOrderMark) + c.bytes), c.text) << c.bytes;
+    EXPECT_TRUE(IsValidUtf8(StoredTextToUtf8(c.bytes))) << c.bytes;
+  }
+  EXPECT_EQ(WellFormedUtf8("caf\xE9 \xC3\xA9"), "caf\xEF\xBF\xBD \xC3\xA9");
+  EXPECT_EQ(Utf8CharCount("caf\xC3\xA9\xE9"), 5u);
 }
 
 namespace skimbolt {
@@ -731,44 +826,6 @@ TEST(AnsiUtf8, EveryByteGoesToUtf8AndBack) {
   EXPECT_EQ(AnsiToUtf8("\x80\xe9"), "\xe2\x82\xac\xc3\xa9");
   EXPECT_EQ(Utf8ToAnsiLossy("a\xe2\x98\x83" "b", '?'), "a?b");  // a snowman is not in the code page
   EXPECT_FALSE(IsValidUtf8("caf\xe9"));
-}
-
-// Display text mixing UTF-8 and code-page bytes: well-formed UTF-8 kept,
-// every other byte read as the code page reads it.
-TEST(AnsiUtf8, MixedTextKeepsUtf8AndReadsOtherBytesAsTheCodePage) {
-  struct Case {
-    std::string text;
-    std::string shown;
-  };
-  const Case cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},  // UTF-8, 2 to 4 bytes
-      {"caf\xe9", "caf\xc3\xa9"},                                                  // code page
-      {"http://a/caf\xe9 analys\xc3\xa9" "e", "http://a/caf\xc3\xa9 analys\xc3\xa9" "e"},  // side by side
-      {"\x80\x81", "\xe2\x82\xac\xc2\x81"},        // euro sign; an unassigned byte as its C1 control
-      {"end \xc3", "end \xc3\x83"},                // truncated sequence
-      {"\xc0\x80", "\xc3\x80\xe2\x82\xac"},        // overlong form
-      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},  // surrogate
-      {"\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac"},  // past U+10FFFF
-      {"\xe9\xa9", "\xc3\xa9\xc2\xa9"},            // a code-page pair that is no UTF-8
-  };
-  for (const auto &c : cases) {
-    const std::string shown = MixedTextToUtf8(c.text);
-    EXPECT_EQ(shown, c.shown) << c.text;
-    EXPECT_TRUE(IsValidUtf8(shown)) << c.text;
-  }
-  // Any bytes: the result is UTF-8, and UTF-8 comes out as it went in.
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> byte(0, 255), length(0, 12);
-  for (int round = 0; round < 5000; ++round) {
-    std::string text;
-    for (int n = length(random); n > 0; --n) text.push_back(static_cast<char>(byte(random) | (round % 2 ? 0x80 : 0)));
-    const std::string shown = MixedTextToUtf8(text);
-    ASSERT_TRUE(IsValidUtf8(shown)) << round;
-    if (IsValidUtf8(text)) {
-      EXPECT_EQ(shown, text) << round;
-    }
-  }
 }
 
 // Control characters from pages and headers reach terminals and logs only as
@@ -815,8 +872,8 @@ TEST(ControlEscapes, EveryControlCharacterBecomesVisible) {
     ASSERT_TRUE(std::none_of(display.begin(), display.end(), [&](char b) { return b != '\t' && isControl(b); }));
     ASSERT_TRUE(std::none_of(record.begin(), record.end(), [&](char b) { return isControl(b); }));
     ASSERT_EQ(UnescapeControlChars(record), text) << round;
-    // Shown as UTF-8, no C1 control is left either.
-    const std::string shown = MixedTextToUtf8(EscapeControlChars(MixedTextToUtf8(text)));
+    // Made well-formed UTF-8 for display, no C1 control is left either.
+    const std::string shown = EscapeControlChars(WellFormedUtf8(text));
     for (unsigned c1 = 0x80; c1 < 0xa0; ++c1)
       ASSERT_EQ(shown.find(std::string{'\xc2', static_cast<char>(c1)}), std::string::npos) << round;
   }

@@ -143,6 +143,8 @@ constexpr std::array kControls = {
     Check(12, "AlertOnCorrectVORX", 2350),
     Check(12, "AlertOnIncompleteImport", 2352),
     Check(12, "AlertOnMultiSite", 2353),
+    // 16 Exports
+    Check(16, "ExportByteOrderMark", 8322),
     // 13 Rules
     Check(13, "AlertOnRuleDeletion", 2346),
     Check(13, "CreateDisabled", 2347),

@@ -24,7 +24,7 @@ enum class TOptionControlKind : int {
 };
 
 struct TOptionControl {
-  int Page = 0;                     // 1..15
+  int Page = 0;                     // 1..16
   TOptionControlKind Kind = TOptionControlKind::Check;
   std::string_view Key;             // the setting edited
   int CaptionId = 0;                // catalog id of its caption (0: none of its own)

@@ -75,6 +75,8 @@ std::vector<TOptionDefinition> BuildDefinitions() {
       // days, and no more than this many.
       Int(P, "JournalKeepDays", 30),
       Int(P, "JournalKeepCount", 20),
+      // Text and template exports begin with a UTF-8 byte-order mark.
+      Bool(P, "ExportByteOrderMark", false),
       Bool(P, "ProxyUse", false),
       Bool(P, "ProxyBasicAuthentication", false),
       Str(P, "ProxyPassword", ""),

@@ -74,7 +74,7 @@ std::size_t TRuleManagerModel::NewRule() {
   rule.AT = "U";
   rule.EN = options_.GetBool("CreateDisabled") ? "0" : "1";
   if (language_ == 1) {
-    rule.NAF = "Nouvelle r\xE8gle";  // Windows-1252, as every rule text
+    rule.NAF = "Nouvelle r\xC3\xA8gle";  // UTF-8, as every rule text
     rule.COF = "-";
   } else {
     rule.NAE = "New rule";

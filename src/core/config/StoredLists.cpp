@@ -5,6 +5,7 @@
 #include "analysis/rules/RuleListRepair.h"
 #include "platform/HiveKey.h"
 #include "platform/SettingsHive.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -48,7 +49,8 @@ void LoadStringList(TSettingsHive &hive, std::vector<std::string> &list, std::st
   for (std::size_t i = 1; i <= kStoredListMaxRead; ++i) {
     auto value = hiveKey.ReadString(StoredListValueName(code, i));
     if (!value) break;
-    list.push_back(std::move(*value));
+    // Lists saved by older versions are in their code page.
+    list.push_back(StoredTextToUtf8(*value));
   }
 }
 

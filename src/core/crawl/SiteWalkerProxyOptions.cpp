@@ -1,7 +1,7 @@
 #include "crawl/SiteWalkerProxyOptions.h"
 
 #include "config/Options.h"
-#include "text/AnsiCase.h"
+#include "platform/AsciiText.h"
 
 namespace skimbolt {
 
@@ -26,7 +26,7 @@ std::string TSiteWalkerProxyOptions::ShownAddress() const {
 }
 
 bool TSiteWalkerProxyOptions::SendsCredentialsInClear() const {
-  return UseProxy && BasicAuthentication && !Server.empty() && !AnsiLowerCase(Server).starts_with("https://");
+  return UseProxy && BasicAuthentication && !Server.empty() && !StartsWithNoCaseAscii(Server, "https://");
 }
 
 }  // namespace skimbolt

@@ -7,16 +7,16 @@
 #include "catalog/MessageCatalog.h"
 #include "crawl/SiteList.h"
 #include "export/ExportProgress.h"
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 #include "text/PlainText.h"
 
 namespace skimbolt {
 namespace {
 
-// Catalog texts are UTF-8; grids hold program text.
-std::string Heading(int id) { return Utf8ToAnsiLossy(GetCatalogText(id), '?'); }
+std::string Heading(int id) { return GetCatalogText(id); }
 
-std::int32_t Length(const std::string &text) { return static_cast<std::int32_t>(text.size()); }
+// Column widths count characters, as the template writer pads them.
+std::int32_t Length(const std::string &text) { return static_cast<std::int32_t>(Utf8CharCount(text)); }
 
 std::string SourcesShown(const std::string &sources) { return ReplaceEachOccurrence(sources, "|", " - "); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The intermediate grids of the exports: rectangles of text cells (program
-// text, Windows-1252) built from the identifier rows or the site rows.
+// The intermediate grids of the exports: rectangles of text cells (UTF-8)
+// built from the identifier rows or the site rows.
 //
 // The report grids keep an empty border: row 0 and column 0 are empty, row 1
 // holds the headings, row 2 is empty, data rows start at row 3, and one empty

@@ -57,6 +57,8 @@ std::string TExportOperations::ChooseFile(TFileDialogRequest request, const char
   return *path;
 }
 
+bool TExportOperations::ByteOrderMark() const { return program_.Options->GetBool("ExportByteOrderMark"); }
+
 bool TExportOperations::Finish(bool ok) {
   running_ = false;
   if (!ok) dialogs_.ShowError(CatalogAlertTexts(kExportErrorTitle, kExportErrorInstruction, kExportErrorContent));
@@ -82,7 +84,7 @@ bool TExportOperations::ExportMailAsText() {
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(1);
-  return Finish(WriteExportFile(path, ImTextExport(*program_.ImResults, &progress)).Ok);
+  return Finish(WriteTextExportFile(path, ImTextExport(*program_.ImResults, &progress), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportMailAsClipBoard() {
@@ -97,7 +99,7 @@ bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIn
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
-  return Finish(WriteExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout, &progress)).Ok);
+  return Finish(WriteTextExportFile(path, ImTemplateExport(*program_.ImResults, report, *layout, &progress), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
@@ -129,7 +131,7 @@ bool TExportOperations::ExportSiteAsText() {
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(1);
-  return Finish(WriteExportFile(path, SiteTextExport(*program_.Sites, &progress)).Ok);
+  return Finish(WriteTextExportFile(path, SiteTextExport(*program_.Sites, &progress), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportSiteAsClipBoard() {
@@ -144,7 +146,7 @@ bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
-  return Finish(WriteExportFile(path, SiteTemplateExport(*program_.Sites, *layout, &progress)).Ok);
+  return Finish(WriteTextExportFile(path, SiteTemplateExport(*program_.Sites, *layout, &progress), ByteOrderMark()).Ok);
 }
 
 bool TExportOperations::ExportSiteAsXLS() {

@@ -52,6 +52,8 @@ class TExportOperations {
   bool Finish(bool ok);
   // The progress of an export of `passes` passes, reporting to the listener.
   TExportProgress Progress(int passes) const { return TExportProgress(onProgress_, passes); }
+  // Whether text and template exports begin with a byte-order mark.
+  bool ByteOrderMark() const;
   bool ToClipboard(const std::string &text);
 
   TProgram &program_;

@@ -7,6 +7,7 @@
 #include "platform/AsciiText.h"
 #include "platform/HiveNode.h"
 #include "platform/SettingsHive.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -40,7 +41,8 @@ std::vector<THTFTemplate> BuiltInHTFTemplates() {
   layouts.push_back(semicolon);
 
   THTFTemplate html = BuiltIn("HTML table - Recommended extension : *.html", "Tableau HTML - Extension recommandée : *.html");
-  html.FileBegin = "<table>#013#010";
+  // The file declares its character set (exports are UTF-8), then the table.
+  html.FileBegin = "<meta charset=\"utf-8\">#013#010<table>#013#010";
   html.FileEnd = "</table>";
   html.RecordBegin = "#009<tr>#013#010";
   html.RecordEnd = "#009</tr>#013#010";
@@ -78,11 +80,12 @@ void THTFTemplateList::LoadFromHive(const TSettingsHive &hive) {
     const auto justify = key->ReadInteger("FieldJustify");
     const auto length = key->ReadInteger("FieldLength");
     const auto encode = key->ReadInteger("Encode");
-    const std::string title = key->ReadString("HTFName").value_or(std::string());
+    // A template saved by an older version is in its code page.
+    const std::string title = StoredTextToUtf8(key->ReadString("HTFName").value_or(std::string()));
     if (!justify || !length || !encode || title.empty()) continue;
     THTFTemplate layout;
     layout.NameEN = layout.NameFR = title;
-    auto text = [key](std::string_view value) { return key->ReadString(value).value_or(std::string()); };
+    auto text = [key](std::string_view value) { return StoredTextToUtf8(key->ReadString(value).value_or(std::string())); };
     layout.FileBegin = text("FileBegin");
     layout.FileEnd = text("FileEnd");
     layout.RecordBegin = text("RecordBegin");

@@ -25,8 +25,7 @@ enum class THTFEncode : std::int32_t { None = 0, Html = 1, HtmlLinks = 2, Binary
 
 class THTFTemplate {
  public:
-  // Names are display texts (UTF-8, like the catalog's); the other texts are
-  // the program's 8-bit text.
+  // Every text is UTF-8, the names (display texts) as the others.
   std::string NameEN;
   std::string NameFR;
   bool BuiltIn = false;

@@ -15,13 +15,13 @@
 #include "export/HTFWriter.h"
 #include "platform/AsciiText.h"
 #include "platform/FileReplace.h"
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 #include "text/PlainText.h"
 
 namespace skimbolt {
 namespace {
 
-// Program text as UTF-8 without the characters XML 1.0 forbids.
+// Program text, well-formed UTF-8 without the characters XML 1.0 forbids.
 std::string XmlText(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
@@ -29,11 +29,11 @@ std::string XmlText(std::string_view text) {
     const auto byte = static_cast<unsigned char>(c);
     clean += (byte < 32 && c != '\t' && c != '\r' && c != '\n') ? ' ' : c;
   }
-  return AnsiToUtf8(clean);
+  return WellFormedUtf8(clean);
 }
 
 std::string JsonString(std::string_view text) {
-  const std::string utf8 = AnsiToUtf8(text);
+  const std::string utf8 = WellFormedUtf8(text);
   std::string out = "\"";
   for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
@@ -128,7 +128,10 @@ std::string TemplatePass(const TExportGrid &grid, std::size_t fieldCount, std::p
 }
 
 std::string CellText(const std::string &cell) {
-  return AnsiToUtf8(std::string_view(cell).substr(0, std::min(cell.size(), kWorkbookCellMax)));
+  // Cut before a character, never inside one.
+  std::size_t length = std::min(cell.size(), kWorkbookCellMax);
+  while (length > 0 && length < cell.size() && (static_cast<unsigned char>(cell[length]) & 0xC0) == 0x80) --length;
+  return WellFormedUtf8(std::string_view(cell).substr(0, length));
 }
 
 }  // namespace
@@ -229,7 +232,7 @@ std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImRepor
     for (std::size_t r = sheet.RowCount(); r-- > 3;)
       if (sheet.Cell(2, r) != word) sheet.DeleteRow(r);
     sheet.DeleteColumn(2);
-    sheets.push_back({AnsiToUtf8(word), std::move(sheet)});
+    sheets.push_back({word, std::move(sheet)});
   }
   return sheets;
 }
@@ -251,6 +254,13 @@ std::vector<TWorkbookSheet> SiteWorkbookSheets(const TSiteList &sites, TExportPr
 TExportResult WriteExportFile(const std::string &path, std::string_view bytes) {
   const TFileReplaceResult written = ReplaceFileContents(path, bytes);
   return {written.Ok(), written.SystemError};
+}
+
+TExportResult WriteTextExportFile(const std::string &path, std::string_view text, bool byteOrderMark) {
+  if (!byteOrderMark) return WriteExportFile(path, text);
+  std::string marked(kUtf8ByteOrderMark);
+  marked += text;
+  return WriteExportFile(path, marked);
 }
 
 TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets,
@@ -328,15 +338,18 @@ std::optional<TExportFormat> ExportFormatOfPath(std::string_view path) {
 }
 
 TExportResult ExportToFile(const std::string &path, TExportFormat format, bool ims, const TImResults &results,
-                           const TSiteList &sites, const THTFTemplateList &templates) {
+                           const TSiteList &sites, const THTFTemplateList &templates, bool byteOrderMark) {
   auto withTemplate = [&](std::size_t index) {
     const THTFTemplate *layout = templates.Layout(index);
     const THTFTemplate fallback = BuiltInHTFTemplates()[index];
     if (layout == nullptr) layout = &fallback;
-    return WriteExportFile(path, ims ? ImTemplateExport(results, TImReport::Complete, *layout) : SiteTemplateExport(sites, *layout));
+    return WriteTextExportFile(
+        path, ims ? ImTemplateExport(results, TImReport::Complete, *layout) : SiteTemplateExport(sites, *layout),
+        byteOrderMark);
   };
   switch (format) {
-    case TExportFormat::Text: return WriteExportFile(path, ims ? ImTextExport(results) : SiteTextExport(sites));
+    case TExportFormat::Text:
+      return WriteTextExportFile(path, ims ? ImTextExport(results) : SiteTextExport(sites), byteOrderMark);
     case TExportFormat::Csv: return withTemplate(kHTFCommaSeparated);
     case TExportFormat::CsvSemicolon: return withTemplate(kHTFSemicolonSeparated);
     case TExportFormat::Html: return withTemplate(kHTFHtmlTable);

@@ -8,8 +8,11 @@
 // complete, so a failed export never leaves a half-written file and never
 // destroys the previous one. Main thread (the builders read the views' data).
 //
-// Encodings: text and template exports are the program's 8-bit text
-// (Windows-1252) written as held; the workbook, XML and JSON lines are UTF-8.
+// Encodings: every export is UTF-8, as the texts are held. The XML
+// declaration and the HTML table template say so; the text and template
+// exports may begin with a byte-order mark (option "ExportByteOrderMark").
+// A byte of a page that was not well-formed UTF-8 is written as U+FFFD in
+// the workbook, the XML and the JSON lines, which must be well-formed.
 
 #include <cstdint>
 #include <optional>
@@ -79,6 +82,10 @@ struct TExportResult {
 
 // Writes the bytes to `path` through a temporary file.
 TExportResult WriteExportFile(const std::string &path, std::string_view bytes);
+// Writes a text export (plain text or a template's output, UTF-8) to `path`,
+// after a byte-order mark when `byteOrderMark` (option "ExportByteOrderMark":
+// some spreadsheet programs read a file without one in their own code page).
+TExportResult WriteTextExportFile(const std::string &path, std::string_view text, bool byteOrderMark);
 // Writes an .xlsx workbook to `path` through a temporary file. Every cell is
 // a text cell; column 4 of each sheet carries the text format "@".
 TExportResult WriteWorkbook(const std::string &path, const std::vector<TWorkbookSheet> &sheets,
@@ -105,7 +112,9 @@ std::optional<TExportFormat> ExportFormatOfPath(std::string_view path);
 // Writes the identifiers (`ims` true) or the sites in `format` to `path`.
 // Template formats use the built-in templates of `templates`; identifier
 // reports are the complete report, and the workbook is segmented by network.
+// Every format is UTF-8; `byteOrderMark` puts a mark before the text and
+// template formats (as WriteTextExportFile).
 TExportResult ExportToFile(const std::string &path, TExportFormat format, bool ims, const TImResults &results,
-                           const TSiteList &sites, const THTFTemplateList &templates);
+                           const TSiteList &sites, const THTFTemplateList &templates, bool byteOrderMark = false);
 
 }  // namespace skimbolt

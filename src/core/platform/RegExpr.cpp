@@ -3,8 +3,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <locale.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -49,53 +47,19 @@ struct TCompiledPattern {
 
 using TCompiledPtr = std::shared_ptr<const TCompiledPattern>;
 
+// Patterns and texts are UTF-8. A text may still hold bytes that are not
+// (a page in another charset than it declared): such a byte never matches
+// anything, not even ".", and the search goes on past it instead of failing.
+// Without Unicode properties \w, \d, \s and the POSIX classes stay ASCII, as
+// they are in the dialect; caseless matching folds every letter that has a
+// case, accented and non-Latin ones included.
 std::uint32_t CompileOptions(const TRegExprModifiers &m) {
-  std::uint32_t options = PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
+  std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_UCP;
   if (m.caseless) options |= PCRE2_CASELESS;
   if (m.dotAll) options |= PCRE2_DOTALL;
   if (m.multiLine) options |= PCRE2_MULTILINE;
   if (m.extended) options |= PCRE2_EXTENDED;
   return options;
-}
-
-// Character tables of the program's code page (Windows-1252). The engine's
-// own tables know only the ASCII letters; here every capital of the code page
-// is paired with its small letter for caseless matching: A-Z, 192-222 without
-// 215 (the multiplication sign), and 138/154, 140/156, 142/158, 159/255.
-// Character classes (\w, \d, \s, POSIX classes) stay ASCII.
-const std::uint8_t *CodePageTables() {
-  // Layout of the engine's tables: lower-case map, then flip-case map, then
-  // the class bitmaps and the character types.
-  constexpr std::size_t kLowerCaseOffset = 0;
-  constexpr std::size_t kFlipCaseOffset = 256;
-  constexpr std::size_t kTablesLength = 1088;
-  static const std::uint8_t *const tables = [] {
-    // Built under the "C" locale, whatever locale the process has set.
-    locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
-    const std::uint8_t *base = pcre2_maketables(nullptr);
-    if (cLocale) {
-      uselocale(previous);
-      freelocale(cLocale);
-    }
-    if (base == nullptr) throw std::bad_alloc();
-    auto *own = new std::uint8_t[kTablesLength];  // kept for the whole run
-    std::memcpy(own, base, kTablesLength);
-    pcre2_maketables_free(nullptr, base);
-    auto pair = [own](unsigned upper, unsigned lower) {
-      own[kLowerCaseOffset + upper] = static_cast<std::uint8_t>(lower);
-      own[kFlipCaseOffset + upper] = static_cast<std::uint8_t>(lower);
-      own[kFlipCaseOffset + lower] = static_cast<std::uint8_t>(upper);
-    };
-    for (unsigned c = 192; c <= 222; ++c)
-      if (c != 215) pair(c, c + 32);
-    pair(138, 154);
-    pair(140, 156);
-    pair(142, 158);
-    pair(159, 255);
-    return own;
-  }();
-  return tables;
 }
 
 TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
@@ -111,7 +75,6 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
     pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
     TContext() {
       pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-      pcre2_set_character_tables(context, CodePageTables());
     }
     ~TContext() { pcre2_compile_context_free(context); }
   };
@@ -265,8 +228,13 @@ bool TRegExpr::ExecNext() {
   const PCRE2_SIZE *whole = impl_->Group(0);
   std::size_t start = whole[1];
   // An empty match (or one that ends before it starts, through \K) moves on
-  // by one character so that the search always advances.
-  if (whole[1] <= whole[0]) start = whole[0] + 1;
+  // by one character so that the search always advances: past the
+  // continuation bytes of a UTF-8 sequence too.
+  if (whole[1] <= whole[0]) {
+    start = whole[0] + 1;
+    const std::string_view input = impl_->input;
+    while (start < input.size() && (static_cast<unsigned char>(input[start]) & 0xC0) == 0x80) ++start;
+  }
   return impl_->Search(start);
 }
 

@@ -11,8 +11,13 @@
 //      quantifier stays lazy); this is not an inversion of greediness
 //   m  ^ and $ also match at line breaks
 //   x  extended syntax (white space and # comments ignored)
-//   r  accepted for compatibility; texts are bytes, so it changes nothing
-// Text is bytes: no UTF mode. Offsets are 0-based byte offsets.
+//   r  Russian ranges: a class range "а-я" also takes "ё", "А-Я" also "Ё"
+// Patterns and texts are UTF-8: "." and a character class take a whole
+// character, "\xe9" and "\x{e9}" stand for U+00E9, and the i modifier folds
+// every letter with a case ("élodie" matches "ÉLODIE"). \w, \d, \s and the
+// POSIX classes stay ASCII. Bytes of a text that are not well-formed UTF-8
+// match nothing and never make a search fail. A pattern that is not UTF-8
+// does not compile. Offsets are 0-based byte offsets.
 
 #include <cstddef>
 #include <memory>

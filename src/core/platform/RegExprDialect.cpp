@@ -32,7 +32,14 @@ namespace {
 struct TScope {
   bool greedy;
   bool extended;
+  bool russian;
 };
+
+// The r modifier: a class range of the Cyrillic alphabet, small "а-я" or
+// capital "А-Я" (UTF-8), takes in "ё" or "Ё", which stand outside the range
+// in Unicode order.
+constexpr std::string_view kSmallRange = "\xD0\xB0-\xD1\x8F", kSmallYo = "\xD1\x91";
+constexpr std::string_view kCapitalRange = "\xD0\x90-\xD0\xAF", kCapitalYo = "\xD0\x81";
 
 bool IsPatternSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -49,7 +56,7 @@ class TTranslator {
 
   TTranslatedPattern Run() {
     std::size_t i = LeadingGroup();
-    cur_ = TScope{out_.modifiers.greedy, out_.modifiers.extended};
+    cur_ = TScope{out_.modifiers.greedy, out_.modifiers.extended, out_.modifiers.russian};
     while (i < n_) i = Step(i);
     out_.sourceOffset.push_back(n_);
     return std::move(out_);
@@ -171,7 +178,16 @@ class TTranslator {
       }
     }
     std::size_t end = j < n_ ? j + 1 : n_;
-    Copy(i, end);
+    if (!cur_.russian || j >= n_) {
+      Copy(i, end);
+      return end;
+    }
+    Copy(i, j);
+    const std::string_view members = e_.substr(i, j - i);
+    for (const auto &[range, yo] : {std::pair{kSmallRange, kSmallYo}, std::pair{kCapitalRange, kCapitalYo}})
+      if (members.find(range) != std::string_view::npos)
+        for (const char c : yo) Emit(c, j);
+    Copy(j, end);
     return end;
   }
 
@@ -212,7 +228,10 @@ class TTranslator {
         cur_.greedy = on;
         continue;
       }
-      if (c == 'r') continue;
+      if (c == 'r') {
+        cur_.russian = on;
+        continue;
+      }
       if (c == 'x') cur_.extended = on;
       (on ? onLetters : offLetters).push_back(c);
       (on ? onSrc : offSrc).push_back(k);
@@ -317,7 +336,7 @@ class TTranslator {
   std::string_view e_;
   std::size_t n_;
   TTranslatedPattern out_;
-  TScope cur_{true, false};
+  TScope cur_{true, false, true};
   std::vector<TScope> stack_;
 };
 

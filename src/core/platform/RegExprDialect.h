@@ -12,7 +12,7 @@ namespace skimbolt {
 // The six modifiers of the dialect, with their defaults.
 struct TRegExprModifiers {
   bool caseless = false;   // i
-  bool russian = true;     // r (no effect on byte texts)
+  bool russian = true;     // r (Cyrillic class ranges take in "ё" and "Ё")
   bool dotAll = true;      // s
   bool greedy = true;      // g
   bool multiLine = true;   // m

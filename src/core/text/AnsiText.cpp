@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "text/Utf8Text.h"
+
 namespace skimbolt {
 namespace {
 
@@ -20,51 +22,6 @@ int AnsiByteOrNone(char32_t cp, bool acceptC1) {
     if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<int>(0x80 + i);
   if (acceptC1 && cp >= 0x80 && cp < 0xA0 && kHighControls[cp - 0x80] == 0) return static_cast<int>(cp);
   return -1;
-}
-
-void AppendUtf8(std::string &out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// The length of the well-formed UTF-8 sequence that begins at `i` (its
-// character in `cp`), or 0 when none begins there: a stray or truncated
-// byte, an overlong form, a surrogate or a value past U+10FFFF.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t &cp) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t extra = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + extra >= text.size()) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
-  if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-    return 0;
-  return extra + 1;
 }
 
 // Decodes UTF-8; each character goes to `sink`. Throws std::invalid_argument
@@ -94,17 +51,6 @@ void AppendAnsiByte(std::string &out, unsigned char byte) {
 
 }  // namespace
 
-std::string Utf8ToAnsi(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  DecodeUtf8(text, [&out](char32_t cp) {
-    const int byte = AnsiByteOrNone(cp, false);
-    if (byte < 0) throw std::invalid_argument("character outside the 8-bit code page");
-    out.push_back(static_cast<char>(byte));
-  });
-  return out;
-}
-
 std::string Utf8ToAnsiLossy(std::string_view text, char replacement) {
   std::string out;
   out.reserve(text.size());
@@ -122,22 +68,6 @@ std::string AnsiToUtf8(std::string_view text) {
   return out;
 }
 
-std::string MixedTextToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    if (const std::size_t length = Utf8SequenceAt(text, i, cp)) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      AppendAnsiByte(out, static_cast<unsigned char>(text[i]));
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string TextFileToAnsi(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (IsValidUtf8(bytes)) return Utf8ToAnsiLossy(bytes, '?');
@@ -150,15 +80,6 @@ std::optional<char> AnsiCharOf(char32_t codePoint) {
   return static_cast<char>(byte);
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8SequenceAt(text, i, cp);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 namespace {
 

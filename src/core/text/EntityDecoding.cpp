@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "text/AnsiCase.h"
+#include "platform/AsciiText.h"
+#include "text/Utf8Text.h"
 #include "text/RepeatedReplace.h"
 
 namespace skimbolt {
@@ -140,11 +141,23 @@ TCodeSet ScanEscapes(const std::string &text, TEscapeKinds kinds) {
 }
 
 // Replaces `search` repeatedly; true when the text changed.
-bool Decode(std::string &text, const std::string &search, char c) {
+bool Decode(std::string &text, const std::string &search, std::string_view decoded) {
   if (text.find(search) == std::string::npos) return false;
-  text = ReplaceRepeatedly(text, search, std::string_view(&c, 1));
+  text = ReplaceRepeatedly(text, search, decoded);
   return true;
 }
+
+// What an entity or a numeric reference of `code` stands for: the character
+// U+0001..U+00FF, in UTF-8.
+std::string CharacterOf(int code) {
+  std::string out;
+  AppendUtf8(out, static_cast<char32_t>(code));
+  return out;
+}
+
+// What a percent escape of `code` stands for: the byte itself (an address
+// escapes the bytes of its UTF-8 form one by one).
+std::string ByteOf(int code) { return std::string(1, static_cast<char>(code)); }
 
 // Every "%" + the two hex digits of `code`, in either case, replaced once,
 // left to right (a produced character is not looked at again).
@@ -158,7 +171,7 @@ bool DecodePercentEitherCase(std::string &text, int code) {
   for (; p != std::string::npos; p = text.find('%', p + 1)) {
     if (p + 2 >= text.size()) break;
     // escape[1..2] are ASCII digits or a-f, so lower-casing matches either case
-    if (AnsiLowerChar(text[p + 1]) == escape[1] && AnsiLowerChar(text[p + 2]) == escape[2]) {
+    if (LowerAscii(text[p + 1]) == escape[1] && LowerAscii(text[p + 2]) == escape[2]) {
       out.append(text, copied, p - copied);
       out.push_back(static_cast<char>(code));
       copied = p + 3;
@@ -266,11 +279,14 @@ bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unesca
     if (nextAmp < resume) nextAmp = next('&', resume);
     if (nextPercent < resume) nextPercent = next('%', resume);
     if (length == 0) continue;
+    // A character above U+007F is written in bytes above 0x7F, none of
+    // which can join an escape, just as the byte of a percent escape.
     const char decoded = static_cast<char>(code);
     if ((unescapeQuotes && decoded == '\\') || !DecodedCharStaysAlone(text, p, p + length, decoded)) return false;
     if (out.empty()) out.reserve(n);
     out.append(text, copied, p - copied);
-    out.push_back(decoded);
+    if (text[p] == '%') out.push_back(decoded);
+    else AppendUtf8(out, static_cast<char32_t>(code));
     copied = resume;
   }
   out.append(text, copied, std::string_view::npos);
@@ -299,29 +315,32 @@ std::string PercentEscape(int code) {
 std::string EncodeHtml(std::string_view input) {
   std::string text(input);
   DecodeCodes(text, 0, TEscapeKinds{false, false, false},
-              [&](int code) { return HasEntityName(code) && Decode(text, EntityName(code), static_cast<char>(code)); });
-  // "&" becomes "&amp;", then the characters 160..255 their entities; the
-  // entities written in the second step keep their "&".
+              [&](int code) { return HasEntityName(code) && Decode(text, EntityName(code), CharacterOf(code)); });
+  // "&" becomes "&amp;", then the characters U+00A0..U+00FF their entities;
+  // the entities written in the second step keep their "&". Other
+  // characters, and bytes that are not UTF-8, stay as they are.
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '&') out += "&amp;";
-    else if (u >= 160) out += EntityName(u);
-    else out.push_back(c);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, cp);
+    if (text[i] == '&') out += "&amp;";
+    else if (length == 2 && cp >= 160 && cp <= 255) out += EntityName(static_cast<int>(cp));
+    else out.append(text, i, length == 0 ? 1 : length);
+    i += length == 0 ? 1 : length;
   }
   return out;
 }
 
 std::string DecodeLinkText(std::string_view input) {
-  std::string text = AnsiLowerCase(input);
+  std::string text = Utf8LowerCase(input);
   std::string fast;
   if (DecodeEscapesOnePass(text, false, false, fast)) return fast;
   DecodeCodes(text, 0, TEscapeKinds{true, true, true}, [&](int code) {
-    const char c = static_cast<char>(code);
-    bool changed = Decode(text, PercentEscape(code), c);
-    changed |= Decode(text, NumericReference(code, 1), c);
-    changed |= Decode(text, EntityName(code), c);
+    const std::string character = CharacterOf(code);
+    bool changed = Decode(text, PercentEscape(code), ByteOf(code));
+    changed |= Decode(text, NumericReference(code, 1), character);
+    changed |= Decode(text, EntityName(code), character);
     return changed;
   });
   return text;
@@ -332,15 +351,15 @@ std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
   if (DecodeEscapesOnePass(input, true, unescapeQuotes, fast)) return fast;
   std::string text(input);
   auto decodeCode = [&](int code) {
-    const char c = static_cast<char>(code);
-    bool changed = Decode(text, EntityName(code), c);
+    const std::string character = CharacterOf(code);
+    bool changed = Decode(text, EntityName(code), character);
     changed |= DecodePercentEitherCase(text, code);
-    changed |= Decode(text, NumericReference(code, 1), c);
-    if (code < 10) changed |= Decode(text, NumericReference(code, 2), c);
-    if (code < 100) changed |= Decode(text, NumericReference(code, 3), c);
+    changed |= Decode(text, NumericReference(code, 1), character);
+    if (code < 10) changed |= Decode(text, NumericReference(code, 2), character);
+    if (code < 100) changed |= Decode(text, NumericReference(code, 3), character);
     if (unescapeQuotes && text.find('\\') != std::string::npos) {
-      changed |= Decode(text, "\\'", '\'');
-      changed |= Decode(text, "\\\"", '"');
+      changed |= Decode(text, "\\'", "'");
+      changed |= Decode(text, "\\\"", "\"");
     }
     return changed;
   };

@@ -8,6 +8,11 @@
 // its own code comes ("%2541" gives "A"). They do so without a pass per code:
 // only codes whose escapes occur in the text are visited, and most texts are
 // decoded in a single pass (DecodeEscapesOnePass).
+//
+// Text is UTF-8: an entity or a numeric reference of code c stands for the
+// character U+00c (two bytes from U+0080 on: "&eacute;" and "&#233;" give
+// "é"); a percent escape stands for the byte c, as addresses escape the
+// bytes of their UTF-8 form ("%C3%A9" gives "é").
 
 #include <string>
 #include <string_view>
@@ -25,7 +30,7 @@ std::string NumericReference(int code, int width);
 std::string PercentEscape(int code);
 
 // Text prepared for HTML output: existing entities decoded, then "&" and the
-// characters 160..255 written as entities. "<", ">" and quotes stay as they are.
+// characters U+00A0..U+00FF written as entities. "<", ">" and quotes stay as they are.
 std::string EncodeHtml(std::string_view text);
 // Text lower-cased, then per code 1..255: its lower-case percent escape, its
 // numeric reference without leading zeros and its entity (the placeholder

@@ -1,6 +1,6 @@
 #include "text/LinkValues.h"
 
-#include "text/AnsiCase.h"
+#include "text/Utf8Text.h"
 #include "text/EntityDecoding.h"
 
 namespace skimbolt {
@@ -25,7 +25,7 @@ std::string ValueAfter(std::string_view text, std::string_view key) {
 std::string QueryValue(std::string_view text, std::string_view name) {
   if (name.empty()) return std::string();
   const std::string decoded = DecodeLinkText(text);
-  const std::string key = AnsiLowerCase(name) + "=";
+  const std::string key = Utf8LowerCase(name) + "=";
   for (std::size_t p = decoded.find(key); p != std::string::npos; p = decoded.find(key, p + 1)) {
     if (p == 0 || decoded[p - 1] == '?' || decoded[p - 1] == '&') return ValueFrom(decoded, p + key.size());
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Padding and cutting of texts to a width (report columns, counters with
-// leading zeros). Stateless; any thread.
+// leading zeros). Widths and lengths count UTF-8 characters. Stateless; any
+// thread.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Plain (non-pattern) operations on 8-bit texts: cutting, fields, splitting,
+// Plain (non-pattern) operations on byte texts (UTF-8 passes through whole): cutting, fields, splitting,
 // replacement. Offsets are 0-based; "contains" means exact, case-sensitive
 // substring search; an empty search text is never found. Stateless; any thread.
 

@@ -2,7 +2,7 @@
 
 #include "platform/HiveKey.h"
 #include "platform/SettingsHive.h"
-#include "text/AnsiCase.h"
+#include "text/Utf8Text.h"
 #include "text/Padding.h"
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 namespace skimbolt {
 
 TExtensionList::TExtensionList(std::string key, std::string_view name, int displayTextId)
-    : key_(std::move(key)), name_(AnsiLowerCase(name)), displayTextId_(displayTextId) {}
+    : key_(std::move(key)), name_(Utf8LowerCase(name)), displayTextId_(displayTextId) {}
 
 bool TExtensionList::Add(std::string_view entry) {
   if (entry.size() < 3 || entry[1] != '/' || entries_.size() >= kMaxEntries) return false;
-  const std::string lowered = AnsiLowerCase(entry);
+  const std::string lowered = Utf8LowerCase(entry);
   const std::string_view tail = std::string_view(lowered).substr(1);  // "/ext"
   for (const std::string &existing : entries_) {
     if (existing.size() >= 1 + tail.size() && existing.compare(1, tail.size(), tail) == 0) return false;

@@ -4,7 +4,7 @@
 #include "analysis/filetypes/ExtensionCategories.h"
 #include "catalog/MessageCatalog.h"
 #include "platform/SettingsHive.h"
-#include "text/AnsiCase.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 
@@ -37,7 +37,7 @@ std::string TExtensionManager::CategoryText(int index) const {
 }
 
 const TExtensionList *TExtensionManager::FindCategory(std::string_view code) const {
-  const std::string wanted = AnsiLowerCase(code);
+  const std::string wanted = Utf8LowerCase(code);
   for (const auto &list : categories_) {
     if (list->Name() == wanted) return list.get();
   }

@@ -19,7 +19,7 @@ namespace skimbolt {
 std::string ExtractImIdentifier(std::string_view link);
 
 // Text without the blanks and control characters at its ends (codes 0..32,
-// 127 and the no-break space 160).
+// 127 and the no-break space U+00A0, in UTF-8 or as the stray byte 0xA0).
 std::string_view TrimBlanksAndControls(std::string_view text);
 
 // The cleaning applied to a pending identifier before it is filtered. Only the

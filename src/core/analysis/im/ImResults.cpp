@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/AsciiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 
@@ -32,14 +32,14 @@ std::string TImResults::IndexKey(std::string_view lowered, TImNetwork network) {
 }
 
 std::ptrdiff_t TImResults::Find(std::string_view identifier, TImNetwork network) const {
-  const auto it = index_.find(IndexKey(LowerAsciiText(identifier), network));
+  const auto it = index_.find(IndexKey(Utf8LowerCase(identifier), network));
   return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 bool TImResults::RecordIm(std::string_view identifier, std::string_view pageUrlText, TImNetwork network) {
   const std::string source = SourceText(pageUrlText);
   const std::string_view pageUrl = source;
-  std::string lowered = LowerAsciiText(identifier);
+  std::string lowered = Utf8LowerCase(identifier);
   auto [it, inserted] = index_.try_emplace(IndexKey(lowered, network), rows_.size());
   if (inserted) {
     rows_.push_back(TImRow{std::move(lowered), network, std::string(pageUrl), 0});

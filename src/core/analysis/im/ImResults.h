@@ -15,7 +15,7 @@
 namespace skimbolt {
 
 struct TImRow {
-  std::string Identifier;  // ASCII letters lowered
+  std::string Identifier;  // in lower case (every alphabet, Utf8LowerCase)
   TImNetwork Network = TImNetwork::Msn;
   std::string Sources;     // page URLs in order of finding, joined by "|" ("|" inside one written "%7C")
   // Findings whose page could not be appended because the sources text had

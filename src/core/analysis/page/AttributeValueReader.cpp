@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/AnsiCase.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -18,7 +18,7 @@ TAttributeValueReader::TAttributeValueReader(std::string_view keyword, std::stri
     at_ = std::string::npos;
     return;
   }
-  AnsiLowerCaseInto(text, scratch);
+  Utf8LowerCaseInto(text, scratch);
   lower_ = scratch;
   at_ = lower_.find(keyword);
 }

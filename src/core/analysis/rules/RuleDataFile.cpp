@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -28,12 +28,10 @@ std::vector<TLine> ContentLines(std::string_view text) {
   return out;
 }
 
+// The files are UTF-8, as the texts in memory: a value is taken as it is.
 std::string Decode(std::string_view value, std::size_t line) {
-  try {
-    return Utf8ToAnsi(value);
-  } catch (const std::invalid_argument &e) {
-    throw ERuleData(e.what(), line);
-  }
+  if (!IsValidUtf8(value)) throw ERuleData("malformed UTF-8", line);
+  return std::string(value);
 }
 
 bool IsListName(std::string_view name) {

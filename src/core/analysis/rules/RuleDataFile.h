@@ -1,7 +1,7 @@
 #pragma once
 // Reader of the rule and plain-list data files compiled into the program
-// (format in data/rules/README.md). Texts are UTF-8 in the files and come out
-// in the program's 8-bit code page (Windows-1252).
+// (format in data/rules/README.md). Texts are UTF-8 in the files and in
+// memory; a file that is not well-formed UTF-8 is refused.
 
 #include <cstddef>
 #include <stdexcept>
