@@ -109,22 +109,22 @@ std::vector<std::string> PageUrls(std::size_t size) {
   return urls;
 }
 
-// The entry list as a plain list: "0" or "1", 0xB5, the URL.
+// The entry list as a plain list: "0" or "1", the separator, the URL.
 class TPlainEntryList {
  public:
   bool IsKnown(const std::string &url) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [&](const std::string &e) { return e.find(url) != std::string::npos; });
   }
-  void AddPending(const std::string &url) { entries_.push_back(std::string("0") + kFrontierSeparator + url); }
+  void AddPending(const std::string &url) { entries_.push_back(std::string("0").append(kFrontierSeparator) + url); }
   bool TakeNext(std::string &url) {
-    const std::string pending = std::string("0") + kFrontierSeparator;
+    const std::string pending = std::string("0").append(kFrontierSeparator);
     const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                 [&](const std::string &e) { return e.compare(0, 2, pending) == 0; });
+                                 [&](const std::string &e) { return e.compare(0, pending.size(), pending) == 0; });
     if (it == entries_.end()) return false;
-    url = it->substr(2);
+    url = it->substr(pending.size());
     entries_.erase(it);
-    entries_.push_back(std::string("1") + kFrontierSeparator + url);
+    entries_.push_back(std::string("1").append(kFrontierSeparator) + url);
     return true;
   }
 

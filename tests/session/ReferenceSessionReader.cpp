@@ -6,7 +6,7 @@
 
 #include "crawl/WebAddress.h"
 #include "platform/AsciiText.h"
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt::reference_reader {
 namespace {
@@ -52,8 +52,8 @@ int EntityByte(std::string_view entity) {
     if (digits.empty() || digits.size() > 7) return -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
     if (error != std::errc() || end != digits.data() + digits.size() || code == 0) return -1;
-    if (const auto byte = AnsiCharOf(code)) return static_cast<unsigned char>(*byte);
-    return -1;
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    return static_cast<int>(code);
   }
   return -1;
 }
@@ -65,9 +65,9 @@ std::string UnescapeText(std::string_view text) {
     if (text[i] == '&') {
       const std::size_t semicolon = text.find(';', i + 1);
       if (semicolon != std::string_view::npos && semicolon - i <= 10) {
-        const int byte = EntityByte(text.substr(i + 1, semicolon - i - 1));
-        if (byte >= 0) {
-          out += static_cast<char>(byte);
+        const int code = EntityByte(text.substr(i + 1, semicolon - i - 1));
+        if (code >= 0) {
+          AppendUtf8(out, static_cast<char32_t>(code));
           i = semicolon;
           continue;
         }
@@ -138,7 +138,7 @@ std::string DescriptionText(std::string_view description, std::string_view name,
 
 }  // namespace
 
-std::string DecodeDocument(std::string_view bytes) { return TextFileToAnsi(bytes); }
+std::string DecodeDocument(std::string_view bytes) { return TextFileToUtf8(bytes); }
 
 bool HasSignature(std::string_view text) {
   const std::string signature = ReadElement(text, "Signature");

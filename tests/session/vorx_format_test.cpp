@@ -59,7 +59,7 @@ TSessionDescription GoldenDescription() {
   description.WebSite = "http://www.example.org/";
   description.Mail = "ann@example.org";
   description.CommentEN = "Two sites";
-  description.CommentFR = "S\xe9" "ance du soir";  // Windows-1252 e acute
+  description.CommentFR = "S\xc3\xa9" "ance du soir";
   description.PopUp = true;
   return description;
 }
@@ -328,13 +328,32 @@ TEST_F(VORXFormatTest, OnlyRegularFilesUnderTheLimitAreRead) {
   }
 }
 
+// Files of older versions hold their code page's bytes under the UTF-8
+// declaration: they are read as Windows-1252 into the program's UTF-8, and
+// character references give UTF-8 whatever their character.
 TEST_F(VORXFormatTest, WindowsByteUnderUtf8DeclarationStillLoads) {
-  std::string legacy = Replace(Golden("two-sites.vorx"), "S\xc3\xa9" "ance", "S\xe9" "ance");
+  std::string legacy = Replace(Golden("two-sites.vorx"), "S\xc3\xa9" "ance", "S\xe9" "ance \x80");
   legacy = Replace(legacy, "http://b.example/start?x=1", "http://b.example/caf\xe9?x=1");
   EXPECT_EQ(LoadBytes(legacy), TVORXError::None);
-  EXPECT_EQ(lastDescription_.CommentFR, "S\xe9" "ance du soir");
+  EXPECT_EQ(lastDescription_.CommentFR, "S\xc3\xa9" "ance \xe2\x82\xac du soir");
   ASSERT_EQ(sites_.Count(), 2u);
-  EXPECT_NE(sites_.Item(1).URL.find("caf\xe9"), std::string::npos) << sites_.Item(1).URL;
+  EXPECT_NE(sites_.Item(1).URL.find("caf\xc3\xa9"), std::string::npos) << sites_.Item(1).URL;
+
+  const std::string references = Replace(Golden("two-sites.vorx"), "<Author>Ann Example</Author>",
+                                         "<Author>&#233;lodie &#x416; &#x1F600; &#xD800; &#1114112;</Author>");
+  EXPECT_EQ(LoadBytes(references), TVORXError::None);
+  EXPECT_EQ(lastDescription_.Author, "\xc3\xa9lodie \xd0\x96 \xf0\x9f\x98\x80 &#xD800; &#1114112;");
+}
+
+// What the program holds is written as it is: UTF-8 in, the same UTF-8 out,
+// and read back the same; a stray byte (which no held text should have)
+// cannot make the file unreadable as UTF-8.
+TEST_F(VORXFormatTest, HeldUtf8IsWrittenOnceAndReadBack) {
+  const std::string held = "\xc3\x89lodie \xd0\x96 caf\xc3\xa9 & <b>";
+  EXPECT_EQ(UnescapeVORXText(EscapeVORXText(held)), held);
+  EXPECT_EQ(UnescapeVORXCdata(EscapeVORXCdata(held)), held);
+  EXPECT_EQ(EscapeVORXText("caf\xc3\xa9"), "caf\xc3\xa9");
+  EXPECT_EQ(EscapeVORXText("caf\xe9"), "caf\xef\xbf\xbd");
 }
 
 TEST_F(VORXFormatTest, MarkupCharactersInValuesKeepTheFileWellFormed) {

@@ -1,7 +1,7 @@
 #include "session/UrlList.h"
 
 #include "crawl/WebAddress.h"
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -53,7 +53,7 @@ std::vector<TUrlListItem> SplitUrlList(std::string_view text, char separator) {
 }
 
 std::vector<TUrlListItem> ReadUrlList(std::string_view bytes) {
-  const std::string text = TextFileToAnsi(bytes);
+  const std::string text = TextFileToUtf8(bytes);
   const std::string_view view(text);
   std::vector<TUrlListItem> items;
   std::size_t i = 0;

@@ -37,7 +37,7 @@ struct TUrlListItem {
 std::vector<TUrlListItem> SplitUrlList(std::string_view text, char separator);
 
 // The lines of a list file as read (any bytes): decoded as a text file from
-// outside (see TextFileToAnsi), cut at CR LF, LF or CR; the last line counts
+// outside (see TextFileToUtf8), cut at CR LF, LF or CR; the last line counts
 // without a line end, and a last line end adds no empty line.
 std::vector<TUrlListItem> ReadUrlList(std::string_view bytes);
 

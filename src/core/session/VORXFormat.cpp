@@ -8,7 +8,7 @@
 #include "config/OptionControls.h"
 #include "config/Options.h"
 #include "platform/AsciiText.h"
-#include "text/AnsiText.h"
+#include "text/Utf8Text.h"
 
 namespace skimbolt {
 namespace {
@@ -94,6 +94,11 @@ constexpr std::array<std::size_t, kVORXSiteOptionCount> kTextSlots = TextSlots()
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // No byte of `text` is above 127.
+// Program text as the file holds it: UTF-8, any stray byte (which no text of
+// the program should hold) as the replacement character, so that the file
+// is read back as UTF-8.
+std::string WellFormed(std::string text) { return IsValidUtf8(text) ? text : WellFormedUtf8(text); }
+
 bool IsAsciiOnly(std::string_view text) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const char *p = text.data();
@@ -132,24 +137,27 @@ constexpr std::string_view kCdataSplit = "]]]]><![CDATA[>";
 // Characters XML 1.0 does not allow in a document, whatever their form.
 bool IsForbiddenControl(unsigned char c) { return c < 32 && c != '\t' && c != '\n' && c != '\r'; }
 
-// The byte of a character reference or entity, or -1.
-int EntityByte(std::string_view entity) {
-  if (entity == "amp") return '&';
-  if (entity == "lt") return '<';
-  if (entity == "gt") return '>';
-  if (entity == "quot") return '"';
-  if (entity == "apos") return '\'';
+// Appends the text of a character reference or entity (UTF-8); false for
+// anything else, which is then kept as written.
+bool AppendEntity(std::string_view entity, std::string &out) {
+  if (entity == "amp") return out += '&', true;
+  if (entity == "lt") return out += '<', true;
+  if (entity == "gt") return out += '>', true;
+  if (entity == "quot") return out += '"', true;
+  if (entity == "apos") return out += '\'', true;
   if (entity.size() >= 2 && entity[0] == '#') {
     std::uint32_t code = 0;
     const bool hex = entity[1] == 'x' || entity[1] == 'X';
     const std::string_view digits = entity.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 7) return -1;
+    if (digits.empty() || digits.size() > 7) return false;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-    if (error != std::errc() || end != digits.data() + digits.size() || code == 0) return -1;
-    if (const auto byte = AnsiCharOf(code)) return static_cast<unsigned char>(*byte);
-    return -1;
+    if (error != std::errc() || end != digits.data() + digits.size() || code == 0) return false;
+    // A character: not a surrogate half, not past the last one.
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    AppendUtf8(out, static_cast<char32_t>(code));
+    return true;
   }
-  return -1;
+  return false;
 }
 
 }  // namespace
@@ -216,7 +224,7 @@ std::string EscapeVORXText(std::string_view value) {
       out += c;
     }
   }
-  return AnsiToUtf8(out);
+  return WellFormed(std::move(out));
 }
 
 std::string EscapeVORXCdata(std::string_view value) {
@@ -231,7 +239,7 @@ std::string EscapeVORXCdata(std::string_view value) {
       out += IsForbiddenControl(byte) ? ' ' : value[i];
     }
   }
-  return AnsiToUtf8(out);
+  return WellFormed(std::move(out));
 }
 
 std::string UnescapeVORXText(std::string_view text) {
@@ -242,9 +250,7 @@ std::string UnescapeVORXText(std::string_view text) {
     if (text[i] == '&') {
       const std::size_t semicolon = text.find(';', i + 1);
       if (semicolon != std::string_view::npos && semicolon - i <= 10) {
-        const int byte = EntityByte(text.substr(i + 1, semicolon - i - 1));
-        if (byte >= 0) {
-          out += static_cast<char>(byte);
+        if (AppendEntity(text.substr(i + 1, semicolon - i - 1), out)) {
           i = semicolon;
           continue;
         }
@@ -274,9 +280,10 @@ std::string_view DecodeVORXDocument(std::string_view bytes, std::string &storage
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string_view body = bytes;
   if (body.substr(0, kByteOrderMark.size()) == kByteOrderMark) body.remove_prefix(kByteOrderMark.size());
-  // ASCII is the same text in UTF-8 and in the code page.
-  if (IsAsciiOnly(body)) return body;
-  storage = TextFileToAnsi(bytes);
+  // The program's own files are UTF-8 and read in place; older versions
+  // wrote their code page, which is read as such.
+  if (IsAsciiOnly(body) || IsValidUtf8(body)) return body;
+  storage = StoredTextToUtf8(body);
   return storage;
 }
 

@@ -9,12 +9,11 @@
 // with CR LF; one element per line.
 //
 // Values: booleans are "True" / "False", integers decimal. Texts are held by
-// the program as Windows-1252 bytes; they are written as UTF-8, with "&", "<"
-// and ">" as entities (inside CDATA a "]]>" is split over two sections), so
-// the file is well-formed XML under its UTF-8 declaration. ASCII values
-// without those three characters are written byte for byte as they are held.
-// The reader takes files of older writers too: a document that is not valid
-// UTF-8 is read as Windows-1252 bytes, and an "&" that starts no entity is
+// the program as UTF-8 and written as they are held, with "&", "<" and ">" as
+// entities (inside CDATA a "]]>" is split over two sections), so the file is
+// well-formed XML under its UTF-8 declaration. The reader takes files of
+// older writers too: a document that is not valid UTF-8 was written in their
+// code page and is read as Windows-1252, and an "&" that starts no entity is
 // kept as it is.
 
 #include <cstddef>
@@ -109,22 +108,23 @@ std::optional<bool> ParseVORXBool(std::string_view text);
 // Decimal integer with an optional sign, within 32 bits; nothing else.
 std::optional<std::int32_t> ParseVORXInteger(std::string_view text);
 
-// A held (Windows-1252) value as written in element text or in a CDATA section.
+// A held (UTF-8) value as written in element text or in a CDATA section (a
+// byte that is not UTF-8, which no held text should have, is written as the
+// replacement character).
 std::string EscapeVORXText(std::string_view value);
 std::string EscapeVORXCdata(std::string_view value);
-// The inverse operations on text taken from a document already turned into
-// Windows-1252 bytes (see DecodeVORXDocument). A text without "&" (without
-// "]]]]>" for CDATA) comes back as it is.
+// The inverse operations on text taken from a document already read as UTF-8
+// (see DecodeVORXDocument); character references give their UTF-8 form. A
+// text without "&" (without "]]]]>" for CDATA) comes back as it is.
 std::string UnescapeVORXText(std::string_view text);
 std::string UnescapeVORXCdata(std::string_view text);
 
 // The document's bytes as the program's text: a leading byte-order mark is
-// dropped; valid UTF-8 is turned into Windows-1252 (a character the code page
-// lacks becomes "?"); anything else is taken byte for byte. This is the one
-// place where the reader converts characters (besides the numbered character
-// references, see EntityByte in VORXFormat.cpp): a document of plain ASCII
-// needs no conversion and is returned as a view of `bytes`; any other is
-// converted into `storage` and the view is of `storage`.
+// dropped; valid UTF-8 (every file this program writes) is taken as it is,
+// as a view of `bytes`; anything else was written by an older version in its
+// code page and is read as Windows-1252 into `storage`, the view then being
+// of `storage`. This is the one place where the reader converts characters
+// (besides the numbered character references).
 std::string_view DecodeVORXDocument(std::string_view bytes, std::string &storage);
 
 // Element writer: one line, (2 + extraIndent) spaces, the start tag (with the

@@ -1,7 +1,6 @@
 #include "text/AnsiText.h"
 
 #include <array>
-#include <stdexcept>
 
 #include "text/Utf8Text.h"
 
@@ -13,29 +12,6 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The byte of `cp`, or -1 when the code page lacks it. With `acceptC1`, the
-// unassigned bytes stand for the C1 controls of the same value.
-int AnsiByteOrNone(char32_t cp, bool acceptC1) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i)
-    if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<int>(0x80 + i);
-  if (acceptC1 && cp >= 0x80 && cp < 0xA0 && kHighControls[cp - 0x80] == 0) return static_cast<int>(cp);
-  return -1;
-}
-
-// Decodes UTF-8; each character goes to `sink`. Throws std::invalid_argument
-// on malformed input.
-template <typename TSink>
-void DecodeUtf8(std::string_view text, TSink &&sink) {
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t length = Utf8SequenceAt(text, i, cp);
-    if (length == 0) throw std::invalid_argument("malformed UTF-8");
-    sink(cp);
-    i += length;
-  }
-}
 
 // The UTF-8 form of one code-page byte (see AnsiToUtf8).
 void AppendAnsiByte(std::string &out, unsigned char byte) {
@@ -51,16 +27,6 @@ void AppendAnsiByte(std::string &out, unsigned char byte) {
 
 }  // namespace
 
-std::string Utf8ToAnsiLossy(std::string_view text, char replacement) {
-  std::string out;
-  out.reserve(text.size());
-  DecodeUtf8(text, [&out, replacement](char32_t cp) {
-    const int byte = AnsiByteOrNone(cp, true);
-    out.push_back(byte < 0 ? replacement : static_cast<char>(byte));
-  });
-  return out;
-}
-
 std::string AnsiToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
@@ -68,17 +34,6 @@ std::string AnsiToUtf8(std::string_view text) {
   return out;
 }
 
-std::string TextFileToAnsi(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (IsValidUtf8(bytes)) return Utf8ToAnsiLossy(bytes, '?');
-  return std::string(bytes);
-}
-
-std::optional<char> AnsiCharOf(char32_t codePoint) {
-  const int byte = AnsiByteOrNone(codePoint, false);
-  if (byte < 0) return std::nullopt;
-  return static_cast<char>(byte);
-}
 
 
 namespace {

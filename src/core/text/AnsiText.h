@@ -4,7 +4,6 @@
 // characters made visible. Text in memory is UTF-8 (text/Utf8Text.h).
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,23 +11,11 @@
 
 namespace skimbolt {
 
-// UTF-8 text turned into Windows-1252 bytes: a character the code page
-// lacks becomes `replacement`, and the C1 controls of the five unassigned bytes give
-// those bytes back (the inverse of AnsiToUtf8); malformed UTF-8 still throws
-// std::invalid_argument.
-std::string Utf8ToAnsiLossy(std::string_view text, char replacement);
 // Windows-1252 bytes turned into UTF-8. The five bytes the code page leaves
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the
-// same value, so the conversion never fails and is undone by Utf8ToAnsiLossy.
+// same value, so the conversion never fails and no two bytes give the same
+// character.
 std::string AnsiToUtf8(std::string_view text);
-// For readers that still keep code-page text (new readers use
-// TextFileToUtf8). The bytes of a text file read from outside: a leading
-// UTF-8 byte-order mark is dropped; valid UTF-8 is turned into Windows-1252
-// (a character the code page lacks becomes "?"); anything else is taken byte
-// for byte, as written by an 8-bit program.
-std::string TextFileToAnsi(std::string_view bytes);
-// The code-page byte of a Unicode character; none when the code page lacks it.
-std::optional<char> AnsiCharOf(char32_t codePoint);
 
 // How EscapeControlChars writes a text.
 enum class TControlEscaping : std::uint8_t {
