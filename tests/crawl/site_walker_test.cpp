@@ -600,5 +600,67 @@ TEST_F(SiteWalkerTest, ResponseTimeMeanIsRoundedHalfToEven) {
   EXPECT_EQ(walker->ResponseSamples(), 4);
 }
 
+TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks) {
+  // One page written three ways: latin-1 declared by the server, UTF-8
+  // declared by a meta element, and windows-1252 bytes declared nowhere.
+  // Each holds an accented messenger link, an accented page of its site and
+  // an accented link to another site.
+  const auto page = [](std::string_view head, std::string_view e) {
+    const std::string accent(e);
+    return std::string("<html><head>") + std::string(head) + "<title>Caf" + accent + "</title></head><body>" +
+           "<a href=\"xmpp:" + accent + "lodie@example.org\">" + accent + "lodie</a>" + "<a href=\"/th" + accent +
+           ".html\">th" + accent + "</a>" + "<a href=\"http://127.0.0.250/caf" + accent + ".html\">caf" + accent +
+           "</a></body></html>";
+  };
+  struct Case {
+    const char *name;
+    LoopbackPage start;
+  };
+  LoopbackPage latin = LoopbackPage::Typed("text/html; charset=ISO-8859-1", page("", "\xE9"));
+  LoopbackPage utf8 = LoopbackPage::Html(page("<meta charset=\"utf-8\">", "\xC3\xA9"));
+  LoopbackPage plain = LoopbackPage::Html(page("", "\xE9"));
+  const std::vector<Case> cases = {{"latin-1 in the header", latin}, {"UTF-8 in a meta", utf8},
+                                   {"undeclared windows-1252", plain}};
+
+  struct Seen {
+    std::vector<std::string> identifiers;
+    std::vector<std::string> otherSites;
+    std::vector<std::string> pageTargets;
+  };
+  std::vector<Seen> seen;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    results.Clear();
+    adder.Added.clear();
+    auto &site = web.AddSite();
+    site.SetPage("/", c.start);
+    site.SetFallback(LoopbackPage::Html("end"));
+    auto item = MakeItem(site.Url("/"));
+    Walk(*item);
+    EXPECT_EQ(item->State, ssTerminated);
+    Seen s;
+    for (std::size_t i = 0; i < results.Count(); ++i) {
+      EXPECT_EQ(results.Row(i).Network, TImNetwork::Xmpp);
+      s.identifiers.push_back(results.Row(i).Identifier);
+    }
+    for (const auto &added : adder.Added) s.otherSites.push_back(added.Url);
+    for (const auto &request : site.Requests())
+      if (request.method == "GET" && request.target != "/") s.pageTargets.push_back(request.target);
+    // The links as a browser reads them: "é" is U+00E9 whatever the page's
+    // encoding; a request carries it percent-encoded in UTF-8.
+    EXPECT_EQ(s.otherSites, std::vector<std::string>{"http://127.0.0.250/caf\xC3\xA9.html"});
+    EXPECT_EQ(s.pageTargets, std::vector<std::string>{"/th%C3%A9.html"});
+    ASSERT_EQ(s.identifiers.size(), 1u);
+    EXPECT_TRUE(s.identifiers[0].ends_with("lodie@example.org")) << s.identifiers[0];
+    seen.push_back(std::move(s));
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k].identifiers, seen[0].identifiers) << cases[k].name;
+    EXPECT_EQ(seen[k].otherSites, seen[0].otherSites) << cases[k].name;
+    EXPECT_EQ(seen[k].pageTargets, seen[0].pageTargets) << cases[k].name;
+  }
+}
+
 }  // namespace
 }  // namespace skimbolt

@@ -24,6 +24,7 @@
 #include "platform/MainThreadDispatcher.h"
 #include "platform/RegExpr.h"
 #include "text/ListTests.h"
+#include "text/PageEncoding.h"
 
 namespace skimbolt {
 namespace {
@@ -385,7 +386,8 @@ bool TSiteWalker::Fetch(bool header) {
     }
     lastContentLength_ = response.ContentLength;
     lastContentType_ = std::move(response.ContentType);
-    if (!header) source_ = std::move(response.Body);
+    // Pages are decoded once, here: from now on the page is UTF-8 text.
+    if (!header) source_ = DecodePage(std::move(response.Body), lastContentType_).Text;
   } catch (const EHttpProtocolError &error) {
     // The error answer's own media figures: a server error sent as a page is
     // not refused for a media type it did not lack.

@@ -1,0 +1,286 @@
+#include "platform/TextEncoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/AsciiText.h"
+
+namespace skimbolt {
+namespace {
+
+struct TEncodingInfo {
+  TTextEncoding Encoding;
+  std::string_view Name;       // the web's name
+  const char *ConverterName;   // the C library converter's name; null: decoded here
+};
+
+// Where the web's decoder of an encoding is a superset of a classic code page,
+// the converter of the superset is named (Big5 with the Hong Kong additions,
+// Shift_JIS and EUC-KR as the Windows code pages, GBK decoded as GB18030).
+constexpr std::array<TEncodingInfo, kTextEncodingCount> kEncodings = {{
+    {TTextEncoding::Utf8, "UTF-8", "UTF-8"},
+    {TTextEncoding::Windows1252, "windows-1252", "CP1252"},
+    {TTextEncoding::Ibm866, "IBM866", "IBM866"},
+    {TTextEncoding::Iso8859_2, "ISO-8859-2", "ISO-8859-2"},
+    {TTextEncoding::Iso8859_3, "ISO-8859-3", "ISO-8859-3"},
+    {TTextEncoding::Iso8859_4, "ISO-8859-4", "ISO-8859-4"},
+    {TTextEncoding::Iso8859_5, "ISO-8859-5", "ISO-8859-5"},
+    {TTextEncoding::Iso8859_6, "ISO-8859-6", "ISO-8859-6"},
+    {TTextEncoding::Iso8859_7, "ISO-8859-7", "ISO-8859-7"},
+    {TTextEncoding::Iso8859_8, "ISO-8859-8", "ISO-8859-8"},
+    {TTextEncoding::Iso8859_8I, "ISO-8859-8-I", "ISO-8859-8"},
+    {TTextEncoding::Iso8859_10, "ISO-8859-10", "ISO-8859-10"},
+    {TTextEncoding::Iso8859_13, "ISO-8859-13", "ISO-8859-13"},
+    {TTextEncoding::Iso8859_14, "ISO-8859-14", "ISO-8859-14"},
+    {TTextEncoding::Iso8859_15, "ISO-8859-15", "ISO-8859-15"},
+    {TTextEncoding::Iso8859_16, "ISO-8859-16", "ISO-8859-16"},
+    {TTextEncoding::Koi8R, "KOI8-R", "KOI8-R"},
+    {TTextEncoding::Koi8U, "KOI8-U", "KOI8-RU"},
+    {TTextEncoding::Macintosh, "macintosh", "MACINTOSH"},
+    {TTextEncoding::Windows874, "windows-874", "CP874"},
+    {TTextEncoding::Windows1250, "windows-1250", "CP1250"},
+    {TTextEncoding::Windows1251, "windows-1251", "CP1251"},
+    {TTextEncoding::Windows1253, "windows-1253", "CP1253"},
+    {TTextEncoding::Windows1254, "windows-1254", "CP1254"},
+    {TTextEncoding::Windows1255, "windows-1255", "CP1255"},
+    {TTextEncoding::Windows1256, "windows-1256", "CP1256"},
+    {TTextEncoding::Windows1257, "windows-1257", "CP1257"},
+    {TTextEncoding::Windows1258, "windows-1258", "CP1258"},
+    {TTextEncoding::MacCyrillic, "x-mac-cyrillic", "MAC-CYRILLIC"},
+    {TTextEncoding::Gbk, "GBK", "GB18030"},
+    {TTextEncoding::Gb18030, "gb18030", "GB18030"},
+    {TTextEncoding::Big5, "Big5", "BIG5-HKSCS"},
+    {TTextEncoding::EucJp, "EUC-JP", "EUC-JP"},
+    {TTextEncoding::Iso2022Jp, "ISO-2022-JP", "ISO-2022-JP"},
+    {TTextEncoding::ShiftJis, "Shift_JIS", "WINDOWS-31J"},
+    {TTextEncoding::EucKr, "EUC-KR", "CP949"},
+    {TTextEncoding::Utf16Be, "UTF-16BE", "UTF-16BE"},
+    {TTextEncoding::Utf16Le, "UTF-16LE", "UTF-16LE"},
+    {TTextEncoding::UserDefined, "x-user-defined", nullptr},
+    {TTextEncoding::Replacement, "replacement", nullptr},
+}};
+
+const TEncodingInfo &InfoOf(TTextEncoding encoding) {
+  const auto index = static_cast<std::size_t>(encoding);
+  if (index >= kEncodings.size()) throw std::invalid_argument("unknown text encoding");
+  return kEncodings[index];
+}
+
+constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";  // U+FFFD
+
+void AppendCodePoint(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The well-formed sequence at `at` (its length), or 0; then `subpart` is the
+// length of its maximal well-formed beginning (at least 1), which one U+FFFD
+// stands for.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::size_t &subpart) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  subpart = 1;
+  if (lead < 0x80) return 1;
+  std::size_t need = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) low = 0xA0;  // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < need; ++k) {
+    if (at + k >= text.size()) return 0;
+    const unsigned char b = byte(k);
+    if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return 0;
+    subpart = k + 1;
+  }
+  return need;
+}
+
+// Opens a converter to UTF-8 and closes it when leaving.
+class TConverter {
+ public:
+  explicit TConverter(const char *from) : cd_(iconv_open("UTF-8", from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no converter from ") + from);
+  }
+  ~TConverter() { iconv_close(cd_); }
+  TConverter(const TConverter &) = delete;
+  TConverter &operator=(const TConverter &) = delete;
+
+  // Appends the conversion of `input` to `out`. Returns 0 when all of it was
+  // read; otherwise the errno of the stop (EILSEQ at a sequence that does not
+  // decode, EINVAL at one cut by the end) with `input` moved to it.
+  int Convert(std::string_view &input, std::string &out) {
+    // Enough for any single-byte encoding; grown when a converter needs more.
+    std::size_t room = input.size() * 3 + 16;
+    char *in = const_cast<char *>(input.data());
+    std::size_t inLeft = input.size();
+    for (;;) {
+      const std::size_t used = out.size();
+      out.resize(used + room);
+      char *outStart = out.data() + used;
+      char *outPtr = outStart;
+      std::size_t outLeft = room;
+      const std::size_t done = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+      const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
+      out.resize(used + static_cast<std::size_t>(outPtr - outStart));
+      input = std::string_view(in, inLeft);
+      if (error == E2BIG) {
+        room = inLeft * 4 + 16;
+        continue;
+      }
+      if (error == 0) {
+        // Flush a stateful converter (ISO-2022-JP) back to its first state.
+        char flush[16];
+        char *flushPtr = flush;
+        std::size_t flushLeft = sizeof flush;
+        iconv(cd_, nullptr, nullptr, &flushPtr, &flushLeft);
+        out.append(flush, static_cast<std::size_t>(flushPtr - flush));
+      }
+      return error;
+    }
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// How many bytes one U+FFFD stands for when `input` does not decode at its start.
+std::size_t UndecodableLength(std::string_view input, TTextEncoding from) {
+  if (from == TTextEncoding::Utf16Be || from == TTextEncoding::Utf16Le) return std::min<std::size_t>(2, input.size());
+  return 1;
+}
+
+TDecodedText ConvertUtf8(std::string_view bytes) {
+  // Only well-formed runs reach the converter; each ill-formed sequence is
+  // one U+FFFD, as a browser reads it.
+  TDecodedText result;
+  result.Converted = true;
+  result.Text.reserve(bytes.size());
+  TConverter converter("UTF-8");
+  while (!bytes.empty()) {
+    const std::size_t valid = Utf8ValidLength(bytes);
+    std::string_view run = bytes.substr(0, valid);
+    if (converter.Convert(run, result.Text) != 0) throw std::runtime_error("UTF-8 converter refused valid text");
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    std::size_t subpart = 1;
+    Utf8SequenceAt(bytes, 0, subpart);
+    result.Text += kReplacementChar;
+    ++result.Replaced;
+    bytes.remove_prefix(subpart);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string_view TextEncodingName(TTextEncoding encoding) { return InfoOf(encoding).Name; }
+
+std::optional<TTextEncoding> TextEncodingOfName(std::string_view name) {
+  for (const auto &info : kEncodings)
+    if (EqualsNoCaseAscii(info.Name, name)) return info.Encoding;
+  return std::nullopt;
+}
+
+std::size_t Utf8ValidLength(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t size = text.size();
+  while (i < size) {
+    // Eight ASCII bytes at a time: most of a page.
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= size) break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t subpart = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, subpart);
+    if (length == 0) return i;
+    i += length;
+  }
+  return size;
+}
+
+TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
+  const TEncodingInfo &info = InfoOf(from);
+  TDecodedText result;
+  result.Converted = true;
+  if (bytes.empty()) return result;
+  if (from == TTextEncoding::Utf8) return ConvertUtf8(bytes);
+  if (from == TTextEncoding::Replacement) {
+    result.Text = kReplacementChar;
+    result.Replaced = 1;
+    return result;
+  }
+  if (from == TTextEncoding::UserDefined) {
+    // ASCII as it is; each other byte a character of the private use area.
+    result.Text.reserve(bytes.size());
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      AppendCodePoint(result.Text, b < 0x80 ? char32_t{b} : char32_t{0xF780} + (b - 0x80));
+    }
+    return result;
+  }
+  TConverter converter(info.ConverterName);
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const int error = converter.Convert(rest, result.Text);
+    if (error == 0) break;
+    if (error == EINVAL) {  // cut by the end of the text
+      result.Text += kReplacementChar;
+      ++result.Replaced;
+      break;
+    }
+    if (error != EILSEQ) throw std::runtime_error("text conversion failed");
+    const auto b = static_cast<unsigned char>(rest.front());
+    // The five bytes windows-1252 leaves unassigned are read as the C1
+    // controls of the same value, as browsers read them.
+    if (from == TTextEncoding::Windows1252 && (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)) {
+      AppendCodePoint(result.Text, b);
+      rest.remove_prefix(1);
+      continue;
+    }
+    result.Text += kReplacementChar;
+    ++result.Replaced;
+    rest.remove_prefix(UndecodableLength(rest, from));
+  }
+  return result;
+}
+
+TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from) {
+  if (from == TTextEncoding::Utf8 && Utf8ValidLength(bytes) == bytes.size()) {
+    TDecodedText kept;
+    kept.Text = std::move(bytes);
+    return kept;
+  }
+  return ConvertToUtf8(bytes, from);
+}
+
+}  // namespace skimbolt
