@@ -168,16 +168,25 @@ TEST(TextEncodingTest, ValidUtf8ShortcutEqualsTheConversion) {
   }
 }
 
-TEST(TextEncodingTest, EveryConversionGivesValidUtf8) {
+// Whatever the bytes, the quick decoding of every encoding gives what the
+// converter gives, and that is valid UTF-8.
+TEST(TextEncodingTest, DecodingEqualsTheConversionInEveryEncoding) {
   std::mt19937 random(11);
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
   for (std::size_t i = 0; i < kTextEncodingCount; ++i) {
     const auto encoding = static_cast<TTextEncoding>(i);
     SCOPED_TRACE(std::string(TextEncodingName(encoding)));
-    for (int round = 0; round < 50; ++round) {
-      std::string bytes;
+    for (int round = 0; round < 60; ++round) {
+      std::string bytes = round == 0 ? everyByte : std::string();
       const int length = static_cast<int>(random() % 64);
-      for (int k = 0; k < length; ++k) bytes += static_cast<char>(random() % 256);
+      // Mostly ASCII with a few bytes of every value, as pages are.
+      for (int k = 0; k < length; ++k)
+        bytes += static_cast<char>(random() % 3 == 0 ? random() % 256 : 0x20 + random() % 0x5F);
       const TDecodedText decoded = DecodeToUtf8(bytes, encoding);
+      const TDecodedText converted = ConvertToUtf8(bytes, encoding);
+      ASSERT_EQ(decoded.Text, converted.Text) << bytes;
+      ASSERT_EQ(decoded.Replaced, converted.Replaced) << bytes;
       ASSERT_EQ(Utf8ValidLength(decoded.Text), decoded.Text.size());
     }
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/AsciiText.h"
@@ -17,52 +18,56 @@ struct TEncodingInfo {
   TTextEncoding Encoding;
   std::string_view Name;       // the web's name
   const char *ConverterName;   // the C library converter's name; null: decoded here
+  bool ByteWise;               // one byte is one character, whatever stands around it
 };
 
 // Where the web's decoder of an encoding is a superset of a classic code page,
 // the converter of the superset is named (Big5 with the Hong Kong additions,
 // Shift_JIS and EUC-KR as the Windows code pages, GBK decoded as GB18030).
+// Byte-wise: a single-byte code page whose converter reads each byte alone
+// (windows-1255 and windows-1258 are not: their converters combine a letter
+// with the accent after it).
 constexpr std::array<TEncodingInfo, kTextEncodingCount> kEncodings = {{
-    {TTextEncoding::Utf8, "UTF-8", "UTF-8"},
-    {TTextEncoding::Windows1252, "windows-1252", "CP1252"},
-    {TTextEncoding::Ibm866, "IBM866", "IBM866"},
-    {TTextEncoding::Iso8859_2, "ISO-8859-2", "ISO-8859-2"},
-    {TTextEncoding::Iso8859_3, "ISO-8859-3", "ISO-8859-3"},
-    {TTextEncoding::Iso8859_4, "ISO-8859-4", "ISO-8859-4"},
-    {TTextEncoding::Iso8859_5, "ISO-8859-5", "ISO-8859-5"},
-    {TTextEncoding::Iso8859_6, "ISO-8859-6", "ISO-8859-6"},
-    {TTextEncoding::Iso8859_7, "ISO-8859-7", "ISO-8859-7"},
-    {TTextEncoding::Iso8859_8, "ISO-8859-8", "ISO-8859-8"},
-    {TTextEncoding::Iso8859_8I, "ISO-8859-8-I", "ISO-8859-8"},
-    {TTextEncoding::Iso8859_10, "ISO-8859-10", "ISO-8859-10"},
-    {TTextEncoding::Iso8859_13, "ISO-8859-13", "ISO-8859-13"},
-    {TTextEncoding::Iso8859_14, "ISO-8859-14", "ISO-8859-14"},
-    {TTextEncoding::Iso8859_15, "ISO-8859-15", "ISO-8859-15"},
-    {TTextEncoding::Iso8859_16, "ISO-8859-16", "ISO-8859-16"},
-    {TTextEncoding::Koi8R, "KOI8-R", "KOI8-R"},
-    {TTextEncoding::Koi8U, "KOI8-U", "KOI8-RU"},
-    {TTextEncoding::Macintosh, "macintosh", "MACINTOSH"},
-    {TTextEncoding::Windows874, "windows-874", "CP874"},
-    {TTextEncoding::Windows1250, "windows-1250", "CP1250"},
-    {TTextEncoding::Windows1251, "windows-1251", "CP1251"},
-    {TTextEncoding::Windows1253, "windows-1253", "CP1253"},
-    {TTextEncoding::Windows1254, "windows-1254", "CP1254"},
-    {TTextEncoding::Windows1255, "windows-1255", "CP1255"},
-    {TTextEncoding::Windows1256, "windows-1256", "CP1256"},
-    {TTextEncoding::Windows1257, "windows-1257", "CP1257"},
-    {TTextEncoding::Windows1258, "windows-1258", "CP1258"},
-    {TTextEncoding::MacCyrillic, "x-mac-cyrillic", "MAC-CYRILLIC"},
-    {TTextEncoding::Gbk, "GBK", "GB18030"},
-    {TTextEncoding::Gb18030, "gb18030", "GB18030"},
-    {TTextEncoding::Big5, "Big5", "BIG5-HKSCS"},
-    {TTextEncoding::EucJp, "EUC-JP", "EUC-JP"},
-    {TTextEncoding::Iso2022Jp, "ISO-2022-JP", "ISO-2022-JP"},
-    {TTextEncoding::ShiftJis, "Shift_JIS", "WINDOWS-31J"},
-    {TTextEncoding::EucKr, "EUC-KR", "CP949"},
-    {TTextEncoding::Utf16Be, "UTF-16BE", "UTF-16BE"},
-    {TTextEncoding::Utf16Le, "UTF-16LE", "UTF-16LE"},
-    {TTextEncoding::UserDefined, "x-user-defined", nullptr},
-    {TTextEncoding::Replacement, "replacement", nullptr},
+    {TTextEncoding::Utf8, "UTF-8", "UTF-8", false},
+    {TTextEncoding::Windows1252, "windows-1252", "CP1252", true},
+    {TTextEncoding::Ibm866, "IBM866", "IBM866", true},
+    {TTextEncoding::Iso8859_2, "ISO-8859-2", "ISO-8859-2", true},
+    {TTextEncoding::Iso8859_3, "ISO-8859-3", "ISO-8859-3", true},
+    {TTextEncoding::Iso8859_4, "ISO-8859-4", "ISO-8859-4", true},
+    {TTextEncoding::Iso8859_5, "ISO-8859-5", "ISO-8859-5", true},
+    {TTextEncoding::Iso8859_6, "ISO-8859-6", "ISO-8859-6", true},
+    {TTextEncoding::Iso8859_7, "ISO-8859-7", "ISO-8859-7", true},
+    {TTextEncoding::Iso8859_8, "ISO-8859-8", "ISO-8859-8", true},
+    {TTextEncoding::Iso8859_8I, "ISO-8859-8-I", "ISO-8859-8", true},
+    {TTextEncoding::Iso8859_10, "ISO-8859-10", "ISO-8859-10", true},
+    {TTextEncoding::Iso8859_13, "ISO-8859-13", "ISO-8859-13", true},
+    {TTextEncoding::Iso8859_14, "ISO-8859-14", "ISO-8859-14", true},
+    {TTextEncoding::Iso8859_15, "ISO-8859-15", "ISO-8859-15", true},
+    {TTextEncoding::Iso8859_16, "ISO-8859-16", "ISO-8859-16", true},
+    {TTextEncoding::Koi8R, "KOI8-R", "KOI8-R", true},
+    {TTextEncoding::Koi8U, "KOI8-U", "KOI8-RU", true},
+    {TTextEncoding::Macintosh, "macintosh", "MACINTOSH", true},
+    {TTextEncoding::Windows874, "windows-874", "CP874", true},
+    {TTextEncoding::Windows1250, "windows-1250", "CP1250", true},
+    {TTextEncoding::Windows1251, "windows-1251", "CP1251", true},
+    {TTextEncoding::Windows1253, "windows-1253", "CP1253", true},
+    {TTextEncoding::Windows1254, "windows-1254", "CP1254", true},
+    {TTextEncoding::Windows1255, "windows-1255", "CP1255", false},
+    {TTextEncoding::Windows1256, "windows-1256", "CP1256", true},
+    {TTextEncoding::Windows1257, "windows-1257", "CP1257", true},
+    {TTextEncoding::Windows1258, "windows-1258", "CP1258", false},
+    {TTextEncoding::MacCyrillic, "x-mac-cyrillic", "MAC-CYRILLIC", true},
+    {TTextEncoding::Gbk, "GBK", "GB18030", false},
+    {TTextEncoding::Gb18030, "gb18030", "GB18030", false},
+    {TTextEncoding::Big5, "Big5", "BIG5-HKSCS", false},
+    {TTextEncoding::EucJp, "EUC-JP", "EUC-JP", false},
+    {TTextEncoding::Iso2022Jp, "ISO-2022-JP", "ISO-2022-JP", false},
+    {TTextEncoding::ShiftJis, "Shift_JIS", "WINDOWS-31J", false},
+    {TTextEncoding::EucKr, "EUC-KR", "CP949", false},
+    {TTextEncoding::Utf16Be, "UTF-16BE", "UTF-16BE", false},
+    {TTextEncoding::Utf16Le, "UTF-16LE", "UTF-16LE", false},
+    {TTextEncoding::UserDefined, "x-user-defined", nullptr, false},
+    {TTextEncoding::Replacement, "replacement", nullptr, false},
 }};
 
 const TEncodingInfo &InfoOf(TTextEncoding encoding) {
@@ -194,6 +199,66 @@ TDecodedText ConvertUtf8(std::string_view bytes) {
   return result;
 }
 
+// What each byte of a byte-wise code page reads as, asked of the converter
+// once per encoding and kept: a page is then decoded by looking its bytes up,
+// some ten times faster than a call of the converter over the page.
+struct TByteMap {
+  std::array<std::array<char, 4>, 256> Utf8{};
+  std::array<std::uint8_t, 256> Length{};  // bytes of Utf8 used
+  std::array<bool, 256> Undecodable{};     // the byte reads as U+FFFD
+  bool AsciiKept = true;                   // every byte below 0x80 reads as itself
+};
+
+const TByteMap &ByteMapOf(TTextEncoding encoding) {
+  static std::array<std::once_flag, kTextEncodingCount> built;
+  static std::array<TByteMap, kTextEncodingCount> maps;
+  const auto index = static_cast<std::size_t>(encoding);
+  std::call_once(built[index], [&] {
+    TByteMap &map = maps[index];
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      const TDecodedText one = ConvertToUtf8(std::string_view(&byte, 1), encoding);
+      // Single-byte code pages stay within the first plane: three UTF-8 bytes.
+      if (one.Text.size() > 3) throw std::logic_error("a byte-wise code page read a byte as more than a character");
+      std::memcpy(map.Utf8[b].data(), one.Text.data(), one.Text.size());
+      map.Length[b] = static_cast<std::uint8_t>(one.Text.size());
+      map.Undecodable[b] = one.Replaced > 0;
+      if (b < 0x80 && one.Text != std::string_view(&byte, 1)) map.AsciiKept = false;
+    }
+  });
+  return maps[index];
+}
+
+TDecodedText DecodeByteWise(std::string_view bytes, TTextEncoding from) {
+  const TByteMap &map = ByteMapOf(from);
+  TDecodedText result;
+  result.Converted = true;
+  std::string &out = result.Text;
+  // A byte reads as three UTF-8 bytes at most; each is copied four bytes wide.
+  out.resize(bytes.size() * 3 + 1);
+  char *o = out.data();
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    if (map.AsciiKept) {
+      while (i + 8 <= size) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+        std::memcpy(o, &word, sizeof word);
+        o += 8;
+        i += 8;
+      }
+      if (i >= size) break;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i++]);
+    std::memcpy(o, map.Utf8[b].data(), 4);
+    o += map.Length[b];
+    result.Replaced += map.Undecodable[b];
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return result;
+}
+
 }  // namespace
 
 std::string_view TextEncodingName(TTextEncoding encoding) { return InfoOf(encoding).Name; }
@@ -280,6 +345,7 @@ TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from) {
     kept.Text = std::move(bytes);
     return kept;
   }
+  if (InfoOf(from).ByteWise) return DecodeByteWise(bytes, from);
   return ConvertToUtf8(bytes, from);
 }
 

@@ -70,9 +70,10 @@ struct TDecodedText {
   bool Converted = false;    // false: the input was valid UTF-8 and was kept as it is
 };
 
-// `bytes` in `from` as UTF-8. UTF-8 input that is already valid costs one
-// validation pass and is handed back unchanged; anything else goes through
-// ConvertToUtf8.
+// `bytes` in `from` as UTF-8, as ConvertToUtf8 gives it, only faster: UTF-8
+// input that is already valid costs one validation pass and is handed back
+// unchanged; a single-byte code page is read through what the converter
+// said of each of its 256 bytes (asked once per encoding and kept).
 TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from);
 // The same through the converter always, with no shortcut.
 TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from);
