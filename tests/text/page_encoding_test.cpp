@@ -180,13 +180,18 @@ TEST(PageEncodingTest, PagesComeOutAsUtf8) {
   }
 }
 
-TEST(PageEncodingTest, AValidUtf8PageKeepsItsBuffer) {
-  std::string bytes = "<meta charset=\"utf-8\"><p>" + std::string(4096, 'x') + "caf\xC3\xA9</p>";
-  const std::string copy = bytes;
-  const char *buffer = bytes.data();
-  const TPageText page = DecodePage(std::move(bytes), "text/html");
-  EXPECT_EQ(page.Text, copy);
-  EXPECT_EQ(page.Text.data(), buffer) << "a valid UTF-8 page must not be copied";
+TEST(PageEncodingTest, PagesThatReadAsThemselvesKeepTheirBuffer) {
+  // A valid UTF-8 page, and a page of plain ASCII declaring nothing, are
+  // validated, not copied.
+  const std::string body = "<p>" + std::string(4096, 'x') + "</p>";
+  for (const std::string &page : {"<meta charset=\"utf-8\">caf\xC3\xA9" + body, "<p>plain</p>" + body}) {
+    SCOPED_TRACE(page.substr(0, 30));
+    std::string bytes = page;
+    const char *buffer = bytes.data();
+    const TPageText decoded = DecodePage(std::move(bytes), "text/html");
+    EXPECT_EQ(decoded.Text, page);
+    EXPECT_EQ(decoded.Text.data(), buffer) << "the page must not be copied";
+  }
 }
 
 }  // namespace

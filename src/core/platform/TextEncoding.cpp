@@ -229,16 +229,35 @@ const TByteMap &ByteMapOf(TTextEncoding encoding) {
   return maps[index];
 }
 
-TDecodedText DecodeByteWise(std::string_view bytes, TTextEncoding from) {
+// How many leading bytes of `text` are ASCII.
+std::size_t AsciiLength(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+TDecodedText DecodeByteWise(std::string bytes, TTextEncoding from) {
   const TByteMap &map = ByteMapOf(from);
   TDecodedText result;
+  const std::size_t ascii = map.AsciiKept ? AsciiLength(bytes) : 0;
+  if (ascii == bytes.size()) {
+    // All ASCII, which reads as itself: the text is already UTF-8.
+    result.Text = std::move(bytes);
+    return result;
+  }
   result.Converted = true;
   std::string &out = result.Text;
   // A byte reads as three UTF-8 bytes at most; each is copied four bytes wide.
   out.resize(bytes.size() * 3 + 1);
-  char *o = out.data();
+  std::memcpy(out.data(), bytes.data(), ascii);
+  char *o = out.data() + ascii;
   const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < size;) {
+  for (std::size_t i = ascii; i < size;) {
     if (map.AsciiKept) {
       while (i + 8 <= size) {
         std::uint64_t word;
@@ -345,7 +364,7 @@ TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from) {
     kept.Text = std::move(bytes);
     return kept;
   }
-  if (InfoOf(from).ByteWise) return DecodeByteWise(bytes, from);
+  if (InfoOf(from).ByteWise) return DecodeByteWise(std::move(bytes), from);
   return ConvertToUtf8(bytes, from);
 }
 

@@ -67,13 +67,15 @@ std::optional<TTextEncoding> TextEncodingOfName(std::string_view name);
 struct TDecodedText {
   std::string Text;          // UTF-8
   std::size_t Replaced = 0;  // U+FFFD written for bytes that did not decode
-  bool Converted = false;    // false: the input was valid UTF-8 and was kept as it is
+  bool Converted = false;    // false: the input read as itself (valid UTF-8, or ASCII in a
+                             // code page that keeps ASCII) and was kept as it is
 };
 
 // `bytes` in `from` as UTF-8, as ConvertToUtf8 gives it, only faster: UTF-8
-// input that is already valid costs one validation pass and is handed back
-// unchanged; a single-byte code page is read through what the converter
-// said of each of its 256 bytes (asked once per encoding and kept).
+// input that is already valid (and a page of plain ASCII in a single-byte
+// code page) costs one validation pass and is handed back unchanged; a
+// single-byte code page is read through what the converter said of each of
+// its 256 bytes (asked once per encoding and kept).
 TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from);
 // The same through the converter always, with no shortcut.
 TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from);
