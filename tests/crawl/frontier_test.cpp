@@ -32,7 +32,7 @@ TEST(Frontier, TakesPagesFirstInFirstOut) {
   EXPECT_FALSE(frontier.HasPending());
   EXPECT_FALSE(frontier.TakeNext());
   EXPECT_EQ(frontier.Count(), 3u);
-  EXPECT_EQ(frontier.EntryText(0), std::string("1\xB5http://h/1"));
+  EXPECT_EQ(frontier.EntryText(0), std::string("1\xC2\xB5http://h/1"));
 }
 
 TEST(Frontier, KnownMeansContainedInSomeUrl) {
@@ -60,18 +60,23 @@ TEST(Frontier, KnownMeansContainedInSomeUrl) {
   }
 }
 
-TEST(Frontier, SeparatorByteCutsTheUrlWhenTaken) {
+TEST(Frontier, SeparatorCutsTheUrlWhenTaken) {
   TFrontier frontier;
-  frontier.AddPending("http://h/a\xB5tail");
-  EXPECT_TRUE(frontier.IsKnown("http://h/a\xB5t"));
+  frontier.AddPending("http://h/a\xC2\xB5tail");
+  EXPECT_TRUE(frontier.IsKnown("http://h/a\xC2\xB5t"));
   EXPECT_EQ(frontier.TakeNext(), "http://h/a");
-  EXPECT_FALSE(frontier.IsKnown("http://h/a\xB5t"));
+  EXPECT_FALSE(frontier.IsKnown("http://h/a\xC2\xB5t"));
   EXPECT_TRUE(frontier.IsKnown("http://h/a"));
+  // The byte 0xB5 inside other characters ("е", "õ", "ε") is no separator.
+  const std::string other = "http://h/\xD1\x81\xD1\x82\xD0\xB5/p\xC3\xB5e/\xCE\xB5";
+  frontier.AddPending(other);
+  EXPECT_EQ(frontier.TakeNext(), other);
+  EXPECT_TRUE(frontier.IsKnown(other));
 }
 
 TEST(Frontier, IndexedTestAgreesWithScanOnGeneratedUrls) {
   std::mt19937 random(3);
-  const std::vector<std::string> parts = {"http://", "HTTP://", "h", "/", "a", "?u=", "http", "\xB5", "x", ".html"};
+  const std::vector<std::string> parts = {"http://", "HTTP://", "h", "/", "a", "?u=", "http", "\xC2\xB5", "\xB5", "x", ".html"};
   auto make = [&] {
     std::string url = random() % 4 ? "http://h/" : "";
     const int n = static_cast<int>(random() % 6);

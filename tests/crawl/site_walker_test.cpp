@@ -431,17 +431,21 @@ TEST_F(SiteWalkerTest, LeadingPartOfKnownUrlIsNotQueued) {
   EXPECT_EQ(item->PagesAdded, 2);
 }
 
-TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorByteWhenTaken) {
+TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorWhenTaken) {
   auto &site = web.AddSite();
   site.SetPage("/", LoopbackPage::Html("start"));
   site.SetFallback(LoopbackPage::Html("page"));
   auto item = MakeItem(site.Url("/"));
   auto walker = MakeWalker(*item);
-  EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xB5tail.html")), site.Url("/cut\xB5tail.html")));
+  EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xC2\xB5tail.html")), site.Url("/cut\xC2\xB5tail.html")));
+  // "/все" ends in the bytes 0xD0 0xB5: a letter, not the separator.
+  const std::string cyrillic = site.Url("/\xD0\xB2\xD1\x81\xD0\xB5");
+  EXPECT_TRUE(walker->AddPage(TURI(cyrillic), cyrillic));
   walker->Start();
   ASSERT_TRUE(walker->WaitFor(kWalkBound));
   EXPECT_EQ(site.HeadCount("/cut"), 1u);
-  EXPECT_EQ(site.TotalRequests(), 4u);  // head and get of "/" and of "/cut"
+  EXPECT_EQ(site.HeadCount("/%D0%B2%D1%81%D0%B5"), 1u);
+  EXPECT_EQ(site.TotalRequests(), 6u);  // head and get of "/", of "/cut" and of "/все"
 }
 
 TEST_F(SiteWalkerTest, AddPageRefusals) {

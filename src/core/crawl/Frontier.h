@@ -12,9 +12,10 @@
 // table of the URLs' hashes, which costs a cache line or two where the ordered
 // set walks a dozen nodes.
 //
-// A URL holding the byte 0xB5 is kept whole while pending; when it is taken it
-// is cut at that byte (the separator of the frontier's entry format), and the
-// cut URL is what stays known afterwards.
+// A URL holding the character µ (U+00B5) is kept whole while pending; when it
+// is taken it is cut there (µ separates the parts of a frontier entry), and
+// the cut URL is what stays known afterwards. URLs are UTF-8: the byte 0xB5
+// inside another character (the Cyrillic "е" is 0xD0 0xB5) cuts nothing.
 //
 // Not thread-safe: the walker guards it.
 
@@ -31,8 +32,8 @@
 
 namespace skimbolt {
 
-// The separator byte of frontier entries.
-inline constexpr char kFrontierSeparator = '\xB5';
+// The separator of frontier entries: µ, in UTF-8.
+inline constexpr std::string_view kFrontierSeparator = "\xC2\xB5";
 
 class TFrontier {
  public:
@@ -44,7 +45,7 @@ class TFrontier {
   // journal): it is known, never taken again.
   void AddTaken(std::string url);
   bool HasPending() const noexcept { return !pending_.empty(); }
-  // Takes the oldest pending page, cut at its first 0xB5; none when no page is pending.
+  // Takes the oldest pending page, cut at its first µ; none when no page is pending.
   std::optional<std::string> TakeNext();
 
   std::size_t Count() const noexcept { return urls_.size(); }
@@ -53,7 +54,7 @@ class TFrontier {
   const std::string &UrlAt(std::size_t index) const { return urls_.at(index); }
   // URL of an entry drawn uniformly; empty when the frontier is empty.
   std::string RandomUrl(IRandomSource &random) const;
-  // The entry format: "0" (pending) or "1" (taken), 0xB5, the URL.
+  // The entry format: "0" (pending) or "1" (taken), µ, the URL.
   std::string EntryText(std::size_t index) const;
 
   void Clear();
