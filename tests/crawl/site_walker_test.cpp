@@ -604,6 +604,20 @@ TEST_F(SiteWalkerTest, ResponseTimeMeanIsRoundedHalfToEven) {
   EXPECT_EQ(walker->ResponseSamples(), 4);
 }
 
+TEST_F(SiteWalkerTest, BytesThatDoNotDecodeAreReplacedAndLogged) {
+  // Declared UTF-8, written in latin-1: each "é" reads as U+FFFD, and the
+  // links around it are still found.
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Typed("text/html; charset=utf-8",
+                                        "caf\xE9 <a href=\"/a\">a</a> <a href=\"/b\xE9.html\">b</a>"));
+  site.SetFallback(LoopbackPage::Html("end"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_TRUE(log.Has(site.Url("/") + FormatCatalog(GetCatalogText(8306), {2, "UTF-8"})));
+  EXPECT_EQ(site.GetCount("/a"), 1u);
+  EXPECT_EQ(site.GetCount("/b%EF%BF%BD.html"), 1u);
+}
+
 TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks) {
   // One page written three ways: latin-1 declared by the server, UTF-8
   // declared by a meta element, and windows-1252 bytes declared nowhere.
@@ -619,12 +633,15 @@ TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks)
   struct Case {
     const char *name;
     LoopbackPage start;
+    const char *encoding;  // as logged, with where it came from
+    int source;
   };
   LoopbackPage latin = LoopbackPage::Typed("text/html; charset=ISO-8859-1", page("", "\xE9"));
   LoopbackPage utf8 = LoopbackPage::Html(page("<meta charset=\"utf-8\">", "\xC3\xA9"));
   LoopbackPage plain = LoopbackPage::Html(page("", "\xE9"));
-  const std::vector<Case> cases = {{"latin-1 in the header", latin}, {"UTF-8 in a meta", utf8},
-                                   {"undeclared windows-1252", plain}};
+  const std::vector<Case> cases = {{"latin-1 in the header", latin, "windows-1252", 8302},
+                                   {"UTF-8 in a meta", utf8, "UTF-8", 8304},
+                                   {"undeclared windows-1252", plain, "windows-1252", 8305}};
 
   struct Seen {
     std::vector<std::string> identifiers;
@@ -640,8 +657,13 @@ TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks)
     site.SetPage("/", c.start);
     site.SetFallback(LoopbackPage::Html("end"));
     auto item = MakeItem(site.Url("/"));
+    log.Lines.clear();
     Walk(*item);
     EXPECT_EQ(item->State, ssTerminated);
+    EXPECT_TRUE(log.Has(site.Url("/") + FormatCatalog(GetCatalogText(8300), {c.encoding, GetCatalogText(c.source)})));
+    const std::string undecodable = GetCatalogText(8306);  // its words between the count and the name
+    const std::size_t count = undecodable.find("%d") + 2;
+    EXPECT_FALSE(log.Has(undecodable.substr(count, undecodable.find("%s") - count)));
     Seen s;
     for (std::size_t i = 0; i < results.Count(); ++i) {
       EXPECT_EQ(results.Row(i).Network, TImNetwork::Xmpp);
