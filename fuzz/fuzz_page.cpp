@@ -1,6 +1,8 @@
-// The analysis of one page with the default rules and walking options, then
-// the collection of its identifiers, as a walker does them. The first byte
-// switches the options that change the passes (CDATA decoding, XML, frames).
+// The decoding of one page to UTF-8, its analysis with the default rules and
+// walking options, then the collection of its identifiers, as a walker does
+// them. The first byte switches the options that change the passes (CDATA
+// decoding, XML, frames, pre-cleaning) and picks the Content-Type the page
+// came with (none declared, UTF-8, a multi-byte code page, UTF-16).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/TURI.h"
 #include "platform/RegExpr.h"
+#include "text/PageEncoding.h"
 
 using namespace skimbolt;
 
@@ -32,8 +35,8 @@ class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
   TFuzzHost(const TRuleLists &rules, const TSiteWalkerCapabilities &caps)
       : rules_(rules), caps_(caps), collector_(*this), base_(kPageUrl) {}
 
-  void Run(std::string body) {
-    source_ = std::move(body);
+  void Run(std::string body, std::string_view contentType) {
+    source_ = DecodePage(std::move(body), contentType).Text;
     try {
       AnalysePage(*this);
     } catch (const ERegExpr &) {
@@ -115,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   caps.AgentHandleXML = data[0] & 2;
   caps.AgentHandleFrames = data[0] & 4;
   caps.ScannerPreClean = data[0] & 8;
+  static constexpr std::string_view kContentTypes[] = {"text/html", "text/html; charset=utf-8",
+                                                       "text/html; charset=shift_jis", "text/html; charset=utf-16le"};
   TFuzzHost host(*rules, caps);
-  host.Run(std::string(reinterpret_cast<const char *>(data) + 1, size - 1));
+  host.Run(std::string(reinterpret_cast<const char *>(data) + 1, size - 1), kContentTypes[(data[0] >> 4) & 3]);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
 #include "catalog/MessageCatalog.h"
+#include "platform/TextEncoding.h"
 
 namespace skimbolt {
 namespace {
@@ -24,13 +25,17 @@ using testing::ScratchFolder;
 // The first raw control byte of `text` (C0 but the tab and line feed, DEL, a
 // C1 control in UTF-8 or as a raw byte) with a little context; empty when none.
 std::string FirstRawControl(const std::string &text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // The output is UTF-8: a C1 control is U+0080..U+009F (0xC2 0x80..0x9F),
+  // or a byte 0x80..0x9F that is no part of a well-formed sequence.
+  for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     const bool c0 = (b < 0x20 && b != '\t' && b != '\n') || b == 0x7f;
-    const bool c1Utf8 = b == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80;
-    const bool c1Raw = b >= 0x80 && b < 0xa0 && (i == 0 || static_cast<unsigned char>(text[i - 1]) != 0xc2);
+    const std::size_t lead = b < 0x80 ? 1 : b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 ? 2 : 0;
+    const std::size_t length = lead > 0 && Utf8ValidLength(text.substr(i, lead)) == lead ? lead : 1;
+    const bool c1Utf8 = length == 2 && b == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+    const bool c1Raw = lead == 0 && b < 0xa0;
     if (c0 || c1Utf8 || c1Raw) return text.substr(i >= 40 ? i - 40 : 0, 80);
+    i += length;
   }
   return {};
 }
@@ -52,7 +57,10 @@ class CliTrustTest : public ::testing::Test {
 
 TEST_F(CliTrustTest, ControlBytesFromPagesReachTheTerminalAsEscapes) {
   auto &site = web_.AddSite();
-  LoopbackPage home = LoopbackPage::Html(
+  // A page in UTF-8 may hold C1 controls (U+009B); a byte that does not
+  // decode becomes U+FFFD.
+  LoopbackPage home = LoopbackPage::Typed(
+      "text/html; charset=utf-8",
       "<a href=\"/title\x1b]0;owned\x07.html\">t</a> <a href=\"/c1\xc2\x9b" "31m\x9b" "2J.html\">c</a>"
       " <a href=\"/moved\">m</a> <a href=\"skype:evil\x1b[31mred?call\">s</a>");
   home.cookies = {"tint=\x1b[41mpainted\xc2\x9b" "0m; Path=/"};
@@ -67,7 +75,7 @@ TEST_F(CliTrustTest, ControlBytesFromPagesReachTheTerminalAsEscapes) {
   EXPECT_EQ(FirstRawControl(run.Err), "");
   // The links and the cookie's value are logged, inert; the redirection's
   // target is logged as the client resolved it (percent escapes).
-  for (const std::string &shown : {std::string("title\\x1b]0;owned\\x07.html"), std::string("c1\\u009b31m\\x9b2J.html"),
+  for (const std::string &shown : {std::string("title\\x1b]0;owned\\x07.html"), std::string("c1\\u009b31m\xEF\xBF\xBD" "2J.html"),
                                    std::string("\\x1b[41mpainted\\u009b0m"), "redirected to " + site.Url("/gone%9b2J%c2%9b0m")})
     EXPECT_NE(run.Out.find(shown), std::string::npos) << shown << "\n" << run.Out;
 }

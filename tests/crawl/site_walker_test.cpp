@@ -438,10 +438,14 @@ TEST_F(SiteWalkerTest, UrlIsCutAtTheSeparatorCharacterWhenTaken) {
   auto item = MakeItem(site.Url("/"));
   auto walker = MakeWalker(*item);
   EXPECT_TRUE(walker->AddPage(TURI(site.Url("/cut\xC2\xB5tail.html")), site.Url("/cut\xC2\xB5tail.html")));
+  // "/все" ends in the bytes 0xD0 0xB5: a letter, not the separator.
+  const std::string cyrillic = site.Url("/\xD0\xB2\xD1\x81\xD0\xB5");
+  EXPECT_TRUE(walker->AddPage(TURI(cyrillic), cyrillic));
   walker->Start();
   ASSERT_TRUE(walker->WaitFor(kWalkBound));
   EXPECT_EQ(site.HeadCount("/cut"), 1u);
-  EXPECT_EQ(site.TotalRequests(), 4u);  // head and get of "/" and of "/cut"
+  EXPECT_EQ(site.HeadCount("/%D0%B2%D1%81%D0%B5"), 1u);
+  EXPECT_EQ(site.TotalRequests(), 6u);  // head and get of "/", of "/cut" and of "/все"
 }
 
 TEST_F(SiteWalkerTest, AddPageRefusals) {
@@ -627,6 +631,90 @@ TEST_F(SiteWalkerTest, ResponseTimeMeanIsRoundedHalfToEven) {
     EXPECT_EQ(walker->MaxResponseTime(), s.max);
   }
   EXPECT_EQ(walker->ResponseSamples(), 4);
+}
+
+TEST_F(SiteWalkerTest, BytesThatDoNotDecodeAreReplacedAndLogged) {
+  // Declared UTF-8, written in latin-1: each "é" reads as U+FFFD, and the
+  // links around it are still found.
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Typed("text/html; charset=utf-8",
+                                        "caf\xE9 <a href=\"/a\">a</a> <a href=\"/b\xE9.html\">b</a>"));
+  site.SetFallback(LoopbackPage::Html("end"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_TRUE(log.Has(site.Url("/") + FormatCatalog(GetCatalogText(8306), {2, "UTF-8"})));
+  EXPECT_EQ(site.GetCount("/a"), 1u);
+  EXPECT_EQ(site.GetCount("/b%EF%BF%BD.html"), 1u);
+}
+
+TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks) {
+  // One page written three ways: latin-1 declared by the server, UTF-8
+  // declared by a meta element, and windows-1252 bytes declared nowhere.
+  // Each holds an accented messenger link, an accented page of its site and
+  // an accented link to another site.
+  const auto page = [](std::string_view head, std::string_view e) {
+    const std::string accent(e);
+    return std::string("<html><head>") + std::string(head) + "<title>Caf" + accent + "</title></head><body>" +
+           "<a href=\"xmpp:" + accent + "lodie@example.org\">" + accent + "lodie</a>" + "<a href=\"/th" + accent +
+           ".html\">th" + accent + "</a>" + "<a href=\"http://127.0.0.250/caf" + accent + ".html\">caf" + accent +
+           "</a></body></html>";
+  };
+  struct Case {
+    const char *name;
+    LoopbackPage start;
+    const char *encoding;  // as logged, with where it came from
+    int source;
+  };
+  LoopbackPage latin = LoopbackPage::Typed("text/html; charset=ISO-8859-1", page("", "\xE9"));
+  LoopbackPage utf8 = LoopbackPage::Html(page("<meta charset=\"utf-8\">", "\xC3\xA9"));
+  LoopbackPage plain = LoopbackPage::Html(page("", "\xE9"));
+  const std::vector<Case> cases = {{"latin-1 in the header", latin, "windows-1252", 8302},
+                                   {"UTF-8 in a meta", utf8, "UTF-8", 8304},
+                                   {"undeclared windows-1252", plain, "windows-1252", 8305}};
+
+  struct Seen {
+    std::vector<std::string> identifiers;
+    std::vector<std::string> otherSites;
+    std::vector<std::string> pageTargets;
+  };
+  std::vector<Seen> seen;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    results.Clear();
+    adder.Added.clear();
+    auto &site = web.AddSite();
+    site.SetPage("/", c.start);
+    site.SetFallback(LoopbackPage::Html("end"));
+    auto item = MakeItem(site.Url("/"));
+    log.Lines.clear();
+    Walk(*item);
+    EXPECT_EQ(item->State, ssTerminated);
+    EXPECT_TRUE(log.Has(site.Url("/") + FormatCatalog(GetCatalogText(8300), {c.encoding, GetCatalogText(c.source)})));
+    const std::string undecodable = GetCatalogText(8306);  // its words between the count and the name
+    const std::size_t count = undecodable.find("%d") + 2;
+    EXPECT_FALSE(log.Has(undecodable.substr(count, undecodable.find("%s") - count)));
+    Seen s;
+    for (std::size_t i = 0; i < results.Count(); ++i) {
+      EXPECT_EQ(results.Row(i).Network, TImNetwork::Xmpp);
+      s.identifiers.push_back(results.Row(i).Identifier);
+    }
+    for (const auto &added : adder.Added) s.otherSites.push_back(added.Url);
+    for (const auto &request : site.Requests())
+      if (request.method == "GET" && request.target != "/") s.pageTargets.push_back(request.target);
+    // The links as a browser reads them: "é" is U+00E9 whatever the page's
+    // encoding; a request carries it percent-encoded in UTF-8.
+    EXPECT_EQ(s.otherSites, std::vector<std::string>{"http://127.0.0.250/caf\xC3\xA9.html"});
+    EXPECT_EQ(s.pageTargets, std::vector<std::string>{"/th%C3%A9.html"});
+    ASSERT_EQ(s.identifiers.size(), 1u);
+    EXPECT_TRUE(s.identifiers[0].ends_with("lodie@example.org")) << s.identifiers[0];
+    seen.push_back(std::move(s));
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k].identifiers, seen[0].identifiers) << cases[k].name;
+    EXPECT_EQ(seen[k].otherSites, seen[0].otherSites) << cases[k].name;
+    EXPECT_EQ(seen[k].pageTargets, seen[0].pageTargets) << cases[k].name;
+  }
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ TEST_F(HostileWalk, EightHundredThousandCdataSectionsAreHandledInLinearTime) {
 
 TEST_F(HostileWalk, TagsHoldingNulOrAccentedBytesAreRead) {
   THostileServer site;
-  site.Html("/", std::string("<a href=\"/caf\xC3\xA9.html\">caf\xC3\xA9</a> <a data=\"") + '\0' +
+  site.Html("/", std::string("<meta charset=\"utf-8\"><a href=\"/caf\xC3\xA9.html\">caf\xC3\xA9</a> <a data=\"") + '\0' +
                      "\" href=\"/nul.html\">n</a>");
   site.Html("/caf%C3%A9.html", kGoodPage);
   site.Html("/nul.html", "<a href=\"skype:nul.person?call\">n</a>");

@@ -24,6 +24,7 @@
 #include "platform/MainThreadDispatcher.h"
 #include "platform/RegExpr.h"
 #include "text/ListTests.h"
+#include "text/PageEncoding.h"
 
 namespace skimbolt {
 namespace {
@@ -47,6 +48,9 @@ constexpr int kMsgRedirectHops = 8920;
 constexpr int kMsgRedirectPages = 8921;
 constexpr int kMsgCookiesRefused = 8923;
 constexpr int kMsgPageSkipped = 8926;
+constexpr int kMsgPageEncoding = 8300;
+constexpr int kWordEncodingSource = 8301;  // 8301-8305, in the order of TEncodingSource
+constexpr int kMsgUndecodable = 8306;
 
 constexpr std::int64_t kMsPerDay = 86400000;
 // Scheme index from which a link text is not a page (1 http, 2 https).
@@ -385,7 +389,8 @@ bool TSiteWalker::Fetch(bool header) {
     }
     lastContentLength_ = response.ContentLength;
     lastContentType_ = std::move(response.ContentType);
-    if (!header) source_ = std::move(response.Body);
+    // Pages are decoded once, here: from now on the page is UTF-8 text.
+    if (!header) TakeSource(std::move(response.Body));
   } catch (const EHttpProtocolError &error) {
     // The error answer's own media figures: a server error sent as a page is
     // not refused for a media type it did not lack.
@@ -422,6 +427,18 @@ bool TSiteWalker::Fetch(bool header) {
     }
   }
   return result;
+}
+
+void TSiteWalker::TakeSource(std::string body) {
+  TPageText page = DecodePage(std::move(body), lastContentType_);
+  source_ = std::move(page.Text);
+  if (!LogsDetail() || source_.empty()) return;
+  const std::string encoding(TextEncodingName(page.Encoding.Encoding));
+  const int source = kWordEncodingSource + static_cast<int>(page.Encoding.Source);
+  LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageEncoding), {encoding, GetCatalogText(source)}));
+  if (page.Replaced > 0)
+    LogDetail(currentURL_ +
+              FormatCatalog(GetCatalogText(kMsgUndecodable), {static_cast<std::int64_t>(page.Replaced), encoding}));
 }
 
 void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &detail) {

@@ -1,0 +1,196 @@
+// Text in the web's encodings turned into UTF-8: the converter of each
+// encoding, undecodable bytes, and the shortcut for text that is already
+// valid UTF-8 against the full conversion.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/TextEncoding.h"
+
+namespace skimbolt {
+namespace {
+
+std::string Utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+TEST(TextEncodingTest, NamesAndConvertersOfEveryEncoding) {
+  for (std::size_t i = 0; i < kTextEncodingCount; ++i) {
+    const auto encoding = static_cast<TTextEncoding>(i);
+    const std::string_view name = TextEncodingName(encoding);
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(TextEncodingOfName(name), encoding);
+    if (encoding == TTextEncoding::Utf16Be || encoding == TTextEncoding::Utf16Le ||
+        encoding == TTextEncoding::Replacement)
+      continue;
+    // Every other encoding of the web reads ASCII as ASCII: its converter
+    // exists and is the one meant.
+    EXPECT_EQ(ConvertToUtf8("<a href=\"/x\">", encoding).Text, "<a href=\"/x\">");
+  }
+  EXPECT_EQ(TextEncodingOfName("SHIFT_jis"), TTextEncoding::ShiftJis);
+  EXPECT_FALSE(TextEncodingOfName("latin1"));  // a label, not a name
+}
+
+TEST(TextEncodingTest, DecodesTheWebsEncodings) {
+  struct Case {
+    TTextEncoding from;
+    std::string bytes;
+    std::string utf8;
+    std::size_t replaced;
+  };
+  const std::vector<Case> cases = {
+      {TTextEncoding::Windows1252, "caf\xE9 \x80 \x93x\x94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D", 0},
+      // The five bytes windows-1252 leaves unassigned read as C1 controls.
+      {TTextEncoding::Windows1252, "\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", 0},
+      {TTextEncoding::Iso8859_2, "\xB1\xE6", "\xC4\x85\xC4\x87", 0},
+      {TTextEncoding::Iso8859_6, "a\xA1" "b", "a" + kFffd + "b", 1},  // unassigned in the code page
+      {TTextEncoding::Koi8R, "\xC1\xC2", "\xD0\xB0\xD0\xB1", 0},
+      {TTextEncoding::ShiftJis, "\x82\xA0", "\xE3\x81\x82", 0},
+      {TTextEncoding::EucJp, "\xA4\xA2", "\xE3\x81\x82", 0},
+      {TTextEncoding::EucJp, "x\xA4", "x" + kFffd, 1},  // cut by the end
+      {TTextEncoding::Iso2022Jp, "\x1B$B\x24\x22\x1B(Bz", "\xE3\x81\x82z", 0},
+      {TTextEncoding::Gbk, "\xC4\xE3", "\xE4\xBD\xA0", 0},
+      {TTextEncoding::Big5, "\xA4\x40", "\xE4\xB8\x80", 0},
+      {TTextEncoding::EucKr, "\xB0\xA1", "\xEA\xB0\x80", 0},
+      {TTextEncoding::Utf16Le, std::string("A\0\xE9\0", 4), "A\xC3\xA9", 0},
+      {TTextEncoding::Utf16Be, std::string("\0A\xD8\x3D\xDE\x00", 6), "A\xF0\x9F\x98\x80", 0},
+      // A lone surrogate, then the unit after it read again.
+      {TTextEncoding::Utf16Le, std::string("\x00\xD8" "A\0", 4), kFffd + "A", 1},
+      {TTextEncoding::Utf16Be, std::string("\0A\0", 3), "A" + kFffd, 1},
+      {TTextEncoding::UserDefined, "a\x80\xFF", "a\xEF\x9E\x80\xEF\x9F\xBF", 0},
+      {TTextEncoding::Replacement, "anything", kFffd, 1},
+      {TTextEncoding::Replacement, "", "", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(TextEncodingName(c.from)) + " " + c.bytes);
+    const TDecodedText decoded = DecodeToUtf8(c.bytes, c.from);
+    EXPECT_EQ(decoded.Text, c.utf8);
+    EXPECT_EQ(decoded.Replaced, c.replaced);
+    EXPECT_TRUE(decoded.Converted);
+  }
+}
+
+TEST(TextEncodingTest, MalformedUtf8BecomesOneReplacementPerMaximalPart) {
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+    std::size_t validLength;
+  };
+  const std::string r = kFffd;
+  const std::vector<Case> cases = {
+      {"\x80", r, 0},
+      {"ab\xC3", "ab" + r, 2},                                // cut by the end
+      {"\xE2\x82" "A", r + "A", 0},                           // cut short: one replacement
+      {"\xF0\x9F\x98" "A", r + "A", 0},
+      {"\xC0\xAF", r + r, 0},                                 // overlong
+      {"\xE0\x80\xAF", r + r + r, 0},                         // overlong
+      {"\xED\xA0\x80", r + r + r, 0},                         // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r, 0},                 // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", r + r + r + r + r, 0},         // five-byte form
+      {"caf\xC3\xA9\xFF", "caf\xC3\xA9" + r, 5},
+      {"\xC3\xA9\xC3", "\xC3\xA9" + r, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(Utf8ValidLength(c.bytes), c.validLength);
+    const TDecodedText decoded = DecodeToUtf8(c.bytes, TTextEncoding::Utf8);
+    EXPECT_EQ(decoded.Text, c.utf8);
+    EXPECT_TRUE(decoded.Converted);
+    EXPECT_EQ(decoded.Text, ConvertToUtf8(c.bytes, TTextEncoding::Utf8).Text);
+  }
+}
+
+// The shortcut keeps valid UTF-8 as it is; the converter must agree with it
+// byte for byte on every valid text, and both must give the same on text
+// that is not valid.
+TEST(TextEncodingTest, ValidUtf8ShortcutEqualsTheConversion) {
+  std::mt19937 random(7);
+  // Code points at the edges of each sequence length and of the surrogates.
+  const std::vector<char32_t> edges = {0x01,   0x7F,   0x80,    0x7FF,   0x800,   0xFFF,    0x1000,
+                                       0xD7FF, 0xE000, 0xFFFD,  0xFFFF,  0x10000, 0x3FFFF,  0x40000,
+                                       0xFFFFF, 0x100000, 0x10FFFF};
+  const auto randomCodePoint = [&]() -> char32_t {
+    switch (random() % 4) {
+      case 0:
+        return edges[random() % edges.size()];
+      case 1:
+        return 0x20 + random() % 0x5F;  // mostly ASCII, as pages are
+      default: {
+        char32_t cp = 1 + random() % 0x10FFFF;
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp -= 0x800;
+        return cp;
+      }
+    }
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int k = 0; k < length; ++k) text += Utf8Of(randomCodePoint());
+    ASSERT_EQ(Utf8ValidLength(text), text.size()) << text;
+    const TDecodedText fast = DecodeToUtf8(text, TTextEncoding::Utf8);
+    const TDecodedText converted = ConvertToUtf8(text, TTextEncoding::Utf8);
+    ASSERT_FALSE(fast.Converted);
+    ASSERT_EQ(fast.Text, converted.Text);
+    ASSERT_EQ(converted.Text, text);
+    ASSERT_EQ(converted.Replaced, 0u);
+
+    // The same text with a few bytes spoiled.
+    std::string spoiled = text;
+    for (int k = 0; k < 3 && !spoiled.empty(); ++k)
+      spoiled[random() % spoiled.size()] = static_cast<char>(0x80 + random() % 0x80);
+    const TDecodedText a = DecodeToUtf8(spoiled, TTextEncoding::Utf8);
+    const TDecodedText b = ConvertToUtf8(spoiled, TTextEncoding::Utf8);
+    ASSERT_EQ(a.Text, b.Text);
+    ASSERT_EQ(a.Replaced, b.Replaced);
+    ASSERT_EQ(Utf8ValidLength(a.Text), a.Text.size()) << "the result must be valid UTF-8";
+    ASSERT_EQ(a.Converted, Utf8ValidLength(spoiled) != spoiled.size());
+  }
+}
+
+// Whatever the bytes, the quick decoding of every encoding gives what the
+// converter gives, and that is valid UTF-8.
+TEST(TextEncodingTest, DecodingEqualsTheConversionInEveryEncoding) {
+  std::mt19937 random(11);
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+  for (std::size_t i = 0; i < kTextEncodingCount; ++i) {
+    const auto encoding = static_cast<TTextEncoding>(i);
+    SCOPED_TRACE(std::string(TextEncodingName(encoding)));
+    for (int round = 0; round < 60; ++round) {
+      std::string bytes = round == 0 ? everyByte : std::string();
+      const int length = static_cast<int>(random() % 64);
+      // Mostly ASCII with a few bytes of every value, as pages are.
+      for (int k = 0; k < length; ++k)
+        bytes += static_cast<char>(random() % 3 == 0 ? random() % 256 : 0x20 + random() % 0x5F);
+      const TDecodedText decoded = DecodeToUtf8(bytes, encoding);
+      const TDecodedText converted = ConvertToUtf8(bytes, encoding);
+      ASSERT_EQ(decoded.Text, converted.Text) << bytes;
+      ASSERT_EQ(decoded.Replaced, converted.Replaced) << bytes;
+      ASSERT_EQ(Utf8ValidLength(decoded.Text), decoded.Text.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace skimbolt
