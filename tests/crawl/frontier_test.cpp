@@ -71,7 +71,7 @@ TEST(Frontier, SeparatorCharacterCutsTheUrlWhenTaken) {
 
 TEST(Frontier, OtherCharactersEndingInTheSeparatorsLastByteNeverCut) {
   // "е" (Cyrillic, D0 B5), "õ" (C3 B5) and "ĵ" (C4 B5) all end in the byte 0xB5.
-  for (const std::string url : {"http://h/\xD0\xB5/x", "http://h/\xC3\xB5", "http://h/\xC4\xB5?q", "http://h/p\xC3\xB5e/\xCE\xB5"}) {
+  for (const std::string url : {"http://h/\xD0\xB5/x", "http://h/\xC3\xB5", "http://h/\xC4\xB5?q", "http://h/p\xC3\xB5" "e/\xCE\xB5"}) {
     TFrontier frontier;
     frontier.AddPending(url);
     EXPECT_EQ(frontier.TakeNext(), url);
