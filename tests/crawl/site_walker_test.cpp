@@ -706,7 +706,7 @@ TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks)
     EXPECT_EQ(s.otherSites, std::vector<std::string>{"http://127.0.0.250/caf\xC3\xA9.html"});
     EXPECT_EQ(s.pageTargets, std::vector<std::string>{"/th%C3%A9.html"});
     ASSERT_EQ(s.identifiers.size(), 1u);
-    EXPECT_TRUE(s.identifiers[0].ends_with("lodie@example.org")) << s.identifiers[0];
+    EXPECT_EQ(s.identifiers[0], "\xC3\xA9lodie@example.org");
     seen.push_back(std::move(s));
   }
   ASSERT_EQ(seen.size(), 3u);
