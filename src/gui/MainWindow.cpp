@@ -366,9 +366,6 @@ void TMainWindow::BuildViews() {
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { EditSiteCommand(); });
   }
   connect(siteSelection_, &QItemSelectionModel::selectionChanged, this, [this] { UpdateActionStates(); });
-  connect(siteModel_, &TSiteTableModel::RowAddedSelected, this, [this](int row) {
-    siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  });
 
   rightPager_ = new QTabWidget(this);
   rightPager_->setObjectName(QStringLiteral("RightPager"));
@@ -986,7 +983,10 @@ bool TMainWindow::OfferWalkRestore() {
   }
   StartNewSession();
   TJournalKeeper &journal = engine_.Core().Journal();
-  journal.Restore(content, true);
+  {
+    TSiteList::TBulkAdd bulk(engine_.Sites());
+    journal.Restore(content, true);
+  }
   const TJournalFault fault = journal.Start(*path, false);
   if (fault != TJournalFault::None) logBox_->AppendLogLine(JournalFaultText(*path, fault));
   sessionJustReset_ = false;
