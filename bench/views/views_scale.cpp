@@ -265,11 +265,16 @@ int main(int argc, char **argv) {
   user.start();
 
   const auto begin = clock.elapsed();
+  // Counted now and then: the count goes through every site of the session.
   int peakWalkers = 0;
-  while (driver.SessionRunning() || driver.SessionStopping() || next < script.size()) {
+  QTimer walkers;
+  walkers.setInterval(100);
+  QObject::connect(&walkers, &QTimer::timeout,
+                   [&] { peakWalkers = std::max(peakWalkers, static_cast<int>(driver.AttachedWalkerCount())); });
+  walkers.start();
+  while (driver.SessionRunning() || driver.SessionStopping() || next < script.size())
     QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    peakWalkers = std::max(peakWalkers, static_cast<int>(driver.AttachedWalkerCount()));
-  }
+  walkers.stop();
   measuring = false;
   const double seconds = static_cast<double>(clock.elapsed() - begin) / 1000.0;
   const double rssEnd = ResidentMiB();
