@@ -250,6 +250,7 @@ int main(int argc, char **argv) {
     script.push_back({"site view as a report", [&] { window->Action(TAction::ViewStyleReport)->trigger(); }});
   }
   std::size_t next = 0;
+  std::vector<TGap> stepTimes;
   QTimer user;
   user.setInterval(150);
   QObject::connect(&user, &QTimer::timeout, [&] {
@@ -259,7 +260,12 @@ int main(int argc, char **argv) {
       return;
     }
     step = script[next].first;
+    QElapsedTimer took;
+    took.start();
     script[next].second();
+    // The step's own time, and the layout and paint it asks for.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stepTimes.push_back({static_cast<double>(took.nsecsElapsed()) / 1e6, script[next].first});
     ++next;
   });
   user.start();
@@ -303,7 +309,11 @@ int main(int argc, char **argv) {
   std::printf("longest stall       %.1f ms (99th percentile %.1f ms; stalls above %.0f ms: %ld)\n", longest, p99,
               kStallLimitMs, static_cast<long>(over));
   for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
-    std::printf("  stall %zu           %.1f ms during: %s\n", i + 1, sorted[i].ms, sorted[i].step);
+    std::printf("  stall %zu           %.1f ms, last step begun: %s\n", i + 1, sorted[i].ms, sorted[i].step);
+  std::sort(stepTimes.begin(), stepTimes.end(), [](const TGap &a, const TGap &b) { return a.ms > b.ms; });
+  for (std::size_t i = 0; i < std::min<std::size_t>(6, stepTimes.size()); ++i)
+    std::printf("  step %zu            %.1f ms: %s (its own call, then the events it posted)\n", i + 1,
+                stepTimes[i].ms, stepTimes[i].step);
   std::printf("resident memory     %.1f MiB at start, %.1f with the sites, %.1f with the identifiers, %.1f at the end\n",
               rssStart, rssSites, rssIms, rssEnd);
   std::printf("  per 1,000 sites   %.2f MiB\n", (rssSites - rssStart) * 1000.0 / static_cast<double>(args.sites));

@@ -400,10 +400,12 @@ void TMainWindow::BuildViews() {
   imView_->setModel(imGroups_);
   // Groups open as they appear.
   connect(imGroups_, &QAbstractItemModel::rowsInserted, imView_, [this](const QModelIndex &parent, int first, int last) {
-    if (parent.isValid()) return;
+    if (parent.isValid() || imView_->model() != imGroups_) return;
     for (int row = first; row <= last; ++row) imView_->expand(imGroups_->index(row, 0));
   });
-  connect(imGroups_, &QAbstractItemModel::modelReset, imView_, [this] { imView_->expandAll(); });
+  connect(imGroups_, &QAbstractItemModel::modelReset, imView_, [this] {
+    if (imView_->model() == imGroups_) imView_->expandAll();
+  });
   imView_->setRootIsDecorated(false);
   imView_->setUniformRowHeights(true);
   imView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -608,8 +610,7 @@ void TMainWindow::ApplyViewOptions() {
   ApplyInterfaceTexts();
   ApplyLookAndFeel();
   const bool grouped = engine_.Options().GetBool("GroupedViews");
-  imGroups_->SetGrouped(grouped);
-  imView_->setRootIsDecorated(grouped);
+  ShowImsGrouped(grouped);
   const bool showLog = engine_.Options().GetBool("LoggingShowBox");
   const bool showResults = engine_.Options().GetBool("ResultShowBox");
   Action(ShowLogForm)->setChecked(showLog);
@@ -618,6 +619,28 @@ void TMainWindow::ApplyViewOptions() {
   rightPager_->setVisible(showResults);
   UpdateCaption();
   RefreshAll();
+}
+
+void TMainWindow::ShowImsGrouped(bool grouped) {
+  // Plain, the view shows the identifiers' model itself: with a hundred
+  // thousand rows, every call the view makes per row for its layout would
+  // otherwise go through the proxy. The proxy changes while no view shows
+  // it, so that the view lays its rows out once, when it takes its model.
+  QAbstractItemModel *shown = grouped ? static_cast<QAbstractItemModel *>(imGroups_) : imModel_;
+  const bool swap = imView_->model() != shown;
+  if (!grouped && swap) SetImViewModel(shown);
+  imGroups_->SetGrouped(grouped);
+  if (grouped && swap) {
+    SetImViewModel(shown);
+    imView_->expandAll();
+  }
+  imView_->setRootIsDecorated(grouped);
+}
+
+void TMainWindow::SetImViewModel(QAbstractItemModel *model) {
+  QItemSelectionModel *previous = imView_->selectionModel();
+  imView_->setModel(model);
+  delete previous;
 }
 
 void TMainWindow::SetLanguage(int language) {
