@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +57,11 @@ constexpr double kProbeMs = 2.0;
 // What a user notices as a window that does not answer.
 constexpr double kStallLimitMs = 50.0;
 
+// Resident memory of what is alive: freed blocks (the session file's text,
+// the parse) are handed back first, or the figure would depend on when the
+// allocator last did it.
 double ResidentMiB() {
+  malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   long pages = 0;
   long resident = 0;
@@ -66,6 +72,7 @@ double ResidentMiB() {
 struct TGap {
   double ms;
   const char *step;
+  double at = 0;  // seconds since Execute when the gap ended
 };
 
 struct TArgs {
@@ -166,10 +173,12 @@ int main(int argc, char **argv) {
   probe.setTimerType(Qt::PreciseTimer);
   probe.setInterval(static_cast<int>(kProbeMs));
   qint64 last = -1;
+  qint64 executed = 0;
   bool measuring = false;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    if (measuring && last >= 0) gaps.push_back({static_cast<double>(now - last) / 1e6 - kProbeMs, step});
+    if (measuring && last >= 0)
+      gaps.push_back({static_cast<double>(now - last) / 1e6 - kProbeMs, step, static_cast<double>(now - executed) / 1e9});
     last = now;
   });
   clock.start();
@@ -221,6 +230,7 @@ int main(int argc, char **argv) {
   last = -1;
   TCrawlDriver &driver = engine->Driver();
   step = "execute";
+  executed = clock.nsecsElapsed();
   window->Action(TAction::Execute)->trigger();
   QTreeView *siteView = window->SiteReportView();
   QTreeView *imView = window->ImView();
@@ -270,7 +280,6 @@ int main(int argc, char **argv) {
   });
   user.start();
 
-  const auto begin = clock.elapsed();
   // Counted now and then: the count goes through every site of the session.
   int peakWalkers = 0;
   QTimer walkers;
@@ -278,11 +287,17 @@ int main(int argc, char **argv) {
   QObject::connect(&walkers, &QTimer::timeout,
                    [&] { peakWalkers = std::max(peakWalkers, static_cast<int>(driver.AttachedWalkerCount())); });
   walkers.start();
-  while (driver.SessionRunning() || driver.SessionStopping() || next < script.size())
+  double walkEnded = 0;
+  while (driver.SessionRunning() || driver.SessionStopping() || next < script.size()) {
     QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (walkEnded == 0 && !driver.SessionRunning() && !driver.SessionStopping())
+      walkEnded = static_cast<double>(clock.nsecsElapsed() - executed) / 1e9;
+  }
+  // The window's own end of the walk (final refresh, the walk's journal closed).
+  Settle(500);
   walkers.stop();
   measuring = false;
-  const double seconds = static_cast<double>(clock.elapsed() - begin) / 1000.0;
+  const double seconds = walkEnded;
   const double rssEnd = ResidentMiB();
 
   long long scanned = 0;
@@ -304,12 +319,14 @@ int main(int argc, char **argv) {
   std::printf("loopback web        %d sites, %zu pages in all\n", kWalkedSites, pages);
   std::printf("walk                %lld pages scanned, %zu identifiers in all, %.2f s, %d walkers at once at most\n",
               scanned, ims.Count(), seconds, peakWalkers);
+  std::printf("walk ended          %.2f s after Execute (as the driver tells)\n", walkEnded);
   std::printf("scripted steps      %zu (%d rounds)\n", script.size(), args.rounds);
   std::printf("main-thread ticks   %zu (%.0f ms timer)\n", gaps.size(), kProbeMs);
   std::printf("longest stall       %.1f ms (99th percentile %.1f ms; stalls above %.0f ms: %ld)\n", longest, p99,
               kStallLimitMs, static_cast<long>(over));
   for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
-    std::printf("  stall %zu           %.1f ms, last step begun: %s\n", i + 1, sorted[i].ms, sorted[i].step);
+    std::printf("  stall %zu           %.1f ms, ended %.2f s after Execute, last step begun: %s\n", i + 1,
+                sorted[i].ms, sorted[i].at, sorted[i].step);
   std::sort(stepTimes.begin(), stepTimes.end(), [](const TGap &a, const TGap &b) { return a.ms > b.ms; });
   for (std::size_t i = 0; i < std::min<std::size_t>(6, stepTimes.size()); ++i)
     std::printf("  step %zu            %.1f ms: %s (its own call, then the events it posted)\n", i + 1,
