@@ -169,6 +169,11 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
 }
 
 TMainWindow::~TMainWindow() {
+  // A walk that has ended (or was stopped) before the refresh timer noticed
+  // it: its journal is closed as the timer would have closed it, so that the
+  // next start does not offer to go on with it.
+  const auto &driver = engine_.Driver();
+  if (!driver.SessionRunning() && !driver.SessionStopping()) CloseWalkJournal();
   engine_.SetAlerts(nullptr);
   engine_.SetLog(nullptr);
   engine_.Driver().SetOnRefresh(nullptr);
