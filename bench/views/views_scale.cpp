@@ -142,6 +142,8 @@ int main(int argc, char **argv) {
   }
 
   QTemporaryDir folder;
+  // The walk's journal goes to this run's folder, not the user's.
+  qputenv("XDG_STATE_HOME", folder.filePath(QStringLiteral("state")).toLocal8Bit());
   const std::string sessionPath = WriteSession(folder, args.sites);
   auto engine = std::make_unique<TGuiEngine>(folder.filePath(QStringLiteral("settings")).toStdString());
   TOptions &o = engine->Options();
