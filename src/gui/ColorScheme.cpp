@@ -100,8 +100,13 @@ TColorScheme gProgramScheme = TColorScheme::Blue;
 
 void ApplyProgramScheme(TColorScheme scheme) {
   gProgramScheme = scheme;
-  QApplication::setPalette(SchemePalette(scheme));
-  qApp->setStyleSheet(SchemeStyleSheet(scheme));
+  // Setting them again, even unchanged, re-styles every widget of the
+  // program and lays out every row of every view anew (a hundred thousand
+  // identifiers take a tenth of a second): only a change is applied.
+  const QPalette palette = SchemePalette(scheme);
+  if (QApplication::palette() != palette) QApplication::setPalette(palette);
+  const QString sheet = SchemeStyleSheet(scheme);
+  if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
 }
 
 TColorScheme ProgramScheme() { return gProgramScheme; }

@@ -20,8 +20,10 @@ void TGroupedRowsProxy::setSourceModel(QAbstractItemModel *source) {
   for (const auto &c : connections_) disconnect(c);
   connections_.clear();
   QAbstractProxyModel::setSourceModel(source);
+  source_ = source;
   if (source) {
     auto on = [&](auto signal, auto slot) { connections_.push_back(connect(source, signal, this, slot)); };
+    on(&QObject::destroyed, [this] { source_ = nullptr; });
     on(&QAbstractItemModel::rowsAboutToBeInserted, [this](const QModelIndex &parent, int first, int last) {
       if (parent.isValid()) return;
       if (!grouped_)
@@ -104,7 +106,7 @@ void TGroupedRowsProxy::EndReset() {
 }
 
 int TGroupedRowsProxy::SourceGroup(int sourceRow) const {
-  const QVariant value = sourceModel()->index(sourceRow, 0).data(groupRole_);
+  const QVariant value = source_->index(sourceRow, 0).data(groupRole_);
   return std::max(0, value.toInt());
 }
 
@@ -117,8 +119,8 @@ int TGroupedRowsProxy::GroupPosition(int number) const {
 void TGroupedRowsProxy::Rebuild() {
   groups_.clear();
   place_.clear();
-  if (!grouped_ || !sourceModel()) return;
-  const int rows = sourceModel()->rowCount();
+  if (!grouped_ || !source_) return;
+  const int rows = source_->rowCount();
   place_.reserve(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     const int number = SourceGroup(r);
@@ -182,7 +184,7 @@ void TGroupedRowsProxy::SourceDataChanged(const QModelIndex &topLeft, const QMod
     }
   }
   for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-    const QModelIndex model = sourceModel()->index(r, 0);
+    const QModelIndex model = source_->index(r, 0);
     emit dataChanged(mapFromSource(model.siblingAtColumn(topLeft.column())),
                      mapFromSource(model.siblingAtColumn(bottomRight.column())), roles);
   }
@@ -205,8 +207,8 @@ QModelIndex TGroupedRowsProxy::sibling(int row, int column, const QModelIndex &i
 }
 
 int TGroupedRowsProxy::rowCount(const QModelIndex &parent) const {
-  if (!sourceModel()) return 0;
-  if (!grouped_) return parent.isValid() ? 0 : sourceModel()->rowCount();
+  if (!source_) return 0;
+  if (!grouped_) return parent.isValid() ? 0 : source_->rowCount();
   if (!parent.isValid()) return static_cast<int>(groups_.size());
   if (parent.internalId() != kTopLevel || parent.column() != 0 || parent.row() >= static_cast<int>(groups_.size()))
     return 0;
@@ -214,7 +216,7 @@ int TGroupedRowsProxy::rowCount(const QModelIndex &parent) const {
 }
 
 int TGroupedRowsProxy::columnCount(const QModelIndex &) const {
-  return sourceModel() ? sourceModel()->columnCount() : 0;
+  return source_ ? source_->columnCount() : 0;
 }
 
 bool TGroupedRowsProxy::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
@@ -236,33 +238,33 @@ QVariant TGroupedRowsProxy::data(const QModelIndex &index, int role) const {
       default: return {};
     }
   }
-  return sourceModel()->data(mapToSource(index), role);
+  return source_ ? source_->data(mapToSource(index), role) : QVariant();
 }
 
 QVariant TGroupedRowsProxy::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (!sourceModel() || orientation != Qt::Horizontal) return {};
-  return sourceModel()->headerData(section, orientation, role);
+  if (!source_ || orientation != Qt::Horizontal) return {};
+  return source_->headerData(section, orientation, role);
 }
 
 Qt::ItemFlags TGroupedRowsProxy::flags(const QModelIndex &index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   if (IsGroupHeader(index)) return Qt::ItemIsEnabled;
-  return sourceModel()->flags(mapToSource(index));
+  return source_ ? source_->flags(mapToSource(index)) : Qt::NoItemFlags;
 }
 
 QModelIndex TGroupedRowsProxy::mapToSource(const QModelIndex &proxy) const {
-  if (!sourceModel() || !proxy.isValid()) return {};
-  if (!grouped_) return sourceModel()->index(proxy.row(), proxy.column());
+  if (!source_ || !proxy.isValid()) return {};
+  if (!grouped_) return source_->index(proxy.row(), proxy.column());
   if (proxy.internalId() == kTopLevel) return {};
   const int position = GroupPosition(static_cast<int>(proxy.internalId() - 1));
   if (position < 0) return {};
   const TGroup &group = groups_[static_cast<std::size_t>(position)];
   if (proxy.row() >= static_cast<int>(group.Rows.size())) return {};
-  return sourceModel()->index(group.Rows[static_cast<std::size_t>(proxy.row())], proxy.column());
+  return source_->index(group.Rows[static_cast<std::size_t>(proxy.row())], proxy.column());
 }
 
 QModelIndex TGroupedRowsProxy::mapFromSource(const QModelIndex &source) const {
-  if (!sourceModel() || !source.isValid() || source.parent().isValid()) return {};
+  if (!source_ || !source.isValid() || source.parent().isValid()) return {};
   if (!grouped_) return createIndex(source.row(), source.column(), kTopLevel);
   if (source.row() >= static_cast<int>(place_.size())) return {};
   const auto &[number, child] = place_[static_cast<std::size_t>(source.row())];

@@ -65,6 +65,10 @@ class TGroupedRowsProxy final : public QAbstractProxyModel {
   // Per source row: its group number and its row under the group's header.
   std::vector<std::pair<int, int>> place_;
   std::vector<QMetaObject::Connection> connections_;
+  // The source, read on every call a view makes for every row it lays out
+  // (a hundred thousand rows and more): a plain pointer, cleared when the
+  // source goes, where sourceModel() goes through a guarded pointer.
+  QAbstractItemModel *source_ = nullptr;
 };
 
 }  // namespace skimbolt::gui

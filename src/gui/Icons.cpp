@@ -1,6 +1,7 @@
 #include "Icons.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,8 @@
 #include <QStyle>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <map>
 
 namespace skimbolt::gui {
@@ -162,10 +165,49 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-QIcon ActionIcon(TAction action) {
-  static std::map<TAction, QIcon> cache;
-  auto found = cache.find(action);
-  if (found != cache.end()) return found->second;
+namespace {
+
+// An icon made the first time something asks to see it. The window gives
+// every command its icon when it is built, but its first paint shows only a
+// few of them (the first ribbon tab): the others (menus, other tabs) are
+// drawn or loaded when they are first shown, not while the program starts.
+class TDeferredIconEngine final : public QIconEngine {
+ public:
+  explicit TDeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
+  QIconEngine *clone() const override {
+    auto *copy = new TDeferredIconEngine(make_);
+    copy->icon_ = icon_;
+    return copy;
+  }
+
+ private:
+  const QIcon &Icon() {
+    if (!icon_) icon_ = make_();
+    return *icon_;
+  }
+  std::function<QIcon()> make_;
+  std::optional<QIcon> icon_;
+};
+
+QIcon MakeActionIcon(TAction action) {
   QIcon icon;
   using enum TAction;
   switch (action) {
@@ -203,6 +245,16 @@ QIcon ActionIcon(TAction action) {
     case About: icon = Badge(kBlue, TGlyph::Info); break;
     default: icon = Badge(kPurple, TGlyph::Filter); break;  // the rule lists
   }
+  return icon;
+}
+
+}  // namespace
+
+QIcon ActionIcon(TAction action) {
+  static std::map<TAction, QIcon> cache;
+  auto found = cache.find(action);
+  if (found != cache.end()) return found->second;
+  QIcon icon(new TDeferredIconEngine([action] { return MakeActionIcon(action); }));
   cache.emplace(action, icon);
   return icon;
 }

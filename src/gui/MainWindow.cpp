@@ -169,6 +169,11 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
 }
 
 TMainWindow::~TMainWindow() {
+  // A walk that has ended (or was stopped) before the refresh timer noticed
+  // it: its journal is closed as the timer would have closed it, so that the
+  // next start does not offer to go on with it.
+  const auto &driver = engine_.Driver();
+  if (!driver.SessionRunning() && !driver.SessionStopping()) CloseWalkJournal();
   engine_.SetAlerts(nullptr);
   engine_.SetLog(nullptr);
   engine_.Driver().SetOnRefresh(nullptr);
@@ -366,9 +371,6 @@ void TMainWindow::BuildViews() {
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { EditSiteCommand(); });
   }
   connect(siteSelection_, &QItemSelectionModel::selectionChanged, this, [this] { UpdateActionStates(); });
-  connect(siteModel_, &TSiteTableModel::RowAddedSelected, this, [this](int row) {
-    siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  });
 
   rightPager_ = new QTabWidget(this);
   rightPager_->setObjectName(QStringLiteral("RightPager"));
@@ -403,10 +405,12 @@ void TMainWindow::BuildViews() {
   imView_->setModel(imGroups_);
   // Groups open as they appear.
   connect(imGroups_, &QAbstractItemModel::rowsInserted, imView_, [this](const QModelIndex &parent, int first, int last) {
-    if (parent.isValid()) return;
+    if (parent.isValid() || imView_->model() != imGroups_) return;
     for (int row = first; row <= last; ++row) imView_->expand(imGroups_->index(row, 0));
   });
-  connect(imGroups_, &QAbstractItemModel::modelReset, imView_, [this] { imView_->expandAll(); });
+  connect(imGroups_, &QAbstractItemModel::modelReset, imView_, [this] {
+    if (imView_->model() == imGroups_) imView_->expandAll();
+  });
   imView_->setRootIsDecorated(false);
   imView_->setUniformRowHeights(true);
   imView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -647,8 +651,7 @@ void TMainWindow::ApplyViewOptions() {
   ApplyInterfaceTexts();
   ApplyLookAndFeel();
   const bool grouped = engine_.Options().GetBool("GroupedViews");
-  imGroups_->SetGrouped(grouped);
-  imView_->setRootIsDecorated(grouped);
+  ShowImsGrouped(grouped);
   const bool showLog = engine_.Options().GetBool("LoggingShowBox");
   const bool showResults = engine_.Options().GetBool("ResultShowBox");
   Action(ShowLogForm)->setChecked(showLog);
@@ -657,6 +660,28 @@ void TMainWindow::ApplyViewOptions() {
   rightPager_->setVisible(showResults);
   UpdateCaption();
   RefreshAll();
+}
+
+void TMainWindow::ShowImsGrouped(bool grouped) {
+  // Plain, the view shows the identifiers' model itself: with a hundred
+  // thousand rows, every call the view makes per row for its layout would
+  // otherwise go through the proxy. The proxy changes while no view shows
+  // it, so that the view lays its rows out once, when it takes its model.
+  QAbstractItemModel *shown = grouped ? static_cast<QAbstractItemModel *>(imGroups_) : imModel_;
+  const bool swap = imView_->model() != shown;
+  if (!grouped && swap) SetImViewModel(shown);
+  imGroups_->SetGrouped(grouped);
+  if (grouped && swap) {
+    SetImViewModel(shown);
+    imView_->expandAll();
+  }
+  imView_->setRootIsDecorated(grouped);
+}
+
+void TMainWindow::SetImViewModel(QAbstractItemModel *model) {
+  QItemSelectionModel *previous = imView_->selectionModel();
+  imView_->setModel(model);
+  delete previous;
 }
 
 void TMainWindow::SetLanguage(int language) {
@@ -1024,7 +1049,10 @@ bool TMainWindow::OfferWalkRestore() {
   }
   StartNewSession();
   TJournalKeeper &journal = engine_.Core().Journal();
-  journal.Restore(content, true);
+  {
+    TSiteList::TBulkAdd bulk(engine_.Sites());
+    journal.Restore(content, true);
+  }
   const TJournalFault fault = journal.Start(*path, false);
   if (fault != TJournalFault::None) logBox_->AppendLogLine(JournalFaultText(*path, fault));
   sessionJustReset_ = false;

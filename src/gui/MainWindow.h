@@ -17,6 +17,7 @@
 #include "BusyWork.h"
 #include "GuiCrawlAlerts.h"
 
+class QAbstractItemModel;
 class QAction;
 class QActionGroup;
 class QItemSelectionModel;
@@ -149,6 +150,9 @@ class TMainWindow final : public QMainWindow {
   void CloseWalkJournal();
     void OpenMakerPage(int pageId, const char *component, TAction command);
   void SetRefreshInterval(int milliseconds);
+  // The identifier view grouped by network (through the grouping proxy) or plain.
+  void ShowImsGrouped(bool grouped);
+  void SetImViewModel(QAbstractItemModel *model);
   void ShowAbout();
   void ShowWhatsNew();
   std::vector<int> SelectedRows() const;

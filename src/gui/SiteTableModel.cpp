@@ -20,14 +20,14 @@ TSiteTableModel::TSiteTableModel(TSiteList &sites, QObject *parent) : QAbstractT
 TSiteTableModel::~TSiteTableModel() { sites_.SetObserver(nullptr); }
 
 int TSiteTableModel::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(sites_.Count());
+  return parent.isValid() ? 0 : static_cast<int>(sites_.AnnouncedCount());
 }
 
 int TSiteTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant TSiteTableModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const TSiteRow &row = sites_.Row(static_cast<std::size_t>(index.row()));
+  const TSiteRow &row = sites_.AnnouncedRow(static_cast<std::size_t>(index.row()));
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -70,16 +70,15 @@ void TSiteTableModel::ApplyTexts() { emit headerDataChanged(Qt::Horizontal, 0, k
 
 int TSiteTableModel::ColumnWidth(int column) { return column >= 0 && column < kColumns ? kWidths[column] : 0; }
 
-void TSiteTableModel::SiteRowAdded(std::size_t index, const TSiteRow &row) {
-  beginInsertRows({}, static_cast<int>(index), static_cast<int>(index));
+void TSiteTableModel::SiteRowsAdded(std::size_t first, std::size_t count) {
+  // One insertion for the whole range: the views lay themselves out once.
+  beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
   endInsertRows();
-  if (row.Selected) emit RowAddedSelected(static_cast<int>(index));
 }
 
-void TSiteTableModel::SiteRowChanged(const TSiteRow &row) {
-  const std::ptrdiff_t index = sites_.IndexOf(row.Data);
-  if (index < 0) return;
-  emit dataChanged(this->index(static_cast<int>(index), 0), this->index(static_cast<int>(index), kColumns - 1));
+void TSiteTableModel::SiteRowChanged(std::size_t index, const TSiteRow &) {
+  const int row = static_cast<int>(index);
+  emit dataChanged(this->index(row, 0), this->index(row, kColumns - 1));
 }
 
 void TSiteTableModel::SiteRowRemoved(std::size_t index) {

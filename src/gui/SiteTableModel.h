@@ -32,14 +32,10 @@ class TSiteTableModel final : public QAbstractTableModel, public ISiteListObserv
   // Design widths of the report columns (0: the view's default).
   static int ColumnWidth(int column);
 
-  void SiteRowAdded(std::size_t index, const TSiteRow &row) override;
-  void SiteRowChanged(const TSiteRow &row) override;
+  void SiteRowsAdded(std::size_t first, std::size_t count) override;
+  void SiteRowChanged(std::size_t index, const TSiteRow &row) override;
   void SiteRowRemoved(std::size_t index) override;
   void SiteRowsCleared() override;
-
- signals:
-  // A row added with its Selected flag set (the add-site operation selects it).
-  void RowAddedSelected(int row);
 
  private:
   TSiteList &sites_;

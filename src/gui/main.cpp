@@ -13,9 +13,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
@@ -134,14 +133,13 @@ void TrackScreenSize() {
   SetScreenSizeProvider(&CurrentScreenSize);
 }
 
-// A pause of the splash: the window keeps painting.
+// A pause of the splash: the window keeps painting, the processor sleeps
+// until the pause is over, and the pause ends on time (a precise timer, not
+// slices of sleep that overshoot).
 void Pause(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    QThread::msleep(10);
-  }
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // A new empty settings folder for a demo run, removed at exit.

@@ -171,18 +171,27 @@ TEST(SiteItem, SetStateWithWalkerLeavesTheRowToTheWalker) {
 
 class RecordingObserver : public ISiteListObserver {
  public:
-  void SiteRowAdded(std::size_t index, const TSiteRow &row) override {
-    events.push_back("add " + std::to_string(index) + " " + row.Caption);
+  void SiteRowsAdded(std::size_t first, std::size_t count) override {
+    std::string event = "add " + std::to_string(first);
+    for (std::size_t i = 0; i < count; ++i) event += " " + list->AnnouncedRow(first + i).Caption;
+    events.push_back(event);
+    announced = list->AnnouncedCount();
   }
-  void SiteRowChanged(const TSiteRow &row) override { events.push_back("change " + row.Caption); }
+  void SiteRowChanged(std::size_t index, const TSiteRow &row) override {
+    events.push_back("change " + std::to_string(index) + " " + row.Caption);
+    EXPECT_EQ(&list->AnnouncedRow(index), &row);
+  }
   void SiteRowRemoved(std::size_t index) override { events.push_back("remove " + std::to_string(index)); }
   void SiteRowsCleared() override { events.push_back("clear"); }
+  const TSiteList *list = nullptr;
+  std::size_t announced = 0;
   std::vector<std::string> events;
 };
 
 TEST(SiteList, OrderInsertionLookupAndNotifications) {
   TSiteList list;
   RecordingObserver observer;
+  observer.list = &list;
   list.SetObserver(&observer);
   auto first = NewSite("http://a.example/");
   first->SiteURL = "http://a.example/";
@@ -212,9 +221,72 @@ TEST(SiteList, OrderInsertionLookupAndNotifications) {
   list.Clear();
   EXPECT_EQ(list.FindBySiteURL("http://a.example/"), nullptr);
   const std::vector<std::string> expected = {"add 0 http://a.example/", "add 0 http://b.example/",
-                                             "add 2 http://c.example/", "change http://b.example/", "remove 1",
+                                             "add 2 http://c.example/", "change 0 http://b.example/", "remove 1",
                                              "clear"};
   EXPECT_EQ(observer.events, expected);
+  list.SetObserver(nullptr);
+}
+
+// Sites added in bulk reach the observer as one range; until then it sees the
+// list as it was, and a change elsewhere first tells what was held back.
+TEST(SiteList, BulkAddsAreToldOnceAsARange) {
+  TSiteList list;
+  RecordingObserver observer;
+  observer.list = &list;
+  list.SetObserver(&observer);
+  list.Add(NewSite("http://a.example/"));
+  list.Add(NewSite("http://z.example/"));
+  {
+    TSiteList::TBulkAdd bulk(list);
+    list.Add(NewSite("http://b.example/"), 1);
+    list.Add(NewSite("http://c.example/"), 2);
+    {
+      TSiteList::TBulkAdd inner(list);
+      list.Add(NewSite("http://d.example/"), 3);
+    }
+    EXPECT_EQ(list.Count(), 5u);
+    // Held back: the observer's list is still a, z.
+    ASSERT_EQ(list.AnnouncedCount(), 2u);
+    EXPECT_EQ(list.AnnouncedRow(1).Caption, "http://z.example/");
+    // A held row's change is not told; a told row's change comes at its told place.
+    list.Item(2).SetState(ssCanceled);
+    list.Item(4).SetState(ssCanceled);
+    EXPECT_EQ(list.IndexOf(&list.Item(4)), 4);
+  }
+  EXPECT_EQ(list.AnnouncedCount(), 5u);
+  {
+    TSiteList::TBulkAdd bulk(list);
+    list.Add(NewSite("http://e.example/"));
+    // Away from the held row: the held one is told first.
+    list.Add(NewSite("http://f.example/"), 0);
+    list.Add(NewSite("http://g.example/"), 1);
+    EXPECT_EQ(list.AnnouncedCount(), 6u);
+  }
+  std::vector<std::unique_ptr<TSiteItem>> many;
+  for (const char *url : {"http://h.example/", "http://i.example/"}) many.push_back(NewSite(url));
+  list.AddMany(std::move(many), 2);
+  const std::vector<std::string> expected = {
+      "add 0 http://a.example/",
+      "add 1 http://z.example/",
+      "change 1 http://z.example/",
+      "add 1 http://b.example/ http://c.example/ http://d.example/",
+      "add 5 http://e.example/",
+      "add 0 http://f.example/ http://g.example/",
+      "add 2 http://h.example/ http://i.example/"};
+  EXPECT_EQ(observer.events, expected);
+  EXPECT_EQ(observer.announced, list.Count());
+  const std::vector<std::string> order = {"http://f.example/", "http://g.example/", "http://h.example/",
+                                          "http://i.example/", "http://a.example/", "http://b.example/",
+                                          "http://c.example/", "http://d.example/", "http://z.example/",
+                                          "http://e.example/"};
+  ASSERT_EQ(list.Count(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(list.Item(i).URL, order[i]) << i;
+    // Every row knows its place after the insertions in the middle.
+    EXPECT_EQ(list.IndexOf(&list.Item(i)), static_cast<std::ptrdiff_t>(i));
+  }
+  list.Remove(0);
+  EXPECT_EQ(list.IndexOf(&list.Item(8)), 8);
   list.SetObserver(nullptr);
 }
 

@@ -38,6 +38,7 @@
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
+#include "engine/Engine.h"
 #include "config/RecentSessions.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
@@ -266,6 +267,44 @@ TEST_F(SessionCommandsTest, CommandLineFileOpensAndAMissingOneIsReported) {
     EXPECT_EQ(Captions(), std::vector<std::string>{url}) << path;
     EXPECT_EQ(window->Session().Operations().CurrentFile(), PathOf("given.VORX")) << path;
   }
+}
+
+// Sites added in one step (a session opened, a list added) reach the site
+// view as one inserted range, and the view then shows the session's rows.
+TEST_F(SessionCommandsTest, SitesAddedInOneStepReachTheViewAsOneRange) {
+  std::vector<std::string> urls;
+  for (int i = 0; i < 5; ++i) urls.push_back("http://www.site" + std::to_string(i) + ".example.com/");
+  ASSERT_EQ(engine->Core().AddSites(urls, false), urls.size());
+  engine->Options().SetParameter("SaveWarningMode", std::int32_t{2});
+  engine->Options().SetParameter("OpenWarningMode", std::int32_t{2});
+  {
+    TModalScript script;
+    script.Then(ChooseFile(PathOf("five.vorx"), true));
+    Run(TAction::SaveSessionAs, script);
+  }
+  window->Session().Operations().ResetSession();
+  QAbstractItemModel *model = window->SiteReportView()->model();
+  ASSERT_EQ(model->rowCount(), 0);
+
+  std::vector<std::pair<int, int>> inserted;
+  const auto connection = QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                                           [&](const QModelIndex &, int first, int last) {
+                                             inserted.push_back({first, last});
+                                           });
+  ASSERT_TRUE(window->Session().OpenFromCommandLine(QString::fromStdString(PathOf("five.vorx"))));
+  EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 4}}));
+  EXPECT_EQ(Captions(), urls);
+  ASSERT_EQ(model->rowCount(), 5);
+  EXPECT_EQ(model->index(4, 0).data().toString(), QString::fromStdString(urls[4]));
+
+  // More, of which one is known already: the new ones as one range after the others.
+  inserted.clear();
+  EXPECT_EQ(engine->Core().AddSites({"http://www.new1.example.com/", urls[0], "http://www.new2.example.com/"}, false),
+            2u);
+  EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{5, 6}}));
+  EXPECT_EQ(model->rowCount(), 7);
+  EXPECT_EQ(model->index(6, 0).data().toString(), QStringLiteral("http://www.new2.example.com/"));
+  QObject::disconnect(connection);
 }
 
 TEST_F(SessionCommandsTest, CopyCutAndPasteThroughTheSystemClipboard) {

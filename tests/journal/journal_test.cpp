@@ -72,12 +72,15 @@ TEST(JournalFile, ReadsBackSitesPagesAndFindingsInOrder) {
   EXPECT_EQ(content.Findings[1].Network, TImNetwork::Icq);
   EXPECT_EQ(content.Findings[2].PageUrl, a + "y.html");
 
-  // A fresh journal over it starts empty; one that goes on keeps it.
+  // A fresh journal over it starts empty; one that goes on keeps it. The
+  // flag alone reads the same as the whole journal.
+  EXPECT_FALSE(TJournalFile::ReadEnded(path));
   {
     TJournalFile goingOn(path, false);
     goingOn.MarkEnded(true);
   }
   EXPECT_TRUE(TJournalFile::Read(path).Ended);
+  EXPECT_TRUE(TJournalFile::ReadEnded(path));
   EXPECT_EQ(TJournalFile::Read(path).Sites.size(), 2u);
   { TJournalFile fresh(path, true); }
   const TJournalContent emptied = TJournalFile::Read(path);

@@ -2,6 +2,15 @@
 // The session's sites: an ordered list of site items, each with its row. The
 // list owns the items and the rows; a list view shows the rows and follows
 // the changes through an observer. Main thread only.
+//
+// Adding in bulk. Opening a session, pasting and importing add thousands of
+// rows in one step; a view told about each row would re-lay itself out as
+// often. While a TBulkAdd is open, rows added next to each other are held
+// back from the observer and told in one SiteRowsAdded when it closes. Until
+// then the observer sees the list as it was before them: AnnouncedCount and
+// AnnouncedRow answer with the held rows left out, and their changes are not
+// told (their texts are read when they are announced). Any other change
+// (removal, clearing, a row added elsewhere) first announces what is held.
 
 #include <cstddef>
 #include <memory>
@@ -19,8 +28,10 @@ namespace skimbolt {
 class ISiteListObserver {
  public:
   virtual ~ISiteListObserver() = default;
-  virtual void SiteRowAdded(std::size_t index, const TSiteRow &row) = 0;
-  virtual void SiteRowChanged(const TSiteRow &row) = 0;
+  // `count` rows now stand at `first` and after.
+  virtual void SiteRowsAdded(std::size_t first, std::size_t count) = 0;
+  // The texts of the row at `index` changed.
+  virtual void SiteRowChanged(std::size_t index, const TSiteRow &row) = 0;
   virtual void SiteRowRemoved(std::size_t index) = 0;
   virtual void SiteRowsCleared() = 0;
 };
@@ -36,14 +47,35 @@ class TSiteList {
   // before the row at `index`; the row is filled from the item ("-" as
   // scanned page). Returns the item.
   TSiteItem &Add(std::unique_ptr<TSiteItem> item, std::ptrdiff_t index = -1);
+  // Adds every item in order at `index` (as Add) and tells the observer once.
+  void AddMany(std::vector<std::unique_ptr<TSiteItem>> items, std::ptrdiff_t index = -1);
+
+  // Holds back the observer's notifications of added rows until the last
+  // open one closes (see the top of this file). Bulk adds nest.
+  class TBulkAdd {
+   public:
+    explicit TBulkAdd(TSiteList &list);
+    ~TBulkAdd();
+    TBulkAdd(const TBulkAdd &) = delete;
+    TBulkAdd &operator=(const TBulkAdd &) = delete;
+
+   private:
+    TSiteList &list_;
+  };
 
   std::size_t Count() const noexcept { return entries_.size(); }
   TSiteItem &Item(std::size_t index) { return *entries_.at(index).item; }
   const TSiteItem &Item(std::size_t index) const { return *entries_.at(index).item; }
   TSiteRow &Row(std::size_t index) { return *entries_.at(index).row; }
   const TSiteRow &Row(std::size_t index) const { return *entries_.at(index).row; }
-  // Index of the item, or -1.
+  // Index of the item, or -1. Constant time for a listed item (its row knows
+  // its place), once the places after an insertion have been renumbered.
   std::ptrdiff_t IndexOf(const TSiteItem *item) const;
+
+  // The list as its observer has been told it: rows held back by an open
+  // bulk add are left out.
+  std::size_t AnnouncedCount() const noexcept { return entries_.size() - heldCount_; }
+  const TSiteRow &AnnouncedRow(std::size_t index) const;
   // The first item whose SiteURL equals `siteUrl` exactly, or null. Answered
   // from an index: an item's SiteURL must not change while it is listed.
   TSiteItem *FindBySiteURL(std::string_view siteUrl);
@@ -63,6 +95,14 @@ class TSiteList {
   };
   void RowChanged(const TSiteRow &row);
   static void RequireNoWalker(const TSiteItem &item);
+  // Puts the item and its new row at `at` without telling the observer.
+  TSiteItem &Insert(std::unique_ptr<TSiteItem> item, std::size_t at);
+  // Rows [at, at + count) were inserted: tells the observer, or holds them
+  // back while a bulk add is open.
+  void Inserted(std::size_t at, std::size_t count);
+  // Tells the observer about the rows held back.
+  void Announce();
+  void Renumber() const;
 
   void Unindex(const TSiteItem &item);
 
@@ -70,6 +110,12 @@ class TSiteList {
   // SiteURL -> the items that have it, in no particular order.
   std::unordered_map<std::string, std::vector<TSiteItem *>> bySiteUrl_;
   ISiteListObserver *observer_ = nullptr;
+  // Rows at and after this index may carry a stale place (TSiteRow::index_).
+  mutable std::size_t firstStale_ = 0;
+  int bulkDepth_ = 0;
+  // The rows held back by the open bulk add: [heldFirst_, heldFirst_ + heldCount_).
+  std::size_t heldFirst_ = 0;
+  std::size_t heldCount_ = 0;
 };
 
 }  // namespace skimbolt

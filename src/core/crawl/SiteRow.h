@@ -29,6 +29,7 @@ class TSiteRow {
  private:
   friend class TSiteList;
   TSiteList *owner_ = nullptr;
+  std::size_t index_ = 0;  // the row's place in its list (see TSiteList::IndexOf)
 };
 
 }  // namespace skimbolt

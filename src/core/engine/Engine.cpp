@@ -123,6 +123,8 @@ bool TEngine::AddSite(std::string_view url, bool showDialogs) {
 std::size_t TEngine::AddSites(const std::vector<std::string> &urls, bool showDialogs) {
   const auto capabilities = CreateCapabilities(*parts_->options);
   std::size_t added = 0;
+  // One notification for the whole range, not one per row.
+  TSiteList::TBulkAdd bulk(parts_->sites);
   for (const std::string &url : urls) {
     if (parts_->driver->AddSite(showDialogs, false, false, -1, 0, *capabilities, url)) ++added;
   }

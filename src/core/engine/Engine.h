@@ -147,7 +147,8 @@ class TEngine {
   // selected. With `showDialogs`, a refusal is shown through the alerts. True
   // when a row was added (see ISiteAdder::AddSite).
   bool AddSite(std::string_view url, bool showDialogs);
-  // Adds every URL in order; returns how many rows were added.
+  // Adds every URL in order, as AddSite does; the site list's observer is
+  // told of the new rows once, as one range. Returns how many rows were added.
   std::size_t AddSites(const std::vector<std::string> &urls, bool showDialogs);
 
   // ---- The walk ----

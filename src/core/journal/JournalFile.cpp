@@ -347,6 +347,21 @@ void TJournalFile::Close(bool wait) {
   writer_->Stop(wait);
 }
 
+bool TJournalFile::ReadEnded(const std::string &path) {
+  try {
+    TJournalDatabase db(path, false, 2000);
+    TJournalStatement format(db, "SELECT value FROM walk WHERE key = 'format'");
+    if (!format.Step() || format.Text(0) != kFormatVersion) throw EJournalDb(TJournalFault::Damaged, "format");
+    format.Reset();
+    TJournalStatement ended(db, "SELECT value FROM walk WHERE key = 'ended'");
+    return ended.Step() && ended.Text(0) == "1";
+  } catch (const EJournalDb &error) {
+    // As Read: a file that opens but holds no journal tables reads as damaged.
+    if (error.Fault() == TJournalFault::Unwritable) throw EJournalDb(TJournalFault::Damaged, error.what());
+    throw;
+  }
+}
+
 TJournalContent TJournalFile::Read(const std::string &path) {
   TJournalContent content;
   try {

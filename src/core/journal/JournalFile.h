@@ -83,6 +83,10 @@ class TJournalFile final : public IWalkJournal {
   // Reads the whole journal at `path`; throws EJournalDb (Missing, Locked,
   // Damaged).
   static TJournalContent Read(const std::string &path);
+  // Whether the journal's walk ended (TJournalContent::Ended), without
+  // reading its sites and findings; throws EJournalDb as Read does for a
+  // file that is no journal or cannot be opened.
+  static bool ReadEnded(const std::string &path);
 
   // ---- Records (any thread) ----
   void PageQueued(std::string_view siteUrl, std::string_view page) override;

@@ -25,7 +25,8 @@ bool IsJournalName(const std::string &name) {
 // (nothing to offer), one held by another program as running.
 bool WalkEnded(const std::string &path) {
   try {
-    return TJournalFile::Read(path).Ended;
+    // Only the flag: a journal of a large walk holds every site and finding.
+    return TJournalFile::ReadEnded(path);
   } catch (const EJournalDb &error) {
     return error.Fault() != TJournalFault::Locked;
   }

@@ -161,6 +161,7 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
     }
     if (loadable && !refused) {
       if (!append) ResetSession();
+      TSiteList::TBulkAdd bulk(*program_.Sites);
       loaded = manager.LoadDocument(apply, *program_.SiteAdder, repair);
     }
   }
@@ -302,6 +303,7 @@ std::size_t TSessionOperations::PasteSite() {
   std::size_t added = 0;
   {
     TRunning running(running_);
+    TSiteList::TBulkAdd bulk(sites);
     added = clipboard_.PasteFromClipboard(*program_.SiteAdder, position);
   }
   if (clipboard_.ErrorCode() != TVORXError::None) Notify("AlertOnDataFormat", 3192, 5046, 5047, 62);
@@ -328,6 +330,7 @@ bool TSessionOperations::ImportItems(const std::string &caption, const std::vect
   int unreadable = 0;
   {
     TRunning running(running_);
+    TSiteList::TBulkAdd bulk(*program_.Sites);
     for (const TUrlListItem &item : items) {
       if (item.Kind == TUrlListItemKind::NotWeb) {
         ++notWeb;
