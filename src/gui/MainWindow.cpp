@@ -529,12 +529,9 @@ void TMainWindow::RelabelSiteRows() {
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     TSiteItem &item = sites.Item(i);
     const TSiteRow &row = sites.Row(i);
-    // The row is written again as it stands: the same scanned page, the
-    // error detail where it was shown.
-    const std::string &state = row.SubItems[TSiteTableModel::kStateColumn - 1];
-    const bool detailShown = !item.StatusDetail.empty() && state.size() > item.StatusDetail.size() &&
-                             state.compare(state.size() - item.StatusDetail.size(), std::string::npos, item.StatusDetail) == 0;
-    item.RewriteRow(std::string(row.SubItems[TSiteTableModel::kScannedPageColumn - 1]), detailShown);
+    // The row is written again as it stands, in the new language: the same
+    // scanned page, the error detail where it was shown.
+    item.RewriteRow(std::string(row.SubItems[TSiteTableModel::kScannedPageColumn - 1]), item.DetailShown);
   }
 }
 

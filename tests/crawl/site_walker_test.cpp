@@ -329,6 +329,15 @@ TEST_F(SiteWalkerTest, TimeOutOnStartPageWithoutSlowSites) {
   EXPECT_EQ(item->State, ssNoResponse);
   EXPECT_EQ(site.GetCount("/"), 0u);
   EXPECT_FALSE(item->StatusDetail.empty());  // extended errors are on by default
+  // The failure's words follow the interface language when the row is
+  // written again (a switch of language rewrites every row).
+  ASSERT_NE(item->StatusDetailId, 0);
+  for (const int language : {kFrench, kEnglish}) {
+    SetCurrentLanguage(language);
+    const std::string state = item->RowTexts("-").SubItems[8];
+    EXPECT_TRUE(state.ends_with(" (" + GetCatalogText(item->StatusDetailId, language) + ")")) << state;
+    EXPECT_NE(GetCatalogText(item->StatusDetailId, kFrench), GetCatalogText(item->StatusDetailId, kEnglish));
+  }
 }
 
 TEST_F(SiteWalkerTest, TimeOutOnLaterPageEndsOrSkipsByTheSlowSiteOption) {

@@ -257,6 +257,19 @@ TEST_F(FrenchInterfaceTest, StartedInFrenchShowsNoEnglish) {
 
 TEST_F(FrenchInterfaceTest, LiveSwitchToFrenchRelabelsEverything) {
   AddFinishedSite();
+  // A site that did not answer, its row written as a walker's report writes
+  // it: the state, then the failure's words.
+  ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.31:1/")));
+  TSiteItem &refused = engine->Sites().Item(1);
+  constexpr int kRefusedWords = 8406;
+  refused.State = ssNoResponse;
+  refused.StatusDetail = " (" + GetCatalogText(kRefusedWords) + ")";
+  refused.StatusDetailId = kRefusedWords;
+  refused.RewriteRow("-");
+  const auto refusedCell = [this] {
+    return window->SiteReportView()->model()->index(1, TSiteTableModel::kStateColumn).data().toString();
+  };
+  EXPECT_TRUE(refusedCell().endsWith(ToQ(" (" + GetCatalogText(kRefusedWords, kEnglish) + ")"))) << refusedCell().toStdString();
   // A long operation in progress keeps its state text across the switch.
   window->SetLongWork(TBusyWork::OpeningSession);
   window->RefreshAll();
@@ -271,6 +284,7 @@ TEST_F(FrenchInterfaceTest, LiveSwitchToFrenchRelabelsEverything) {
   EXPECT_EQ(Joined(EnglishLeft(*window)), "");
   EXPECT_EQ(window->SiteReportView()->model()->index(0, TSiteTableModel::kStateColumn).data().toString(),
             ToQ(GetCatalogText(1002, kFrench)));
+  EXPECT_TRUE(refusedCell().endsWith(ToQ(" (" + GetCatalogText(kRefusedWords, kFrench) + ")"))) << refusedCell().toStdString();
   EXPECT_EQ(window->StateField()->text(), Label(607));
   // The state the operation covered comes back in French too.
   window->SetLongWork(TBusyWork::None);

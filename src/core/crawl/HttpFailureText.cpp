@@ -26,27 +26,32 @@ constexpr int kTextCertificateRejected = 8816;  // data/catalog/update.txt
 
 }  // namespace
 
-std::string HttpFailureText(const EHttpError &error) {
+int HttpFailureTextId(const EHttpError &error) {
   switch (error.Failure()) {
-    case THttpFailure::ReadTimeout: return GetCatalogText(kTextReadTimeout);
-    case THttpFailure::ConnectTimeout: return GetCatalogText(kTextConnectTimeout);
-    case THttpFailure::ConnectionClosed: return GetCatalogText(kTextConnClosed);
-    case THttpFailure::Aborted: return GetCatalogText(kTextAborted);
-    case THttpFailure::BodyTooLarge: return GetCatalogText(kTextBodyTooLarge);
-    case THttpFailure::NoTls: return GetCatalogText(kTextNoTls);
-    case THttpFailure::Refused: return GetCatalogText(kTextRefused);
-    case THttpFailure::HostNotFound: return GetCatalogText(kTextHostNotFound);
-    case THttpFailure::CannotStart: return GetCatalogText(kTextCannotStart);
-    case THttpFailure::BodyCeiling: return GetCatalogText(kTextBodyCeiling);
-    case THttpFailure::HeadersTooLarge: return GetCatalogText(kTextHeadersTooLarge);
-    case THttpFailure::RequestTimeout: return GetCatalogText(kTextRequestTimeout);
-    case THttpFailure::HeadersCut: return GetCatalogText(kTextHeadersCut);
-    case THttpFailure::SchemeRefused: return GetCatalogText(kTextSchemeRefused);
-    case THttpFailure::CertificateRejected: return GetCatalogText(kTextCertificateRejected);
+    case THttpFailure::ReadTimeout: return kTextReadTimeout;
+    case THttpFailure::ConnectTimeout: return kTextConnectTimeout;
+    case THttpFailure::ConnectionClosed: return kTextConnClosed;
+    case THttpFailure::Aborted: return kTextAborted;
+    case THttpFailure::BodyTooLarge: return kTextBodyTooLarge;
+    case THttpFailure::NoTls: return kTextNoTls;
+    case THttpFailure::Refused: return kTextRefused;
+    case THttpFailure::HostNotFound: return kTextHostNotFound;
+    case THttpFailure::CannotStart: return kTextCannotStart;
+    case THttpFailure::BodyCeiling: return kTextBodyCeiling;
+    case THttpFailure::HeadersTooLarge: return kTextHeadersTooLarge;
+    case THttpFailure::RequestTimeout: return kTextRequestTimeout;
+    case THttpFailure::HeadersCut: return kTextHeadersCut;
+    case THttpFailure::SchemeRefused: return kTextSchemeRefused;
+    case THttpFailure::CertificateRejected: return kTextCertificateRejected;
     case THttpFailure::Status:
     case THttpFailure::Transport: break;
   }
-  return error.Detail();
+  return 0;
+}
+
+std::string HttpFailureText(const EHttpError &error) {
+  const int id = HttpFailureTextId(error);
+  return id != 0 ? GetCatalogText(id) : error.Detail();
 }
 
 }  // namespace skimbolt

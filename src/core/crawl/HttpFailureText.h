@@ -10,5 +10,7 @@ namespace skimbolt {
 class EHttpError;
 
 std::string HttpFailureText(const EHttpError &error);
+// The catalog id of those words; 0 where the words are the client's figure.
+int HttpFailureTextId(const EHttpError &error);
 
 }  // namespace skimbolt

@@ -1,5 +1,6 @@
 #include "crawl/SiteItem.h"
 
+#include "catalog/MessageCatalog.h"
 #include "crawl/SiteRowFormat.h"
 #include "crawl/SiteWalkerControl.h"
 
@@ -17,6 +18,7 @@ void TSiteItem::SetState(TSiteState state) {
   RewriteRow("-", false);
   if (state == ssQueued) {
     StatusDetail.clear();
+    StatusDetailId = 0;
     MinResponseTime = MaxResponseTime = AvgResponseTime = -1;
     LinksFound = PagesAdded = PagesScanned = ItemsFound = PagesRejected = ItemPagesRejected = ItemsRejected = 0;
   }
@@ -35,8 +37,13 @@ TSiteRowTexts TSiteItem::RowTexts(std::string_view scannedPage, bool withDetail)
   sub[6] = FormatResponseTime(MaxResponseTime);
   sub[7] = State == ssWalking ? std::string(scannedPage) : std::string("-");
   sub[8] = SiteStateDisplayText(State);
-  if (withDetail && State == ssNoResponse) sub[8] += StatusDetail;
+  if (withDetail && State == ssNoResponse) sub[8] += DetailText();
   return texts;
+}
+
+std::string TSiteItem::DetailText() const {
+  if (StatusDetailId != 0 && !StatusDetail.empty()) return " (" + GetCatalogText(StatusDetailId) + ")";
+  return StatusDetail;
 }
 
 void TSiteItem::RewriteRow(std::string_view scannedPage, bool withDetail) {
@@ -45,6 +52,7 @@ void TSiteItem::RewriteRow(std::string_view scannedPage, bool withDetail) {
   ListItem->Caption = std::move(texts.Caption);
   ListItem->SubItems = std::move(texts.SubItems);
   ListItem->ImageIndex = SiteStateCode(State);
+  DetailShown = withDetail && State == ssNoResponse && !StatusDetail.empty();
   ListItem->Changed();
 }
 

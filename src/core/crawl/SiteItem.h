@@ -40,7 +40,14 @@ class TSiteItem : public TWalkCounters {
   std::string SiteURL;
   std::string PageURL;
   TSiteState State = ssQueued;
+  // What state 3 ("no response") adds to the state text: the failure's
+  // words in parentheses, as written when it happened (kept in journals);
+  // when they are a catalog text, its id, so that they are written in the
+  // current language (DetailText).
   std::string StatusDetail;
+  std::int32_t StatusDetailId = 0;
+  // The row shows the detail after the state text (see RewriteRow).
+  bool DetailShown = false;
   ISiteWalkerControl *Walker = nullptr;  // set while a walker runs the site
   TSiteRow *ListItem = nullptr;          // the row showing the item, if any
   std::int32_t StackFactor = 2;
@@ -59,8 +66,11 @@ class TSiteItem : public TWalkCounters {
   // keeps the old figures until the next walker reports).
   void SetState(TSiteState state);
 
+  // The detail in the current language: " (" + catalog text + ")" for a
+  // detail with its id, else StatusDetail as written.
+  std::string DetailText() const;
   // Texts of the row: `scannedPage` shows while the state is ssWalking ("-"
-  // otherwise); with `withDetail`, state 3 is followed by StatusDetail.
+  // otherwise); with `withDetail`, state 3 is followed by DetailText.
   TSiteRowTexts RowTexts(std::string_view scannedPage, bool withDetail = true) const;
   // Writes RowTexts and the image index into the row, when there is one.
   void RewriteRow(std::string_view scannedPage, bool withDetail = true);

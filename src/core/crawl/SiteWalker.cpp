@@ -65,6 +65,7 @@ std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
 struct TSiteWalker::TReport : TWalkCounters {
   TSiteState State = ssWalking;
   std::string StatusDetail;
+  std::int32_t StatusDetailId = 0;
   std::string CurrentURL;
 };
 
@@ -86,6 +87,7 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
       retryLimit_(0) {
   item.SetState(ssWalking);
   statusDetail_ = item.StatusDetail;
+  statusDetailId_ = item.StatusDetailId;
   currentURL_ = startURL_ = item.URL;
   rootURI_ = TURI(currentURL_);
   siteLevel_ = item.Level;
@@ -377,6 +379,7 @@ bool TSiteWalker::Fetch(bool header) {
   const auto failed = [this](const EHttpError &error) {
     pageError_ = true;
     statusDetail_ = capabilities_->ExtendedErrors ? " (" + HttpFailureText(error) + ")" : std::string();
+    statusDetailId_ = capabilities_->ExtendedErrors ? HttpFailureTextId(error) : 0;
   };
   try {
     if (!client) throw EHttpAborted();
@@ -722,6 +725,7 @@ TSiteWalker::TReport TSiteWalker::MakeReport() const {
   TReport report;
   report.State = state_;
   report.StatusDetail = statusDetail_;
+  report.StatusDetailId = statusDetailId_;
   report.CurrentURL = currentURL_;
   report.LinksFound = sitesAdded_;
   report.PagesScanned = pagesScanned_;
@@ -741,6 +745,7 @@ void TSiteWalker::ApplyReport(const TReport &report) {
   TSiteItem &item = *item_;
   item.State = report.State;
   item.StatusDetail = report.StatusDetail;
+  item.StatusDetailId = report.StatusDetailId;
   static_cast<TWalkCounters &>(item) = report;
   item.RewriteRow(report.State == ssWalking ? report.CurrentURL : std::string("-"));
 }
