@@ -31,6 +31,7 @@
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "engine/Engine.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -102,7 +103,7 @@ int main(int argc, char **argv) {
   clock.start();
   probe.start();
 
-  TCrawlDriver &driver = engine->Driver();
+  TCrawlDriver &driver = engine->Core().Driver();
   window->Action(TAction::Execute)->trigger();
   measuring = true;
   const auto begin = std::chrono::steady_clock::now();

@@ -230,7 +230,7 @@ int main(int argc, char **argv) {
   measuring = true;
   gaps.clear();
   last = -1;
-  TCrawlDriver &driver = engine->Driver();
+  TCrawlDriver &driver = engine->Core().Driver();
   step = "execute";
   executed = clock.nsecsElapsed();
   window->Action(TAction::Execute)->trigger();

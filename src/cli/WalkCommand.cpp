@@ -249,7 +249,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TCliSessionDialogs dialogs(err);
   TMemoryClipboard clipboard;
   TSessionOperations session(engine.Program(), dialogs, clipboard);
-  session.SetOnReset([&engine] { engine.Driver().ResetSession(); });
+  session.SetOnReset([&engine] { engine.ResetWalk(); });
   for (std::size_t i = 0; i < command.Sessions.size(); ++i) {
     const std::string &path = command.Sessions[i];
     const bool opened = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
@@ -289,7 +289,6 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
 
   const TSiteList &sites = engine.Sites();
   const TImResults &ims = engine.ImResults();
-  TCrawlDriver &driver = engine.Driver();
   TMainThreadDispatcher &loop = engine.Dispatcher();
   // The session walks one start address per site: the others are told, not
   // dropped without a word.
@@ -298,8 +297,8 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   std::string firstKnown;
   for (const std::string &url : urls) {
     if (!journal.InShard(url)) continue;
-    if (driver.AddSite(true, false, false, -1, 0, *capabilities, url)) continue;
-    if (driver.LastRefusal() != TAddSiteRefusal::SiteKnown) continue;
+    if (engine.AddSite({.Url = url, .ShowDialogs = true, .Capabilities = capabilities.get()})) continue;
+    if (engine.LastRefusal() != TAddSiteRefusal::SiteKnown) continue;
     if (knownSites++ == 0) firstKnown = url;
   }
   if (knownSites > 0) {
@@ -373,22 +372,22 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
       stopAnnounced = true;
       if (terminal) err << '\n';
       err << CliText(kWalkMsgStopping) << std::endl;
-      if (driver.SessionRunning()) engine.Stop();
+      if (engine.WalkRunning()) engine.Stop();
       return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (terminal) {
-      err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K" << std::flush;
+      err << '\r' << ProgressLine(sites, ims, engine.WalkFigures()) << "\x1b[K" << std::flush;
     } else if (now - lastPlain >= 5s) {
       lastPlain = now;
-      err << ProgressLine(sites, ims, driver) << std::endl;
+      err << ProgressLine(sites, ims, engine.WalkFigures()) << std::endl;
     }
   });
 
   if (!noWalk && engine.Execute()) engine.RunUntilEnded();
   loop.StopTimer(watch);
   journal.Close(engine.WalkEnded(), true);
-  if (terminal && !noWalk) err << '\r' << ProgressLine(sites, ims, driver) << "\x1b[K\n";
+  if (terminal && !noWalk) err << '\r' << ProgressLine(sites, ims, engine.WalkFigures()) << "\x1b[K\n";
 
   const bool written = writeResults();
   // The session file and the export: a file that cannot be written is told

@@ -34,7 +34,6 @@ TSiteList &TGuiEngine::Sites() { return engine_->Sites(); }
 TImResults &TGuiEngine::Ims() { return engine_->ImResults(); }
 TSessionStatistics &TGuiEngine::Statistics() { return engine_->Statistics(); }
 TQtMainThreadDispatcher &TGuiEngine::Dispatcher() { return *dispatcher_; }
-TCrawlDriver &TGuiEngine::Driver() { return engine_->Driver(); }
 TProgram &TGuiEngine::Program() { return engine_->Program(); }
 const TOptionsLoadResult &TGuiEngine::LoadResult() const { return engine_->LoadResult(); }
 

@@ -40,13 +40,14 @@ class TGuiEngine {
   TImResults &Ims();
   TSessionStatistics &Statistics();
   TQtMainThreadDispatcher &Dispatcher();
-  TCrawlDriver &Driver();
   TProgram &Program();
   const TOptionsLoadResult &LoadResult() const;
   // The export templates: the built-in ones and the user's, read from the
   // settings with the options.
   const THTFTemplateList &Templates() const { return templates_; }
+  // The engine: the one door to sites, walks and sessions.
   TEngine &Core() { return *engine_; }
+  const TEngine &Core() const { return *engine_; }
 
   // Not owned; null for none.
   void SetAlerts(ICrawlAlerts *alerts) { alerts_.target = alerts; }

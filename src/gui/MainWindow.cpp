@@ -63,6 +63,7 @@
 #include "journal/JournalFolder.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalTexts.h"
+#include "session/SessionOperations.h"
 #include "update/UpdateManager.h"
 
 namespace skimbolt::gui {
@@ -136,11 +137,10 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   });
   // The driver refreshes at its own steps (a tick, Stop disabling the
   // ribbon): the command states follow at once, the views at the interval.
-  engine_.Driver().SetOnRefresh([this] {
+  engine_.Core().SetOnRefresh([this] {
     // A walk short enough to start and end between two ticks of the refresh
     // timer still gets the timer's final refresh of figures and states.
-    const auto &driver = engine_.Driver();
-    if (driver.SessionRunning() || driver.SessionStopping()) wasActive_ = true;
+    if (WalkActive()) wasActive_ = true;
     UpdateActionStates();
     RefreshIfDue();
   });
@@ -148,8 +148,7 @@ TMainWindow::TMainWindow(TGuiEngine &engine, bool tlsAvailable)
   refreshTimer_ = new QTimer(this);
   refreshTimer_->setInterval(100);
   connect(refreshTimer_, &QTimer::timeout, this, [this] {
-    const auto &driver = engine_.Driver();
-    const bool active = driver.SessionRunning() || driver.SessionStopping();
+    const bool active = WalkActive();
     if (active) {
       UpdateStatusBar();
       RefreshIfDue();
@@ -172,11 +171,10 @@ TMainWindow::~TMainWindow() {
   // A walk that has ended (or was stopped) before the refresh timer noticed
   // it: its journal is closed as the timer would have closed it, so that the
   // next start does not offer to go on with it.
-  const auto &driver = engine_.Driver();
-  if (!driver.SessionRunning() && !driver.SessionStopping()) CloseWalkJournal();
+  if (!WalkActive()) CloseWalkJournal();
   engine_.SetAlerts(nullptr);
   engine_.SetLog(nullptr);
-  engine_.Driver().SetOnRefresh(nullptr);
+  engine_.Core().SetOnRefresh(nullptr);
 }
 
 void TMainWindow::BuildActions() {
@@ -691,11 +689,11 @@ void TMainWindow::SetLanguage(int language) {
 }
 
 TActionContext TMainWindow::ActionContext() const {
-  const TCrawlDriver &driver = engine_.Driver();
+  const TEngine &core = engine_.Core();
   TActionContext c;
-  c.Walking = driver.SessionRunning();
-  c.Interrupted = driver.SessionAborted();
-  c.RibbonEnabled = !driver.SessionStopping() && !updateBusy_ && !longWork_;
+  c.Walking = core.WalkRunning();
+  c.Interrupted = core.WalkInterrupted();
+  c.RibbonEnabled = !core.WalkStopping() && !updateBusy_ && !longWork_;
   const std::vector<int> rows = SelectedRows();
   c.SelectedSites = rows.size();
   c.Sites = engine_.Sites().Count();
@@ -738,7 +736,7 @@ void TMainWindow::RefreshIfDue() {
 void TMainWindow::RefreshAll() {
   lastRefresh_ = std::chrono::steady_clock::now();
   UpdateActionStates();
-  engine_.Driver().RecomputeStatistics();
+  engine_.Core().RecomputeStatistics();
   UpdateStatusBar();
   RefreshStatisticsView();
   RebuildRecentSessions();
@@ -772,7 +770,9 @@ void TMainWindow::RefreshStatisticsView() {
 }
 
 void TMainWindow::UpdateStatusBar() {
-  const TCrawlDriver &driver = engine_.Driver();
+  // The status line reads the walk's figures (time, launches, the stop's
+  // progress) from the crawl driver, read only.
+  const TCrawlDriver &driver = engine_.Core().WalkFigures();
   auto icon = [this](QLabel *label, QStyle::StandardPixmap pixmap) {
     label->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
   };
@@ -896,11 +896,16 @@ void TMainWindow::SetRefreshInterval(int milliseconds) {
 }
 
 void TMainWindow::StartNewSession() {
-  if (engine_.Driver().SessionRunning() || engine_.Driver().SessionStopping()) return;
-  engine_.Ims().Clear();
-  engine_.Sites().Clear();
-  engine_.Statistics().ResetStatistics();
-  engine_.Driver().ResetSession();
+  if (WalkActive()) return;
+  // The session operations clear the session (its file, results, sites and
+  // statistics) and then tell SessionWasReset.
+  session_->Operations().ResetSession();
+}
+
+bool TMainWindow::WalkActive() const { return engine_.Core().WalkRunning() || engine_.Core().WalkStopping(); }
+
+void TMainWindow::SessionWasReset() {
+  engine_.Core().ResetWalk();
   CloseWalkJournal();
   logBox_->ClearLog();
   sessionFile_.clear();
@@ -913,7 +918,8 @@ void TMainWindow::StartNewSession() {
 
 bool TMainWindow::AddSiteQuietly(const QString &url) {
   const auto capabilities = CreateCapabilities(engine_.Options());
-  const bool added = engine_.Driver().AddSite(false, true, false, -1, 0, *capabilities, FromQ(url));
+  const std::string address = FromQ(url);
+  const bool added = engine_.Core().AddSite({.Url = address, .Force = true, .Capabilities = capabilities.get()});
   RefreshAll();
   return added;
 }
@@ -930,7 +936,13 @@ void TMainWindow::AddSiteCommand() {
     const bool accepted = dialog.Execute();
     url = dialog.Url();
     if (!accepted) break;
-    if (engine_.Driver().AddSite(true, true, true, index, 0, *capabilities, FromQ(url))) {
+    const std::string address = FromQ(url);
+    if (engine_.Core().AddSite({.Url = address,
+                                .ShowDialogs = true,
+                                .Force = true,
+                                .Selected = true,
+                                .InsertAt = index,
+                                .Capabilities = capabilities.get()})) {
       const int row = index < 0 ? siteModel_->rowCount() - 1 : static_cast<int>(index);
       siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
@@ -961,7 +973,13 @@ void TMainWindow::EditSiteCommand() {
     if (!accepted || readOnly) break;
     // The edited site enters before the old row, which goes only once the
     // new address was accepted: a refused address never loses the site.
-    if (engine_.Driver().AddSite(true, true, true, row, 0, *capabilities, url == shown ? stored : FromQ(url))) {
+    const std::string address = url == shown ? stored : FromQ(url);
+    if (engine_.Core().AddSite({.Url = address,
+                                .ShowDialogs = true,
+                                .Force = true,
+                                .Selected = true,
+                                .InsertAt = row,
+                                .Capabilities = capabilities.get()})) {
       engine_.Sites().Remove(static_cast<std::size_t>(row + 1));
       siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
@@ -991,10 +1009,9 @@ void TMainWindow::DeleteSiteCommand() {
 void TMainWindow::ExecuteCommand() {
   if (!ActionEnabled(ActionSpec(Execute), ActionContext())) return;
   sessionJustReset_ = false;
-  engine_.Statistics().ResetStatistics();
   OpenWalkJournal();
-  engine_.Driver().ExecuteExecute();
-  if (!engine_.Driver().SessionRunning()) CloseWalkJournal();
+  engine_.Core().Execute();
+  if (!engine_.Core().WalkRunning()) CloseWalkJournal();
   RefreshAll();
 }
 
@@ -1058,8 +1075,8 @@ bool TMainWindow::OfferWalkRestore() {
 }
 
 void TMainWindow::StopCommand() {
-  if (!engine_.Driver().SessionRunning() || engine_.Driver().SessionStopping()) return;
-  engine_.Driver().StopExecute();
+  if (!engine_.Core().WalkRunning() || engine_.Core().WalkStopping()) return;
+  engine_.Core().Stop();
   RefreshAll();
 }
 
@@ -1235,8 +1252,7 @@ void TMainWindow::RunStartupChecks() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent *event) {
-  TCrawlDriver &driver = engine_.Driver();
-  if (driver.SessionStopping() || closing_) {
+  if (engine_.Core().WalkStopping() || closing_) {
     event->ignore();
     return;
   }
@@ -1250,7 +1266,7 @@ void TMainWindow::closeEvent(QCloseEvent *event) {
   }
   closing_ = true;
   alerts_.SetClosing(true);
-  if (driver.SessionRunning()) driver.StopExecute();
+  if (engine_.Core().WalkRunning()) engine_.Core().Stop();
   engine_.Save();
   updates_->InstallAtExit();
   event->accept();

@@ -116,6 +116,11 @@ class TMainWindow final : public QMainWindow {
   TUpdateManager &Updates() { return *updates_; }
   // Commands.
   void StartNewSession();
+  // After the session operations cleared the session: the walk's state, the
+  // journal, the log and the views start afresh.
+  void SessionWasReset();
+  // A walk runs or is being stopped.
+  bool WalkActive() const;
   void AddSiteCommand();
   void EditSiteCommand();
   void DeleteSiteCommand();

@@ -110,7 +110,7 @@ void TMainWindow::ShowStopEnded() {
   progress_->repaint();
   QTimer::singleShot(kStopBarHoldMs, this, [this] {
     stopBarHeld_ = false;
-    if (busyWork_ == TBusyWork::None && !engine_.Driver().SessionRunning() && !engine_.Driver().SessionStopping()) progress_->hide();
+    if (busyWork_ == TBusyWork::None && !WalkActive()) progress_->hide();
   });
 }
 

@@ -61,7 +61,7 @@ bool TMainWindow::RunDialogCommand(TAction action) {
   for (const auto &[command, number] : kRuleLists) {
     if (command != action) continue;
     // Lists are never edited while a walk uses them.
-    if (engine_.Driver().SessionRunning()) return true;
+    if (engine_.Core().WalkRunning()) return true;
     ShowRuleManager(this, engine_.Core().RuleLists().List(number), engine_.Options(), Action(action)->text(),
                     SessionRuleServices(Session()));
     return true;

@@ -45,7 +45,7 @@ TSessionCommands::TSessionCommands(TMainWindow &window, TGuiEngine &engine, bool
       operations_(std::make_unique<TSessionOperations>(engine.Program(), *dialogs_, *clipboard_)),
       exports_(std::make_unique<TExportOperations>(engine.Program(), engine.Templates(), *dialogs_, *clipboard_)) {
   // The session's reset also clears the walk, the views, the log and the status bar.
-  operations_->SetOnReset([&window] { window.StartNewSession(); });
+  operations_->SetOnReset([&window] { window.SessionWasReset(); });
   // Reading and writing sites steps the status bar's progress.
   operations_->SetOnProgress([&window](double percent) { window.ShowLongWorkProgress(percent); });
   exports_->SetOnProgress([&window](double position, double maximum) { window.ShowLongWorkProgress(position, maximum); });

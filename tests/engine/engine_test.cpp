@@ -11,7 +11,9 @@
 #include "analysis/im/ImResults.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
+#include "crawl/SiteItem.h"
 #include "crawl/SiteList.h"
+#include "crawl/SiteWalkerCapabilities.h"
 #include "engine/AnsweringAlerts.h"
 #include "engine/Engine.h"
 #include "platform/SettingsHive.h"
@@ -54,6 +56,41 @@ TEST(Engine, SettingsComeFromTheFolderOrStayInMemory) {
   TEngine engine(std::move(setup));
   EXPECT_EQ(engine.Options().GetInt("ThreadsMax"), 7);
   SetCurrentLanguage(kEnglish);
+}
+
+// The add-site request's named fields each reach the session: where the row
+// goes, whether it is selected, whose walking options it carries, and a site
+// already there added again only when forced.
+TEST(Engine, AddSiteRequestsPlaceTheirSiteAsNamed) {
+  SetCurrentLanguage(kEnglish);
+  TAnsweringAlerts alerts;
+  TEngineSetup setup;
+  setup.Settings = TEngineSettings::Defaults;
+  setup.Alerts = &alerts;
+  TEngine engine(std::move(setup));
+  TSiteList &sites = engine.Sites();
+  ASSERT_TRUE(engine.AddSite("http://one.example/", false));
+  ASSERT_TRUE(engine.AddSite("http://three.example/", false));
+  auto own = CreateCapabilities(engine.Options());
+  own->WalkerDefaultMaxPage = 7;
+  ASSERT_TRUE(engine.AddSite({.Url = "http://two.example/", .Selected = true, .InsertAt = 1, .Capabilities = own.get()}));
+  ASSERT_EQ(sites.Count(), 3u);
+  EXPECT_EQ(sites.Item(1).URL, "http://two.example/");
+  EXPECT_TRUE(sites.Row(1).Selected);
+  EXPECT_FALSE(sites.Row(0).Selected);
+  EXPECT_EQ(sites.Item(1).Capabilities->WalkerDefaultMaxPage, 7);
+  EXPECT_EQ(sites.Item(0).Capabilities->WalkerDefaultMaxPage, engine.Options().GetInt("WalkerDefaultMaxPage"));
+
+  // A site the session has is not added again, unless forced.
+  EXPECT_FALSE(engine.AddSite({.Url = "http://one.example/"}));
+  EXPECT_EQ(engine.LastRefusal(), TAddSiteRefusal::SiteKnown);
+  EXPECT_TRUE(engine.AddSite({.Url = "http://one.example/", .Force = true}));
+  EXPECT_EQ(sites.Count(), 4u);
+  // A refused address is told through the alerts only when asked.
+  EXPECT_FALSE(engine.AddSite({.Url = "http://intranet/"}));
+  EXPECT_TRUE(alerts.UrlErrors().empty());
+  EXPECT_FALSE(engine.AddSite({.Url = "http://intranet/", .ShowDialogs = true}));
+  EXPECT_EQ(alerts.UrlErrors().size(), 1u);
 }
 
 TEST(Engine, AWalkRunsToItsEndAndTheEngineTearsDown) {

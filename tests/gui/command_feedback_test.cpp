@@ -45,6 +45,7 @@
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
 #include "update/UpdateSettings.h"
+#include "engine/Engine.h"
 
 using namespace std::chrono_literals;
 using namespace skimbolt;
@@ -197,9 +198,9 @@ TEST_F(CommandFeedbackTest, AStoppedWalkEndsWithAFullBarThatThenGoes) {
   script.Then([](QWidget &d) { Click(d, "TaskButton6"); });
   script.Then([](QWidget &d) { Click(d, "TaskButton1"); });
   QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier);
-  ASSERT_TRUE(WaitFor([&] { return script.Done() && !engine->Driver().SessionStopping(); }));
+  ASSERT_TRUE(WaitFor([&] { return script.Done() && !engine->Core().Driver().SessionStopping(); }));
   EXPECT_EQ(script.Seen(), (std::vector<std::string>{"StopConfirmDlg", "EndTaskDialog"}));
-  ASSERT_TRUE(engine->Driver().SessionAborted());
+  ASSERT_TRUE(engine->Core().Driver().SessionAborted());
   // Once "interrupted" shows, a bar still in view is full: it never goes
   // from a part-filled termination bar straight to hidden.
   constexpr int kInterrupted = 8506;

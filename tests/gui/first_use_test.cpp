@@ -51,6 +51,7 @@
 #include "export/ExportGrid.h"
 #include "export/ExportOperations.h"
 #include "export/HTFTemplate.h"
+#include "engine/Engine.h"
 
 using namespace std::chrono_literals;
 using namespace skimbolt;
@@ -114,7 +115,7 @@ class FirstUseTest : public guitest::TMainWindowFixture {
   }
   void Configure(TOptions &o) override { guitest::SetQuietWalkOptions(o); }
 
-  TCrawlDriver &Driver() { return engine->Driver(); }
+  TCrawlDriver &Driver() { return engine->Core().Driver(); }
   // Runs `start` on the window's loop and waits until the script is done
   // and no command works.
   void RunThrough(TModalScript &script, const std::function<void()> &start) {

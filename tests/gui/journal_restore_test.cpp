@@ -25,6 +25,7 @@
 #include "crawl/SiteList.h"
 #include "journal/JournalFile.h"
 #include "journal/JournalFolder.h"
+#include "engine/Engine.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -100,7 +101,7 @@ TEST(JournalRestore, AWalkKilledIsOfferedAtStartAndWalksOnWhenRestored) {
   report.Then([](QWidget &d) { Click(d, "TaskButton1"); });
   window.Action(TAction::Execute)->trigger();
   ASSERT_TRUE(WaitFor([&] {
-    return report.Done() && !engine.Driver().SessionRunning() && !engine.Driver().SessionStopping();
+    return report.Done() && !engine.Core().Driver().SessionRunning() && !engine.Core().Driver().SessionStopping();
   }));
   EXPECT_EQ(engine.Ims().Count(), static_cast<std::size_t>(kPages));
   EXPECT_LT(site.TotalRequests() - before, 2 * static_cast<std::size_t>(kPages));

@@ -47,6 +47,7 @@
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "engine/Engine.h"
 
 using namespace std::chrono_literals;
 using namespace skimbolt;
@@ -85,7 +86,7 @@ class MainWindowTest : public guitest::TMainWindowFixture {
   }
 
   bool Enabled(TAction a) { return window->Action(a)->isEnabled(); }
-  TCrawlDriver &Driver() { return engine->Driver(); }
+  TCrawlDriver &Driver() { return engine->Core().Driver(); }
   void SelectRow(int row) {
     QTreeView *view = window->SiteReportView();
     view->selectionModel()->select(view->model()->index(row, 0),
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, EditingWithARefusedAddressKeepsTheSite) {
 // accepts it unchanged; an edited one is what the user typed.
 TEST_F(MainWindowTest, EditingKeepsAnAddressLeftAsShown) {
   const std::string written = "http://127.0.0.12:1/caf\xc3\xa9";
-  ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()), written));
+  ASSERT_TRUE(engine->Core().Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()), written));
   SelectRow(0);
   TModalScript unchanged;
   QString shown;
@@ -365,7 +366,7 @@ TEST_F(MainWindowTest, AddressesGoToTheDesktopOpener) {
   TRecordingUrlOpener opener;
   window->SetUrlOpener(opener);
   // A site address with an accented letter (from a page or the clipboard).
-  ASSERT_TRUE(engine->Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()),
+  ASSERT_TRUE(engine->Core().Driver().AddSite(false, true, false, -1, 0, *CreateCapabilities(engine->Options()),
                                        "http://127.0.0.40:1/st\xc3\xa4rt.html"));
   SelectRow(0);
   window->Action(TAction::Explore)->trigger();

@@ -27,6 +27,7 @@
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "engine/Engine.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -65,7 +66,7 @@ THarvest Walk(TMainWindow &window, TGuiEngine &engine) {
   report.Then([](QWidget &d) { Click(d, "TaskButton1"); });
   window.Action(TAction::Execute)->trigger();
   EXPECT_TRUE(WaitFor([&] {
-    return report.Done() && !engine.Driver().SessionRunning() && !engine.Driver().SessionStopping();
+    return report.Done() && !engine.Core().Driver().SessionRunning() && !engine.Core().Driver().SessionStopping();
   }));
   EXPECT_EQ(report.Seen(), std::vector<std::string>{"EndTaskDialog"});
   // The commands come back once the window has seen the end.

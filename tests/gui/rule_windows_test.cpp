@@ -665,7 +665,7 @@ class RuleWindowsInTheProgramTest : public guitest::TMainWindowFixture {
     });
     window->Action(TAction::Execute)->trigger();
     EXPECT_TRUE(WaitFor([&] {
-      return report.Done() && !engine->Driver().SessionRunning() && !engine->Driver().SessionStopping();
+      return report.Done() && !engine->Core().Driver().SessionRunning() && !engine->Core().Driver().SessionStopping();
     }));
     std::vector<std::string> found;
     for (std::size_t i = before; i < engine->Ims().Count(); ++i) found.push_back(engine->Ims().Row(i).Identifier);

@@ -378,7 +378,7 @@ TEST_F(SessionCommandsTest, ImExportsAfterALoopbackWalk) {
     script.Then([](QWidget &d) { Click(d, "TaskButton1"); });
     window->Action(TAction::Execute)->trigger();
     ASSERT_TRUE(WaitFor([&] {
-      return script.Done() && !engine->Driver().SessionRunning() && !engine->Driver().SessionStopping();
+      return script.Done() && !engine->Core().Driver().SessionRunning() && !engine->Core().Driver().SessionStopping();
     }));
   }
   ASSERT_EQ(engine->Ims().Count(), 2u);

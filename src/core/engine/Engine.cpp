@@ -115,10 +115,36 @@ const TSiteList &TEngine::Sites() const { return parts_->sites; }
 const TCrawlDriver &TEngine::Driver() const { return *parts_->driver; }
 const TOptionsLoadResult &TEngine::LoadResult() const { return parts_->loadResult; }
 
-bool TEngine::AddSite(std::string_view url, bool showDialogs) {
-  const auto capabilities = CreateCapabilities(*parts_->options);
-  return parts_->driver->AddSite(showDialogs, false, false, -1, 0, *capabilities, url);
+bool TEngine::AddSite(const TAddSiteRequest &request) {
+  std::unique_ptr<TSiteWalkerCapabilities> global;
+  const TSiteWalkerCapabilities *capabilities = request.Capabilities;
+  if (capabilities == nullptr) {
+    global = CreateCapabilities(*parts_->options);
+    capabilities = global.get();
+  }
+  return parts_->driver->AddSite(request.ShowDialogs, request.Force, request.Selected, request.InsertAt, request.Level,
+                                 *capabilities, request.Url);
 }
+
+bool TEngine::AddSite(std::string_view url, bool showDialogs) {
+  return AddSite(TAddSiteRequest{.Url = url, .ShowDialogs = showDialogs});
+}
+
+TAddSiteRefusal TEngine::LastRefusal() const { return parts_->driver->LastRefusal(); }
+
+void TEngine::ResetWalk() { parts_->driver->ResetSession(); }
+
+void TEngine::RecomputeStatistics() { parts_->driver->RecomputeStatistics(); }
+
+void TEngine::SetOnRefresh(std::function<void()> onRefresh) { parts_->driver->SetOnRefresh(std::move(onRefresh)); }
+
+bool TEngine::WalkRunning() const { return parts_->driver->SessionRunning(); }
+
+bool TEngine::WalkStopping() const { return parts_->driver->SessionStopping(); }
+
+bool TEngine::WalkInterrupted() const { return parts_->driver->SessionAborted(); }
+
+const TCrawlDriver &TEngine::WalkFigures() const { return *parts_->driver; }
 
 std::size_t TEngine::AddSites(const std::vector<std::string> &urls, bool showDialogs) {
   const auto capabilities = CreateCapabilities(*parts_->options);
@@ -131,7 +157,10 @@ std::size_t TEngine::AddSites(const std::vector<std::string> &urls, bool showDia
   return added;
 }
 
-bool TEngine::Execute() { return parts_->driver->ExecuteExecute(); }
+bool TEngine::Execute() {
+  parts_->statistics.ResetStatistics();
+  return parts_->driver->ExecuteExecute();
+}
 
 bool TEngine::Stop() { return parts_->driver->StopExecute(); }
 

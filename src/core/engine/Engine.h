@@ -41,6 +41,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,16 +144,53 @@ class TEngine {
   const TOptionsLoadResult &LoadResult() const;
 
   // ---- Sites ----
+  // What the add-site operation is asked for, by name. The defaults add the
+  // site at the end of the list, not selected, silently, with the global
+  // walking options.
+  struct TAddSiteRequest {
+    std::string_view Url;
+    bool ShowDialogs = false;      // a refusal is shown through the alerts
+    bool Force = false;            // a site already in the session is added again
+    bool Selected = false;         // the new row is selected
+    std::ptrdiff_t InsertAt = -1;  // the row it is inserted at; -1 appends
+    std::uint8_t Level = 0;
+    // The site's walking options (copied); null: the global ones.
+    const TSiteWalkerCapabilities *Capabilities = nullptr;
+  };
+  // True when a row was added, or when the site already runs and its walker
+  // queued the page (see ISiteAdder::AddSite); LastRefusal() says why not.
+  bool AddSite(const TAddSiteRequest &request);
   // Adds the site of `url` with the global walking options, appended and not
-  // selected. With `showDialogs`, a refusal is shown through the alerts. True
-  // when a row was added (see ISiteAdder::AddSite).
+  // selected. With `showDialogs`, a refusal is shown through the alerts.
   bool AddSite(std::string_view url, bool showDialogs);
+  // Why the last add added nothing (None when it added the site).
+  TAddSiteRefusal LastRefusal() const;
   // Adds every URL in order, as AddSite does; the site list's observer is
   // told of the new rows once, as one range. Returns how many rows were added.
   std::size_t AddSites(const std::vector<std::string> &urls, bool showDialogs);
 
+  // ---- The session ----
+  // A new session's walk state: a stopped walk no longer holds the session
+  // (the sites, results and statistics are the session operations' to clear).
+  void ResetWalk();
+  // The session statistics recomputed now (the views redraw from them).
+  void RecomputeStatistics();
+  // Runs after every refresh of the statistics by the walk (views, status line).
+  void SetOnRefresh(std::function<void()> onRefresh);
+
   // ---- The walk ----
-  // The Execute command (its warnings through the alerts); true when started.
+  // A walk runs (walkers may be at work).
+  bool WalkRunning() const;
+  // The walk is being stopped: its walkers are ending.
+  bool WalkStopping() const;
+  // The last walk was stopped by the user: the session waits for Execute
+  // (which goes on with it) or a reset.
+  bool WalkInterrupted() const;
+  // The walk's figures for a status line: its length, launches, the stop's
+  // progress (read only).
+  const TCrawlDriver &WalkFigures() const;
+  // The Execute command (its warnings through the alerts), the statistics of
+  // the walk starting afresh; true when started.
   bool Execute();
   // The Stop command (its confirmation through the alerts); false when no
   // walk runs or the confirmation was declined.
