@@ -2,6 +2,7 @@
 // description, settings applied to a store of defaults) read exactly as the
 // frozen reader it replaced reads them, as a file and as clipboard text; and
 // any value written as element text or CDATA must read back unchanged.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,17 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
 
   // A value written as an element reads back as itself, as text and as CDATA.
-  // The writer keeps no control characters and the reader trims blanks at the
-  // ends, and the five bytes Windows-1252 leaves undefined have no UTF-8 form:
-  // the value is taken without them.
+  // The document reads as UTF-8 (an older code-page file converted); the
+  // value is its first characters, cut on a character's boundary, without the
+  // control characters the writer never keeps, its blanks at the ends trimmed
+  // as the reader trims them.
   std::string storage;
   const std::string_view text = DecodeVORXDocument(bytes, storage);
+  std::size_t cut = std::min<std::size_t>(text.size(), 512);
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   std::string value;
-  for (const char c : text.substr(0, 512)) {
+  for (const char c : text.substr(0, cut)) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) {
-      continue;
-    }
+    if (byte < 32 || byte == 127) continue;
     value += c;
   }
   while (!value.empty() && value.back() == ' ') value.pop_back();
