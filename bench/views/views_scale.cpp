@@ -36,10 +36,10 @@
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "LoopbackWeb.h"
+#include "MessengerWeb.h"
 #include "MainWindow.h"
 #include "QtMainThreadDispatcher.h"
 #include "SessionCommands.h"
-#include "SyntheticSite.h"
 #include "analysis/im/ImResults.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
@@ -127,19 +127,7 @@ int main(int argc, char **argv) {
   constexpr int kWalkedSites = 25;
 
   loopback::LoopbackWeb web;
-  std::size_t pages = 0;
-  for (int i = 0; i < kWalkedSites; ++i) {
-    auto &site = web.AddSite();
-    loopback::SyntheticShape shape;
-    shape.layout = loopback::SyntheticShape::Layout::Flat;
-    shape.pages = args.pages;
-    shape.linksPerPage = 4;
-    shape.messengerLinks = 2;
-    shape.messengerSchemes = {"skype", "xmpp", "icq"};
-    shape.paddingBytes = 2000;
-    shape.seed = static_cast<std::uint32_t>(i + 1);
-    pages += loopback::BuildSyntheticSite(site, shape).pages.size();
-  }
+  const std::size_t pages = bench::AddMessengerSites(web, kWalkedSites, static_cast<int>(args.pages));
 
   QTemporaryDir folder;
   // The walk's journal goes to this run's folder, not the user's.

@@ -31,6 +31,13 @@ namespace {
 
 using enum TAction;
 
+// The add of a site typed in the site dialog: a refusal is shown, a site the
+// session has is added again, the new row goes at `row`, selected.
+TEngine::TAddSiteRequest SiteOfTheDialog(std::string_view url, std::ptrdiff_t row,
+                                         const TSiteWalkerCapabilities &capabilities) {
+  return {.Url = url, .ShowDialogs = true, .Force = true, .Selected = true, .InsertAt = row, .Capabilities = &capabilities};
+}
+
 }  // namespace
 
 void TMainWindow::StartNewSession() {
@@ -75,12 +82,7 @@ void TMainWindow::AddSiteCommand() {
     url = dialog.Url();
     if (!accepted) break;
     const std::string address = FromQ(url);
-    if (engine_.Core().AddSite({.Url = address,
-                                .ShowDialogs = true,
-                                .Force = true,
-                                .Selected = true,
-                                .InsertAt = index,
-                                .Capabilities = capabilities.get()})) {
+    if (engine_.Core().AddSite(SiteOfTheDialog(address, index, *capabilities))) {
       const int row = index < 0 ? siteModel_->rowCount() - 1 : static_cast<int>(index);
       siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
@@ -112,12 +114,7 @@ void TMainWindow::EditSiteCommand() {
     // The edited site enters before the old row, which goes only once the
     // new address was accepted: a refused address never loses the site.
     const std::string address = url == shown ? stored : FromQ(url);
-    if (engine_.Core().AddSite({.Url = address,
-                                .ShowDialogs = true,
-                                .Force = true,
-                                .Selected = true,
-                                .InsertAt = row,
-                                .Capabilities = capabilities.get()})) {
+    if (engine_.Core().AddSite(SiteOfTheDialog(address, row, *capabilities))) {
       engine_.Sites().Remove(static_cast<std::size_t>(row + 1));
       siteSelection_->select(siteModel_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       break;
