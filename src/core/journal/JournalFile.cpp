@@ -347,14 +347,24 @@ void TJournalFile::Close(bool wait) {
   writer_->Stop(wait);
 }
 
+namespace {
+
+// Whether the journal marks its walk as ended, once its format is known (a
+// file of another format, or of none, is damaged).
+bool EndedMark(TJournalDatabase &db) {
+  TJournalStatement format(db, "SELECT value FROM walk WHERE key = 'format'");
+  if (!format.Step() || format.Text(0) != kFormatVersion) throw EJournalDb(TJournalFault::Damaged, "format");
+  format.Reset();
+  TJournalStatement ended(db, "SELECT value FROM walk WHERE key = 'ended'");
+  return ended.Step() && ended.Text(0) == "1";
+}
+
+}  // namespace
+
 bool TJournalFile::ReadEnded(const std::string &path) {
   try {
     TJournalDatabase db(path, false, 2000);
-    TJournalStatement format(db, "SELECT value FROM walk WHERE key = 'format'");
-    if (!format.Step() || format.Text(0) != kFormatVersion) throw EJournalDb(TJournalFault::Damaged, "format");
-    format.Reset();
-    TJournalStatement ended(db, "SELECT value FROM walk WHERE key = 'ended'");
-    return ended.Step() && ended.Text(0) == "1";
+    return EndedMark(db);
   } catch (const EJournalDb &error) {
     // As Read: a file that opens but holds no journal tables reads as damaged.
     if (error.Fault() == TJournalFault::Unwritable) throw EJournalDb(TJournalFault::Damaged, error.what());
@@ -366,12 +376,7 @@ TJournalContent TJournalFile::Read(const std::string &path) {
   TJournalContent content;
   try {
     TJournalDatabase db(path, false, 2000);
-    TJournalStatement format(db, "SELECT value FROM walk WHERE key = 'format'");
-    if (!format.Step() || format.Text(0) != kFormatVersion) throw EJournalDb(TJournalFault::Damaged, "format");
-    format.Reset();
-    TJournalStatement ended(db, "SELECT value FROM walk WHERE key = 'ended'");
-    if (ended.Step()) content.Ended = ended.Text(0) == "1";
-    ended.Reset();
+    content.Ended = EndedMark(db);
     std::unordered_map<std::int64_t, std::size_t> siteIndex;
     TJournalStatement sites(db, R"sql(
       SELECT id, url, level, state, status, links_found, pages_added, pages_scanned, items_found, pages_rejected,
