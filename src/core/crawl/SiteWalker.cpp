@@ -13,61 +13,32 @@
 #include "catalog/MessageCatalog.h"
 #include "crawl/AgentIdentity.h"
 #include "crawl/AgentSetup.h"
-#include "crawl/HttpFailureText.h"
-#include "crawl/LogSink.h"
 #include "crawl/PausePolicy.h"
 #include "crawl/ScanSettings.h"
-#include "crawl/SiteAdder.h"
 #include "crawl/SiteItem.h"
-#include "crawl/UriPath.h"
 #include "crawl/WalkerEndListener.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/RegExpr.h"
 #include "text/ListTests.h"
-#include "text/PageEncoding.h"
 
 namespace skimbolt {
 namespace {
 
 // Log line texts of the catalog.
-constexpr int kMsgAddedSite = 500;
-constexpr int kMsgAddedPage = 502;
 constexpr int kMsgEnd = 506;
 constexpr int kMsgBegin = 507;
-constexpr int kMsgHeader = 508;
-constexpr int kMsgHeaderTry = 509;
-constexpr int kMsgError = 510;
 constexpr int kMsgScanned = 511;
-constexpr int kMsgRedirected = 512;
-constexpr int kMsgSource = 513;
-constexpr int kMsgSourceTry = 514;
 constexpr int kMsgTooLarge = 517;
 constexpr int kMsgTypeRefused = 518;
-constexpr int kMsgCookie = 520;
-constexpr int kMsgRedirectHops = 8920;
-constexpr int kMsgRedirectPages = 8921;
-constexpr int kMsgCookiesRefused = 8923;
 constexpr int kMsgPageSkipped = 8926;
-constexpr int kMsgPageEncoding = 8300;
-constexpr int kWordEncodingSource = 8301;  // 8301-8305, in the order of TEncodingSource
-constexpr int kMsgUndecodable = 8306;
 
 constexpr std::int64_t kMsPerDay = 86400000;
-// Scheme index from which a link text is not a page (1 http, 2 https).
-constexpr int kFirstForeignScheme = 3;
 
 std::shared_ptr<TMainThreadCallQueue> CallsOf(const TProgram &program) {
   return program.Dispatcher ? program.Dispatcher->Calls() : TMainThreadDispatcher::InstalledCalls();
 }
 
 }  // namespace
-
-struct TSiteWalker::TReport : TWalkCounters {
-  TSiteState State = ssWalking;
-  std::string StatusDetail;
-  std::int32_t StatusDetailId = 0;
-  std::string CurrentURL;
-};
 
 // ---- Creation -----------------------------------------------------------------
 
@@ -79,24 +50,26 @@ TSiteWalker::TSiteWalker(const TProgram &program, TSiteItem &item, bool mayAddPa
       random_(random ? random : &TProgramRandom::Instance()),
       capabilities_(CloneCapabilities(*item.Capabilities)),
       baseCapabilities_(CloneCapabilities(*item.Capabilities)),
-      proxyOptions_(proxyOptions),
-      collector_(static_cast<IImCollectionHost &>(*this)),
-      mayAddSites_(mayAddSites),
-      mayAddPages_(mayAddPages),
-      verbosity_(verbosity),
-      retryLimit_(0) {
+      outbox_(program.Log, verbosity, item, *this,
+              {[this](std::function<void()> call) {
+                 return Queue(std::move(call), TMainThreadCallQueue::TPostTiming::Deferred);
+               },
+               [this] { return OnMainThread(); }}),
+      fetcher_(program.Options, *capabilities_, proxyOptions, TURI(item.URL).Protocol == "https", *random_, outbox_,
+               *this),
+      intake_(program, *capabilities_, outbox_, *this,
+              [this](std::function<void()> call) { return Synchronize(std::move(call)); }, item.URL, item.Level,
+              mayAddPages, mayAddSites),
+      collector_(static_cast<IImCollectionHost &>(*this)) {
   item.SetState(ssWalking);
   statusDetail_ = item.StatusDetail;
   statusDetailId_ = item.StatusDetailId;
   currentURL_ = startURL_ = item.URL;
-  rootURI_ = TURI(currentURL_);
   siteLevel_ = item.Level;
-  if (item.Resume) {
+  if (item.Resume)
     ResumeFrom(item);
-  } else if (rootURI_.IsValid() && AddPageFrom(rootURI_, currentURL_, false) && item.RedirectHops > 0) {
-    redirectHops_[rootURI_.GetFullURL()] = item.RedirectHops;
-  }
-  retryLimit_ = capabilities_->AgentRetry;
+  else
+    intake_.QueueStart(item.RedirectHops);
   item.Walker = this;
 }
 
@@ -112,15 +85,8 @@ std::size_t TSiteWalker::LiveWalkers() noexcept { return gLiveWalkers.load(std::
 
 void TSiteWalker::ResumeFrom(TSiteItem &item) {
   const TSiteResume &resume = *item.Resume;
-  {
-    std::lock_guard lock(mutex_);
-    for (const std::string &url : resume.Done) frontier_.AddTaken(url);
-    for (const std::string &url : resume.Queued) frontier_.AddPending(url);
-    pagesAdded_ = pagesAddedHere_ = static_cast<std::int32_t>(resume.Done.size() + resume.Queued.size());
-    pagesRejected_ = std::max(item.PagesRejected, 0);
-  }
+  intake_.Resume(resume, item.PagesRejected, item.LinksFound);
   pagesScanned_ = static_cast<std::int32_t>(resume.Done.size());
-  sitesAdded_ = sitesAddedHere_ = std::max(item.LinksFound, 0);
   itemsFound_ = std::max(item.ItemsFound, 0);
   itemPagesRejected_ = std::max(item.ItemPagesRejected, 0);
   itemsRejected_ = std::max(item.ItemsRejected, 0);
@@ -156,7 +122,7 @@ void TSiteWalker::Execute() {
       capabilities_->ReloadLive(*program_.Options);
       baseCapabilities_->ReloadLive(*program_.Options);
     }
-    SetupAgent();
+    fetcher_.SetupAgent();
     ReportOwn();
     pageError_ = false;
     blackListed_ = false;
@@ -169,7 +135,7 @@ void TSiteWalker::Execute() {
   } catch (...) {
     state_ = ssUnknown;
   }
-  walkDone_ = true;
+  intake_.EndWalk();
   if (cancelled_) state_ = ssCanceled;
   try {
     Finish();
@@ -179,15 +145,11 @@ void TSiteWalker::Execute() {
 
 void TSiteWalker::WalkPages() {
   const TRuleLists *rules = program_.RuleLists;
-  while (!StopRequested() && !walkDone_) {
+  while (!StopRequested() && !intake_.WalkEnded()) {
     collector_.ClearPending();
-    std::optional<std::string> next;
-    {
-      std::lock_guard lock(mutex_);
-      next = frontier_.TakeNext();
-    }
+    std::optional<std::string> next = intake_.TakeNext();
     if (!next) {
-      walkDone_ = true;
+      intake_.EndWalk();
       continue;
     }
     currentURL_ = std::move(*next);
@@ -199,7 +161,7 @@ void TSiteWalker::WalkPages() {
     if (!blackListed_) DoPage();
     // A page cut short by a stop is walked again when the walk goes on.
     if (program_.Journal && !StopRequested()) program_.Journal->PageDone(startURL_, taken, std::move(pageFindings_));
-    if (walkDone_) return;  // a time-out ended the walk: no pause
+    if (intake_.WalkEnded()) return;  // a time-out ended the walk: no pause
     Pause();
   }
 }
@@ -208,31 +170,27 @@ void TSiteWalker::DoPage() {
   pageError_ = false;
   // A page that brings no body must not be analysed with the previous one's.
   source_.clear();
-  pageTries_ = 0;
-  sitesAddedSnapshot_ = sitesAdded_;
+  fetcher_.BeginPage();
+  sitesAddedSnapshot_ = intake_.SitesAdded();
   itemsFoundSnapshot_ = itemsFound_;
-  {
-    std::lock_guard lock(mutex_);
-    pagesAddedSnapshot_ = pagesAdded_;
-  }
+  pagesAddedSnapshot_ = intake_.PageCounts().Added;
   if (firstPage_) {
     ReportOwn();
     LogDetail(GetCatalogText(kMsgBegin) + currentURL_);
   }
   fetchStart_ = std::chrono::steady_clock::now();
   HeaderPhase();
-  if (walkDone_) return;
+  if (intake_.WalkEnded()) return;
   if (!(clientErrorMark_ || redirectedMark_ || refusedMark_ || slowMark_)) SourcePhase();
   PageEnd();
 }
 
 void TSiteWalker::HeaderPhase() {
-  stopTries_ = false;
   if (!FetchWithTries(true)) return;
   const TSiteWalkerCapabilities &caps = *capabilities_;
   if (lastStatus_ / 100 == 4) {
     source_.clear();
-    stopTries_ = pageError_ = clientErrorMark_ = true;
+    pageError_ = clientErrorMark_ = true;
     return;
   }
   if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
@@ -261,7 +219,7 @@ void TSiteWalker::HeaderPhase() {
   }
   if (timeOutKind_ == 1 || timeOutKind_ == 2) {
     if (!caps.SiteSlow) {
-      walkDone_ = true;
+      intake_.EndWalk();
       return;
     }
     if (caps.SiteSlowAdapt) GrowTimeOuts();
@@ -270,7 +228,6 @@ void TSiteWalker::HeaderPhase() {
 }
 
 void TSiteWalker::SourcePhase() {
-  stopTries_ = false;
   if (!FetchWithTries(false)) return;
   if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
     FollowRedirect(false);
@@ -299,18 +256,14 @@ void TSiteWalker::PageEnd() {
   } catch (const ERegExpr &error) {
     LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
   }
-  if (analyse && program_.Log && verbosity_ >= 1) {
-    std::int32_t pagesAdded = 0;
-    {
-      std::lock_guard lock(mutex_);
-      pagesAdded = pagesAdded_;
-    }
-    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned), {sitesAdded_ - sitesAddedSnapshot_,
-                                                                         pagesAdded - pagesAddedSnapshot_,
-                                                                         itemsFound_ - itemsFoundSnapshot_}));
+  if (analyse && outbox_.LogsSummary()) {
+    const std::int32_t pagesAdded = intake_.PageCounts().Added;
+    outbox_.LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned),
+                                                   {intake_.SitesAdded() - sitesAddedSnapshot_,
+                                                    pagesAdded - pagesAddedSnapshot_,
+                                                    itemsFound_ - itemsFoundSnapshot_}));
   }
-  if (!followingRedirect_) ++pagesScanned_;
-  followingRedirect_ = false;
+  if (!intake_.EndPage()) ++pagesScanned_;
 }
 
 void TSiteWalker::FinalState() {
@@ -329,158 +282,45 @@ void TSiteWalker::Finish() {
   ReportOwn();
   running_ = false;
   LogDetail(GetCatalogText(kMsgEnd) + currentURL_);
-  InstallClient(nullptr);
-  {
-    std::lock_guard lock(mutex_);
-    frontier_.Clear();
-  }
+  fetcher_.ReleaseClient();
+  intake_.Clear();
   // The last call into the main thread: afterwards nothing there reaches us.
   // The queued calls ran before it; whatever they left is written here.
   Synchronize([this] {
-    DrainOutbox();
+    outbox_.Drain();
     if (item_->Walker == static_cast<ISiteWalkerControl *>(this)) item_->Walker = nullptr;
     if (program_.WalkerEnds) program_.WalkerEnds->WalkerLetGo();
   });
 }
 
-// ---- Fetching ---------------------------------------------------------------
+// ---- Fetching and pauses ------------------------------------------------------
 
 bool TSiteWalker::FetchWithTries(bool header) {
-  bool result = true;
-  const bool errorBefore = pageError_;
-  for (int attempt = 1;; ++attempt) {
-    ++pageTries_;
-    const bool last = pageTries_ > retryLimit_.load();
-    if (LogsDetail()) {
-      if (attempt == 1)
-        LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
-      else
-        LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
-    }
-    // Only the outcome of the last try counts: a failed try that is repeated
-    // must not make a good answer look failed.
-    if (attempt > 1) pageError_ = errorBefore;
-    if (header) clientErrorMark_ = redirectedMark_ = refusedMark_ = slowMark_ = false;
-    result = Fetch(header);
-    if (!result || stopTries_ || last || StopRequested()) break;
-  }
-  return result;
-}
-
-bool TSiteWalker::Fetch(bool header) {
-  stopTries_ = true;
-  timeOutKind_ = 0;
-  bool result = true;
+  if (header) clientErrorMark_ = redirectedMark_ = refusedMark_ = slowMark_ = false;
   urlBeforeFetch_ = currentURL_;
-  lastStatus_ = 0;
-  lastContentLength_.reset();
-  lastContentType_.clear();
-  THttpClient *client = http_.get();  // replaced only by this thread
-  const auto failed = [this](const EHttpError &error) {
-    pageError_ = true;
-    statusDetail_ = capabilities_->ExtendedErrors ? " (" + HttpFailureText(error) + ")" : std::string();
-    statusDetailId_ = capabilities_->ExtendedErrors ? HttpFailureTextId(error) : 0;
-  };
-  try {
-    if (!client) throw EHttpAborted();
-    THttpResponse response = header ? client->Head(currentURL_) : client->Get(currentURL_);
-    lastStatus_ = response.StatusCode;
-    if (response.CookiesRefused > 0) {
-      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookiesRefused),
-                                            {response.CookiesRefused, client->Cookies().MaxCookies(),
-                                             client->Cookies().MaxCookiesTotal()}));
-    }
-    lastContentLength_ = response.ContentLength;
-    lastContentType_ = std::move(response.ContentType);
-    // Pages are decoded once, here: from now on the page is UTF-8 text.
-    if (!header) TakeSource(std::move(response.Body));
-  } catch (const EHttpProtocolError &error) {
-    // The error answer's own media figures: a server error sent as a page is
-    // not refused for a media type it did not lack.
-    lastStatus_ = error.Status();
-    lastContentLength_ = error.ContentLength();
-    lastContentType_ = error.ContentType();
-    LogFetchError(error, std::to_string(error.Status()));
-  } catch (const EHttpError &error) {
-    LogFetchError(error, HttpFailureText(error));
-    switch (error.Kind()) {
-      case THttpErrorKind::ReadTimeout:
-        timeOutKind_ = 1;
-        failed(error);
-        break;
-      case THttpErrorKind::ConnectTimeout:
-        timeOutKind_ = 2;
-        failed(error);
-        break;
-      case THttpErrorKind::ConnClosedGracefully:
-        if (currentURL_ != urlBeforeFetch_ && !currentURL_.empty()) {
-          FollowRedirect(true);
-          result = false;
-          stopTries_ = false;
-          pageError_ = false;
-        } else {
-          SetupAgent();
-          failed(error);
-          stopTries_ = false;  // worth another try with the new client
-        }
-        break;
-      default:
-        failed(error);
-        break;
-    }
+  TFetchOutcome outcome = fetcher_.FetchWithTries(header, currentURL_);
+  currentURL_ = std::move(outcome.Url);
+  if (outcome.StatusDetail) {
+    statusDetail_ = std::move(*outcome.StatusDetail);
+    statusDetailId_ = outcome.StatusDetailId;
   }
-  return result;
+  if (outcome.Failed) pageError_ = true;
+  timeOutKind_ = outcome.TimeOutKind;
+  lastStatus_ = outcome.Status;
+  lastContentLength_ = outcome.ContentLength;
+  lastContentType_ = std::move(outcome.ContentType);
+  if (outcome.Source) source_ = std::move(*outcome.Source);
+  if (!outcome.RedirectOnClose) return true;
+  FollowRedirect(true);
+  pageError_ = false;
+  return false;
 }
 
-void TSiteWalker::TakeSource(std::string body) {
-  TPageText page = DecodePage(std::move(body), lastContentType_);
-  source_ = std::move(page.Text);
-  if (!LogsDetail() || source_.empty()) return;
-  const std::string encoding(TextEncodingName(page.Encoding.Encoding));
-  const int source = kWordEncodingSource + static_cast<int>(page.Encoding.Source);
-  LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageEncoding), {encoding, GetCatalogText(source)}));
-  if (page.Replaced > 0)
-    LogDetail(currentURL_ +
-              FormatCatalog(GetCatalogText(kMsgUndecodable), {static_cast<std::int64_t>(page.Replaced), encoding}));
-}
-
-void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &detail) {
-  LogDetail(currentURL_ + GetCatalogText(kMsgError) + "\"" + error.ClassName() + " : " + detail + "\"");
-}
-
-void TSiteWalker::SetupAgent() {
-  const TSiteWalkerCapabilities &caps = *capabilities_;
-  THttpClientSettings settings = MakeAgentSettings(caps, &proxyOptions_, rootURI_.Protocol == "https", *random_);
-  ApplyAgentLimits(settings, caps, program_.Options);
-  userAgent_ = settings.UserAgent;
-  referer_ = settings.Referer;
-  // A redirection is never followed inside the client: its target goes
-  // through the walker's own rules (same site or not, limits) as a page or a
-  // site of its own.
-  settings.OnRedirect = [this](const std::string &newUrl, int status) {
-    if (!capabilities_->AgentHandleRedirects) return false;
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
-    currentURL_ = newUrl;
-    return false;
-  };
-  if (caps.AgentCookiesManagerUse) {
-    settings.OnCookie = [this](const THttpCookie &cookie) {
-      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookie),
-                                            {cookie.Path, cookie.Domain, cookie.ExpiresText, cookie.Value}));
-    };
-  }
-  InstallClient(std::make_unique<THttpClient>(std::move(settings)));
-}
-
-void TSiteWalker::InstallClient(std::unique_ptr<THttpClient> client) {
-  std::unique_ptr<THttpClient> old;
-  {
-    std::lock_guard lock(httpMutex_);
-    old = std::move(http_);
-    http_ = std::move(client);
-    // A stop that came while the client was being made applies to it too.
-    if (http_ && Terminated()) http_->Abort();
-  }
+void TSiteWalker::FollowRedirect(bool newClient) {
+  if (intake_.FollowRedirect(urlBeforeFetch_, currentURL_)) firstPage_ = false;
+  currentURL_ = urlBeforeFetch_;
+  if (newClient) fetcher_.SetupAgent();
+  source_.clear();
 }
 
 void TSiteWalker::GrowTimeOuts() {
@@ -488,30 +328,20 @@ void TSiteWalker::GrowTimeOuts() {
   caps.ReadTimeOut = GrowTimeOut(caps.ReadTimeOut, baseCapabilities_->ReadTimeOut, caps.SiteSlowAdaptMaxFactor);
   caps.ConnectTimeOut =
       GrowTimeOut(caps.ConnectTimeOut, baseCapabilities_->ConnectTimeOut, caps.SiteSlowAdaptMaxFactor);
-  SetupAgent();
+  fetcher_.SetupAgent();
 }
 
 void TSiteWalker::UpdateReferer() {
   const TSiteWalkerCapabilities &caps = *capabilities_;
-  bool changed = false;
-  if (firstPage_ && caps.AgentFurtiveMode) {
-    referer_ = startURL_;
-    changed = true;
-  }
-  if (caps.AgentHumanBehaviour && caps.AgentFurtiveMode && DrawRefererChange(*random_)) {
-    std::lock_guard lock(mutex_);
-    referer_ = frontier_.RandomUrl(*random_);
-    changed = true;
-  }
-  // The same client goes on with its cookies and its connection.
-  if (changed && http_) http_->SetReferer(referer_);
+  std::optional<std::string> referer;
+  if (firstPage_ && caps.AgentFurtiveMode) referer = startURL_;
+  if (caps.AgentHumanBehaviour && caps.AgentFurtiveMode && DrawRefererChange(*random_))
+    referer = intake_.RandomUrl(*random_);
+  if (referer) fetcher_.SetReferer(std::move(*referer));
 }
 
 void TSiteWalker::Pause() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!frontier_.HasPending()) return;
-  }
+  if (!intake_.HasPending()) return;
   if (StopRequested()) return;
   const TSiteWalkerCapabilities &caps = *capabilities_;
   const TPauseInputs in = MakePauseInputs(caps, minResponseTime_, avgResponseTime_, responseSamples_);
@@ -545,168 +375,19 @@ void TSiteWalker::RecordResponseTime(std::int64_t elapsedMs) {
   ++responseSamples_;
 }
 
-// ---- Frontier and link intake -----------------------------------------------
+// ---- Links --------------------------------------------------------------------
 
-void TSiteWalker::FollowRedirect(bool newClient) {
-  const TRuleLists *rules = program_.RuleLists;
-  static const std::vector<std::string> kNone;
-  const TURI base(urlBeforeFetch_);
-  const TURI target = TURI::CreateResolved(currentURL_, true, base, rules ? rules->RedirectFinder.RE : kNone,
-                                           rules ? rules->RedirectCleaner.RE : kNone);
-  followingRedirect_ = true;
-  if (target.IsValid()) {
-    const TSiteWalkerCapabilities &caps = *capabilities_;
-    // Hops of the chain that led here, this one included.
-    const auto known = redirectHops_.find(urlBeforeFetch_);
-    const std::int32_t hops = (known == redirectHops_.end() ? 0 : known->second) + 1;
-    const std::string full = target.GetFullURL();
-    if (hops > caps.AgentMaxRedirects) {
-      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(kMsgRedirectHops), {full, caps.AgentMaxRedirects}));
-    } else if (target.SameSite) {
-      bool pageLimitReached = false;
-      {
-        std::lock_guard lock(mutex_);
-        pageLimitReached = pagesAddedHere_ >= caps.WalkerDefaultMaxPage;
-      }
-      if (pageLimitReached) {
-        LogDetail(urlBeforeFetch_ +
-                  FormatCatalog(GetCatalogText(kMsgRedirectPages), {full, caps.WalkerDefaultMaxPage}));
-      } else if (AddPageFrom(target, currentURL_, true)) {
-        redirectHops_[full] = hops;
-      }
-      firstPage_ = false;
-    } else {
-      OfferRedirectedSite(full, hops);
-    }
-  }
-  currentURL_ = urlBeforeFetch_;
-  if (newClient) SetupAgent();
-  source_.clear();
-}
-
-bool TSiteWalker::AddPage(const TURI &uri, std::string_view linkText) {
-  return AddPageFrom(uri, linkText, false);
-}
-
-bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool followingRedirect) {
-  if (StopRequested() || walkDone_ || !mayAddPages_) return false;
-  const TSiteWalkerCapabilities &caps = *capabilities_;
-  if (SchemeIndex(linkText) >= kFirstForeignScheme || (uri.Protocol == "https" && !caps.AgentHandleSSL)) {
-    std::lock_guard lock(mutex_);
-    ++pagesRejected_;
-    return false;
-  }
-  std::string full = uri.GetFullURL();
-  // A known page is refused below without counting, like a refused
-  // extension: testing it first spares the extension test to most links.
-  {
-    std::lock_guard lock(mutex_);
-    if (frontier_.IsKnown(full)) return false;
-  }
-  if (caps.ScannerExtensionFilter && program_.RuleLists && EndsWithAny(uri.Document, program_.RuleLists->Extensions))
-    return false;
-  bool added = false;
-  {
-    std::lock_guard lock(mutex_);
-    const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
-    // A redirection target counts against the page limit like any page;
-    // its chain is bounded by the redirection limit (see FollowRedirect).
-    if (pagesAddedHere_ < caps.WalkerDefaultMaxPage &&
-        (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage)) && !frontier_.IsKnown(full)) {
-      frontier_.AddPending(full);
-      added = true;
-      ++pagesAddedHere_;
-      ++pagesAdded_;
-    }
-  }
-  if (added && program_.Journal) program_.Journal->PageQueued(startURL_, full.substr(0, full.find(kFrontierSeparator)));
-  if (added && LogsDetail()) LogDetail(GetCatalogText(kMsgAddedPage) + full);
-  return added;
-}
-
-void TSiteWalker::AddPageRejected() {
-  std::lock_guard lock(mutex_);
-  ++pagesRejected_;
-}
-
-void TSiteWalker::OfferSite(const TURI &uri) {
-  if (StopRequested() || !mayAddSites_) return;
-  const TSiteWalkerCapabilities &caps = *capabilities_;
-  if (sitesAddedHere_ < caps.WalkerDefaultMaxSite && siteLevel_ < caps.WalkerDefaultDepthSite) {
-    try {
-      Synchronize([this, url = uri.GetFullURL()] { AddFoundSite(url); });
-    } catch (...) {
-    }
-  }
-}
-
-void TSiteWalker::OfferRedirectedSite(const std::string &url, std::int32_t hops) {
-  // The site moved: its new address is walked as a site of the same level,
-  // neither counted against the site limit nor refused at the last level.
-  // A chain over ever new hosts is bounded by the redirections it carries
-  // from site to site (see FollowRedirect).
-  if (StopRequested() || !mayAddSites_) return;
-  try {
-    Synchronize([this, &url, hops] {
-      if (program_.SiteAdder && program_.SiteAdder->AddRedirectedSite(siteLevel_, *capabilities_, url, hops))
-        LogDetail(GetCatalogText(kMsgAddedSite) + url);
-    });
-  } catch (...) {
-  }
-}
-
-void TSiteWalker::AddFoundSite(const std::string &url) {
-  if (!program_.SiteAdder) return;
-  const int level = std::min(siteLevel_ + 1, 255);
-  if (!program_.SiteAdder->AddSite(false, false, false, -1, static_cast<std::uint8_t>(level), *capabilities_, url))
-    return;
-  ++sitesAddedHere_;
-  ++sitesAdded_;
-  LogDetail(GetCatalogText(kMsgAddedSite) + url);
-}
-
-const TURI &TSiteWalker::CurrentBase() {
-  if (baseText_ != currentURL_ || baseText_.empty()) {
-    baseText_ = currentURL_;
-    base_ = TURI(currentURL_);
-    // A secure page's links are refused and counted while secure pages are
-    // off: they take the general path.
-    plainBase_ = base_.Protocol == "https" && !capabilities_->AgentHandleSSL ? TPlainLinkBase() : TPlainLinkBase(base_);
-  }
-  return base_;
-}
-
-bool TSiteWalker::KnownPlainLink(std::string_view link) {
-  CurrentBase();
-  if (!PlainLinkFullURL(link, plainBase_, plainFull_)) return false;
-  std::lock_guard lock(mutex_);
-  return frontier_.IsKnown(plainFull_);
-}
+bool TSiteWalker::AddPage(const TURI &uri, std::string_view linkText) { return intake_.AddPage(uri, linkText, false); }
 
 void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int minKind) {
   if (StopRequested() || keyword.empty() || text.empty()) return;
-  const TRuleLists *rules = program_.RuleLists;
-  static const std::vector<std::string> kNone;
   TAttributeValueReader reader(keyword, text, tagLower_);
   std::string &value = linkValue_;
   while (reader.Next(value)) {
     const TLinkKind kind = ClassifyLink(value);
     if (LinkKindCode(kind) <= minKind) return;
     if (kind == kLinkPage || kind == kLinkSecurePage) {
-      // Most links of a page lead to pages the walker knows already; a plain
-      // one is recognised without resolving it.
-      if (KnownPlainLink(value)) continue;
-      const TURI resolved = TURI::CreateResolved(value, true, CurrentBase(), rules ? rules->RedirectFinder.RE : kNone,
-                                                 rules ? rules->RedirectCleaner.RE : kNone);
-      if (!resolved.IsValid()) continue;
-      if (resolved.SameSite) {
-        if (!resolved.Redirected)
-          AddPageFrom(resolved, value, followingRedirect_);
-        else if (capabilities_->AgentHandleScriptedRedirects)
-          OfferSite(resolved);
-      } else if (!capabilities_->WalkerNoEvasion) {
-        OfferSite(resolved);
-      }
+      intake_.TakePageLink(value, currentURL_);
       continue;
     }
     if (kind == kLinkSkypeStatusRoot) continue;
@@ -719,15 +400,15 @@ void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int
   }
 }
 
-// ---- Reports and log lines ----------------------------------------------------
+// ---- Reports --------------------------------------------------------------------
 
-TSiteWalker::TReport TSiteWalker::MakeReport() const {
-  TReport report;
+TWalkerReport TSiteWalker::MakeReport() const {
+  TWalkerReport report;
   report.State = state_;
   report.StatusDetail = statusDetail_;
   report.StatusDetailId = statusDetailId_;
   report.CurrentURL = currentURL_;
-  report.LinksFound = sitesAdded_;
+  report.LinksFound = intake_.SitesAdded();
   report.PagesScanned = pagesScanned_;
   report.ItemsFound = itemsFound_;
   report.MinResponseTime = minResponseTime_;
@@ -735,106 +416,29 @@ TSiteWalker::TReport TSiteWalker::MakeReport() const {
   report.AvgResponseTime = avgResponseTime_;
   report.ItemPagesRejected = itemPagesRejected_;
   report.ItemsRejected = itemsRejected_;
-  std::lock_guard lock(mutex_);
-  report.PagesAdded = pagesAdded_;
-  report.PagesRejected = pagesRejected_;
+  const TLinkIntake::TPageCounts pages = intake_.PageCounts();
+  report.PagesAdded = pages.Added;
+  report.PagesRejected = pages.Rejected;
   return report;
-}
-
-void TSiteWalker::ApplyReport(const TReport &report) {
-  TSiteItem &item = *item_;
-  item.State = report.State;
-  item.StatusDetail = report.StatusDetail;
-  item.StatusDetailId = report.StatusDetailId;
-  static_cast<TWalkCounters &>(item) = report;
-  item.RewriteRow(report.State == ssWalking ? report.CurrentURL : std::string("-"));
 }
 
 void TSiteWalker::ReportOwn() {
   if (state_ == reportedState_ && currentURL_ == reportedURL_) return;
   reportedState_ = state_;
   reportedURL_ = currentURL_;
-  auto report = std::make_shared<const TReport>(MakeReport());
-  {
-    std::lock_guard lock(mutex_);
-    lastReport_ = std::move(report);
-  }
-  std::unique_lock lock(outboxMutex_);
-  outboxReport_ = true;
-  PostOutbox(lock);
+  outbox_.SendReport(MakeReport());
 }
 
-void TSiteWalker::SendLogLine(int level, std::string line) {
-  if (OnMainThread()) {
-    // Lines the walker sent before come first.
-    DrainOutbox();
-    WriteLogLine(program_.Log, verbosity_, level, line);
-    return;
-  }
-  std::unique_lock lock(outboxMutex_);
-  outboxLines_.emplace_back(level, std::move(line));
-  PostOutbox(lock);
-}
-
-void TSiteWalker::PostOutbox(std::unique_lock<std::mutex> &outboxLock) {
-  if (outboxQueued_) return;
-  outboxQueued_ = true;
-  outboxLock.unlock();
-  // Reports and log lines are not worth waking the main thread for each.
-  if (Queue([this] { DrainOutbox(); }, TMainThreadCallQueue::TPostTiming::Deferred)) return;
-  // Refused: the main thread has let go of this walker.
-  outboxLock.lock();
-  outboxQueued_ = false;
-  outboxLines_.clear();
-  outboxReport_ = false;
-}
-
-void TSiteWalker::DrainOutbox() {
-  std::vector<std::pair<int, std::string>> lines;
-  bool report = false;
-  {
-    std::lock_guard lock(outboxMutex_);
-    lines.swap(outboxLines_);
-    report = outboxReport_;
-    outboxReport_ = false;
-    outboxQueued_ = false;
-  }
-  for (const auto &[level, line] : lines) WriteLogLine(program_.Log, verbosity_, level, line);
-  if (report) Report();
-}
-
-void TSiteWalker::Report() {
-  std::shared_ptr<const TReport> report;
-  {
-    std::lock_guard lock(mutex_);
-    report = lastReport_;
-  }
-  if (report) ApplyReport(*report);
-}
-
-void TSiteWalker::LogDetail(const std::string &line) {
-  if (!LogsDetail()) return;
-  SendLogLine(2, line);
-}
-
-void TSiteWalker::LogSummary(const std::string &line) {
-  if (!program_.Log || verbosity_ < 1 || StopRequested()) return;
-  SendLogLine(1, line);
-}
-
-bool TSiteWalker::LogsDetail() const { return program_.Log && verbosity_ >= 2 && !StopRequested(); }
+void TSiteWalker::Report() { outbox_.ApplyLatest(); }
 
 // ---- Stop ---------------------------------------------------------------------
 
 void TSiteWalker::ForceStop() {
   if (Terminated()) return;
-  retryLimit_ = -1;
+  fetcher_.Stop();
   cancelled_ = true;
   Terminate();
-  {
-    std::lock_guard lock(httpMutex_);
-    if (http_) http_->Abort();
-  }
+  fetcher_.Abort();
   {
     std::lock_guard lock(pauseMutex_);
   }
@@ -843,10 +447,7 @@ void TSiteWalker::ForceStop() {
 
 void TSiteWalker::AbandonThread() {
   Terminate();
-  {
-    std::lock_guard lock(httpMutex_);
-    if (http_) http_->Abort();
-  }
+  fetcher_.Abort();
   {
     std::lock_guard lock(pauseMutex_);
   }

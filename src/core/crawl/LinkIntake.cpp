@@ -1,0 +1,241 @@
+#include "crawl/LinkIntake.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/im/LinkClassifier.h"
+#include "analysis/rules/RuleLists.h"
+#include "catalog/MessageCatalog.h"
+#include "crawl/SiteAdder.h"
+#include "crawl/SiteWalkerCapabilities.h"
+#include "crawl/UriPath.h"
+#include "crawl/WalkJournal.h"
+#include "crawl/WalkerOutbox.h"
+#include "platform/WorkerThread.h"
+#include "text/ListTests.h"
+
+namespace skimbolt {
+namespace {
+
+// Log line texts of the catalog.
+constexpr int kMsgAddedSite = 500;
+constexpr int kMsgAddedPage = 502;
+constexpr int kMsgRedirectHops = 8920;
+constexpr int kMsgRedirectPages = 8921;
+
+// Scheme index from which a link text is not a page (1 http, 2 https).
+constexpr int kFirstForeignScheme = 3;
+// The highest site level.
+constexpr int kMaxSiteLevel = 255;
+
+const std::vector<std::string> &NoRules() {
+  static const std::vector<std::string> none;
+  return none;
+}
+
+}  // namespace
+
+TLinkIntake::TLinkIntake(const TProgram &program, const TSiteWalkerCapabilities &capabilities, TWalkerOutbox &outbox,
+                         const TWorkerThread &thread, TSynchronize synchronize, const std::string &startUrl,
+                         std::uint8_t siteLevel, bool mayAddPages, bool mayAddSites)
+    : program_(program),
+      capabilities_(capabilities),
+      outbox_(outbox),
+      thread_(thread),
+      synchronize_(std::move(synchronize)),
+      startUrl_(startUrl),
+      rootURI_(startUrl),
+      siteLevel_(siteLevel),
+      mayAddPages_(mayAddPages),
+      mayAddSites_(mayAddSites) {}
+
+bool TLinkIntake::StopRequested() const noexcept { return thread_.Terminated(); }
+
+void TLinkIntake::QueueStart(std::int32_t redirectHops) {
+  if (rootURI_.IsValid() && AddPage(rootURI_, startUrl_, false) && redirectHops > 0)
+    redirectHops_[rootURI_.GetFullURL()] = redirectHops;
+}
+
+void TLinkIntake::Resume(const TSiteResume &resume, std::int32_t pagesRejected, std::int32_t sitesAdded) {
+  {
+    std::lock_guard lock(mutex_);
+    for (const std::string &url : resume.Done) frontier_.AddTaken(url);
+    for (const std::string &url : resume.Queued) frontier_.AddPending(url);
+    pagesAdded_ = pagesAddedHere_ = static_cast<std::int32_t>(resume.Done.size() + resume.Queued.size());
+    pagesRejected_ = std::max(pagesRejected, 0);
+  }
+  sitesAdded_ = sitesAddedHere_ = std::max(sitesAdded, 0);
+}
+
+TLinkIntake::TPageCounts TLinkIntake::PageCounts() const {
+  std::lock_guard lock(mutex_);
+  return {pagesAdded_, pagesRejected_};
+}
+
+std::optional<std::string> TLinkIntake::TakeNext() {
+  std::lock_guard lock(mutex_);
+  return frontier_.TakeNext();
+}
+
+bool TLinkIntake::HasPending() const {
+  std::lock_guard lock(mutex_);
+  return frontier_.HasPending();
+}
+
+std::string TLinkIntake::RandomUrl(IRandomSource &random) const {
+  std::lock_guard lock(mutex_);
+  return frontier_.RandomUrl(random);
+}
+
+void TLinkIntake::Clear() {
+  std::lock_guard lock(mutex_);
+  frontier_.Clear();
+}
+
+bool TLinkIntake::AddPage(const TURI &uri, std::string_view linkText, bool followingRedirect) {
+  if (StopRequested() || walkEnded_ || !mayAddPages_) return false;
+  const TSiteWalkerCapabilities &caps = capabilities_;
+  if (SchemeIndex(linkText) >= kFirstForeignScheme || (uri.Protocol == "https" && !caps.AgentHandleSSL)) {
+    std::lock_guard lock(mutex_);
+    ++pagesRejected_;
+    return false;
+  }
+  std::string full = uri.GetFullURL();
+  // A known page is refused below without counting, like a refused
+  // extension: testing it first spares the extension test to most links.
+  {
+    std::lock_guard lock(mutex_);
+    if (frontier_.IsKnown(full)) return false;
+  }
+  if (caps.ScannerExtensionFilter && program_.RuleLists && EndsWithAny(uri.Document, program_.RuleLists->Extensions))
+    return false;
+  bool added = false;
+  {
+    std::lock_guard lock(mutex_);
+    const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
+    // A redirection target counts against the page limit like any page;
+    // its chain is bounded by the redirection limit (see FollowRedirect).
+    if (pagesAddedHere_ < caps.WalkerDefaultMaxPage &&
+        (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage)) && !frontier_.IsKnown(full)) {
+      frontier_.AddPending(full);
+      added = true;
+      ++pagesAddedHere_;
+      ++pagesAdded_;
+    }
+  }
+  if (added && program_.Journal) program_.Journal->PageQueued(startUrl_, full.substr(0, full.find(kFrontierSeparator)));
+  if (added && outbox_.LogsDetail()) outbox_.LogDetail(GetCatalogText(kMsgAddedPage) + full);
+  return added;
+}
+
+void TLinkIntake::PageRejected() {
+  std::lock_guard lock(mutex_);
+  ++pagesRejected_;
+}
+
+bool TLinkIntake::FollowRedirect(const std::string &from, const std::string &to) {
+  const TRuleLists *rules = program_.RuleLists;
+  const TURI base(from);
+  const TURI target = TURI::CreateResolved(to, true, base, rules ? rules->RedirectFinder.RE : NoRules(),
+                                           rules ? rules->RedirectCleaner.RE : NoRules());
+  followingRedirect_ = true;
+  if (!target.IsValid()) return false;
+  const TSiteWalkerCapabilities &caps = capabilities_;
+  // Hops of the chain that led here, this one included.
+  const auto known = redirectHops_.find(from);
+  const std::int32_t hops = (known == redirectHops_.end() ? 0 : known->second) + 1;
+  const std::string full = target.GetFullURL();
+  if (hops > caps.AgentMaxRedirects) {
+    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(kMsgRedirectHops), {full, caps.AgentMaxRedirects}));
+    return false;
+  }
+  if (!target.SameSite) {
+    OfferRedirectedSite(full, hops);
+    return false;
+  }
+  bool pageLimitReached = false;
+  {
+    std::lock_guard lock(mutex_);
+    pageLimitReached = pagesAddedHere_ >= caps.WalkerDefaultMaxPage;
+  }
+  if (pageLimitReached) {
+    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(kMsgRedirectPages), {full, caps.WalkerDefaultMaxPage}));
+  } else if (AddPage(target, to, true)) {
+    redirectHops_[full] = hops;
+  }
+  return true;
+}
+
+void TLinkIntake::OfferSite(const TURI &uri) {
+  if (StopRequested() || !mayAddSites_) return;
+  const TSiteWalkerCapabilities &caps = capabilities_;
+  if (sitesAddedHere_ < caps.WalkerDefaultMaxSite && siteLevel_ < caps.WalkerDefaultDepthSite) {
+    try {
+      synchronize_([this, url = uri.GetFullURL()] { AddFoundSite(url); });
+    } catch (...) {
+    }
+  }
+}
+
+void TLinkIntake::OfferRedirectedSite(const std::string &url, std::int32_t hops) {
+  // The site moved: its new address is walked as a site of the same level,
+  // neither counted against the site limit nor refused at the last level.
+  // A chain over ever new hosts is bounded by the redirections it carries
+  // from site to site (see FollowRedirect).
+  if (StopRequested() || !mayAddSites_) return;
+  try {
+    synchronize_([this, &url, hops] {
+      if (program_.SiteAdder && program_.SiteAdder->AddRedirectedSite(siteLevel_, capabilities_, url, hops))
+        outbox_.LogDetail(GetCatalogText(kMsgAddedSite) + url);
+    });
+  } catch (...) {
+  }
+}
+
+void TLinkIntake::AddFoundSite(const std::string &url) {
+  if (!program_.SiteAdder) return;
+  const int level = std::min(siteLevel_ + 1, kMaxSiteLevel);
+  if (!program_.SiteAdder->AddSite(false, false, false, -1, static_cast<std::uint8_t>(level), capabilities_, url))
+    return;
+  ++sitesAddedHere_;
+  ++sitesAdded_;
+  outbox_.LogDetail(GetCatalogText(kMsgAddedSite) + url);
+}
+
+const TURI &TLinkIntake::BaseOf(const std::string &pageUrl) {
+  if (baseText_ != pageUrl || baseText_.empty()) {
+    baseText_ = pageUrl;
+    base_ = TURI(pageUrl);
+    // A secure page's links are refused and counted while secure pages are
+    // off: they take the general path.
+    plainBase_ = base_.Protocol == "https" && !capabilities_.AgentHandleSSL ? TPlainLinkBase() : TPlainLinkBase(base_);
+  }
+  return base_;
+}
+
+bool TLinkIntake::KnownPlainLink(std::string_view link, const std::string &pageUrl) {
+  BaseOf(pageUrl);
+  if (!PlainLinkFullURL(link, plainBase_, plainFull_)) return false;
+  std::lock_guard lock(mutex_);
+  return frontier_.IsKnown(plainFull_);
+}
+
+void TLinkIntake::TakePageLink(std::string_view link, const std::string &pageUrl) {
+  // Most links of a page lead to pages the walker knows already; a plain
+  // one is recognised without resolving it.
+  if (KnownPlainLink(link, pageUrl)) return;
+  const TRuleLists *rules = program_.RuleLists;
+  const TURI resolved = TURI::CreateResolved(link, true, BaseOf(pageUrl), rules ? rules->RedirectFinder.RE : NoRules(),
+                                             rules ? rules->RedirectCleaner.RE : NoRules());
+  if (!resolved.IsValid()) return;
+  if (resolved.SameSite) {
+    if (!resolved.Redirected)
+      AddPage(resolved, link, followingRedirect_);
+    else if (capabilities_.AgentHandleScriptedRedirects)
+      OfferSite(resolved);
+  } else if (!capabilities_.WalkerNoEvasion) {
+    OfferSite(resolved);
+  }
+}
+
+}  // namespace skimbolt
