@@ -5,6 +5,7 @@
 // came with (none declared, UTF-8, a multi-byte code page, UTF-16).
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,7 @@
 #include "analysis/im/ImCollector.h"
 #include "analysis/im/ImResults.h"
 #include "analysis/im/LinkClassifier.h"
-#include "analysis/page/AttributeValueReader.h"
 #include "analysis/page/PageAnalysis.h"
-#include "analysis/page/PageAnalysisHost.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "crawl/ScanSettings.h"
@@ -30,15 +29,22 @@ namespace {
 
 constexpr const char *kPageUrl = "http://fuzz.test/dir/page.html";
 
-class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
+class TFuzzHost final : public IImCollectionHost, private IRuleFailureSink {
  public:
   TFuzzHost(const TRuleLists &rules, const TSiteWalkerCapabilities &caps)
       : rules_(rules), caps_(caps), collector_(*this), base_(kPageUrl) {}
 
   void Run(std::string body, std::string_view contentType) {
     source_ = DecodePage(std::move(body), contentType).Text;
+    TPageContext page;
+    page.Url = url_;
+    page.Settings = MakePageAnalysisSettings(caps_);
+    page.Rules = &rules_;
+    page.WalkerRulesOk = walkerRulesOk_;
+    TPageFindings findings = AnalysePage(std::move(source_), page);
     try {
-      AnalysePage(*this);
+      Apply(findings);
+      if (findings.Failure) std::rethrow_exception(findings.Failure);
     } catch (const ERegExpr &) {
       // Logged for the page by the walker, which goes on.
     }
@@ -48,42 +54,31 @@ class TFuzzHost final : public IPageAnalysisHost, public IImCollectionHost {
     }
   }
 
-  std::string &PageSource() override { return source_; }
-  const std::string &PageUrl() const override { return url_; }
-  TPageAnalysisSettings AnalysisSettings() const override { return MakePageAnalysisSettings(caps_); }
-  const TRuleLists &AnalysisRuleLists() const override { return rules_; }
-  std::uint8_t SiteLevel() const override { return 0; }
-  bool WalkerRulesOk() const override { return walkerRulesOk_; }
-  void SetWalkerRulesOk(bool ok) override { walkerRulesOk_ = ok; }
-  void SetCollectAllowed(bool allowed) override { collectAllowed_ = allowed; }
-  void AddPageRejected() override {}
-  void ClearFirstPage() override {}
-  void LogDetail(const std::string &) override {}
-  void UpdateReferer() override {}
-
-  void TakeLinks(std::string_view keyword, std::string_view text, int minKind) override {
-    if (keyword.empty() || text.empty()) return;
-    TAttributeValueReader reader(keyword, text);
-    std::string value;
-    while (reader.Next(value)) {
-      const TLinkKind kind = ClassifyLink(value);
-      if (LinkKindCode(kind) <= minKind) return;
-      if (kind == kLinkPage || kind == kLinkSecurePage) {
+  // What the walker does with the findings: every value it reads stays
+  // inside the page's texts, page links are resolved, messenger links queued.
+  void Apply(const TPageFindings &findings) {
+    if (findings.WalkerRulesOk) walkerRulesOk_ = *findings.WalkerRulesOk;
+    if (findings.CollectAllowed) collectAllowed_ = *findings.CollectAllowed;
+    for (const TFoundLink &link : findings.Links) {
+      const std::string_view value = findings.ValueOf(link);
+      if (link.Kind == kLinkPage || link.Kind == kLinkSecurePage) {
         const TURI resolved =
             TURI::CreateResolved(value, true, base_, rules_.RedirectFinder.RE, rules_.RedirectCleaner.RE);
         (void)resolved.GetFullURL();
         continue;
       }
-      const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+      const std::optional<TImNetwork> network = NetworkOfLinkKind(link.Kind);
       if (network && collectAllowed_) collector_.QueueImLink(value, *network);
     }
   }
+
+  void RuleFailed(const TRuleFailure &) override {}
 
   bool ImStopRequested() const override { return false; }
   TImCollectionSettings ImSettings() const override { return MakeImCollectionSettings(caps_); }
   const TManagedRegEx &ImInclusionList() const override { return rules_.IMInclusion; }
   const TManagedRegEx &ImExclusionList() const override { return rules_.IMExclusion; }
-  IRuleFailureSink &ImRuleFailures() override { return *static_cast<IPageAnalysisHost *>(this); }
+  IRuleFailureSink &ImRuleFailures() override { return *this; }
   std::string ImCurrentUrl() const override { return url_; }
   void ImAddItemsFound(std::int32_t) override {}
   void ImAddItemsRejected(std::int32_t) override {}

@@ -1,5 +1,6 @@
-// The page analysis against a fake walker: which scanners run and in what
-// order, what each hands to the link intake, and the rule gates.
+// The page analysis and its findings: which scanners run and in what order,
+// the links each reads with their kinds, where the log lines stand among the
+// links, and the rule gates.
 
 #include <gtest/gtest.h>
 
@@ -21,52 +22,54 @@ namespace skimbolt {
 namespace {
 
 struct TTaken {
-  std::string Keyword;
-  std::string Text;
-  int MinKind;
+  std::string Value;
+  TLinkKind Kind;
+  TLinkOrigin Origin;
   bool operator==(const TTaken &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &os, const TTaken &t) {
-  return os << "{" << t.Keyword << ", " << t.Text << ", " << t.MinKind << "}";
+  return os << "{" << t.Value << ", " << LinkKindCode(t.Kind) << ", " << static_cast<int>(t.Origin) << "}";
 }
 
-class FakeHost : public IPageAnalysisHost {
- public:
+// One page analysed the way a walker asks for it.
+struct TPage {
   std::string Source;
   std::string Url = "http://site.example/dir/page.html";
   TPageAnalysisSettings Settings;
   TRuleLists Rules;
   std::uint8_t Level = 0;
-  bool RulesOk = true;
-  bool CollectAllowed = false;
-  int PagesRejected = 0;
-  bool FirstPage = true;
-  int RefererUpdates = 0;
-  std::vector<TTaken> Taken;
-  std::vector<std::string> Log;
+  bool RulesOk = true;  // the walker lists' verdict carried from the previous page
+  TPageFindings Found;
 
-  std::string &PageSource() override { return Source; }
-  const std::string &PageUrl() const override { return Url; }
-  TPageAnalysisSettings AnalysisSettings() const override { return Settings; }
-  const TRuleLists &AnalysisRuleLists() const override { return Rules; }
-  std::uint8_t SiteLevel() const override { return Level; }
-  bool WalkerRulesOk() const override { return RulesOk; }
-  void SetWalkerRulesOk(bool ok) override { RulesOk = ok; }
-  void SetCollectAllowed(bool allowed) override { CollectAllowed = allowed; }
-  void AddPageRejected() override { ++PagesRejected; }
-  void ClearFirstPage() override { FirstPage = false; }
-  void TakeLinks(std::string_view keyword, std::string_view text, int minKind) override {
-    Taken.push_back({std::string(keyword), std::string(text), minKind});
+  void Analyse() {
+    TPageContext page;
+    page.Url = Url;
+    page.Settings = Settings;
+    page.Rules = &Rules;
+    page.SiteLevel = Level;
+    page.WalkerRulesOk = RulesOk;
+    Found = AnalysePage(Source, page);
   }
-  void LogDetail(const std::string &line) override { Log.push_back(line); }
-  void UpdateReferer() override { ++RefererUpdates; }
 
-  std::vector<std::string> TakenTexts() const {
-    std::vector<std::string> texts;
-    for (const auto &t : Taken) texts.push_back(t.Text);
-    return texts;
+  std::vector<TTaken> Taken() const {
+    std::vector<TTaken> taken;
+    for (const TFoundLink &link : Found.Links)
+      taken.push_back({std::string(Found.ValueOf(link)), link.Kind, link.Origin});
+    return taken;
   }
+  std::vector<std::string> Values() const {
+    std::vector<std::string> values;
+    for (const TFoundLink &link : Found.Links) values.emplace_back(Found.ValueOf(link));
+    return values;
+  }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines;
+    for (const TFindingsLine &line : Found.Lines) lines.push_back(line.Text);
+    return lines;
+  }
+  // The verdict the walker keeps after this page.
+  bool RulesOkAfter() const { return Found.WalkerRulesOk.value_or(RulesOk); }
 };
 
 void AddRule(TManagedRegEx &list, const std::string &pattern) {
@@ -76,100 +79,130 @@ void AddRule(TManagedRegEx &list, const std::string &pattern) {
   list.AddRow(row);
 }
 
-std::string Msg(const FakeHost &host, int id) { return host.Url + GetCatalogText(id); }
+std::string Msg(const TPage &page, int id) { return page.Url + GetCatalogText(id); }
 
 const std::string kMeta = "<meta http-equiv=\"refresh\" content=\"5; url=/moved.html\">";
 
-TEST(PageAnalysis, ScannersRunInOrderWithTheirKeywordsAndMinimumKinds) {
-  FakeHost host;
-  host.Settings.HandleXML = true;
-  host.Source = "<script src=\"/s.js\"></script><img src=\"/i.png\">" + kMeta +
-                "<iframe src=\"/f.html\"></iframe><a href=\"/a.html\">a</a><link rel=x href=\"/l.css\">";
-  AnalysePage(host);
+TEST(PageAnalysis, ScannersRunInOrderWithTheirOriginsKindsAndLogLinesBetween) {
+  TPage page;
+  page.Settings.HandleXML = true;
+  // The presence scanners keep presence links only: a page link ends the
+  // reading of their tag.
+  page.Source =
+      "<script src=\"http://mystatus.skype.com/smallicon/sid\" src=\"/s.js\"></script>"
+      "<img src=\"/i.png\" src=\"http://opi.yahoo.com/online?u=yid\">"
+      "<img src=\"http://api.oscar.aol.com/presence/aid\">" +
+      kMeta + "<iframe src=\"/f.html\"></iframe><a href=\"/a.html\">a</a><a href=\"xmpp:me@example.org\">" +
+      "<link rel=x href=\"https://site.example/l.css\">";
+  page.Analyse();
   const std::vector<TTaken> expected = {
-      {"url=", kMeta, 0},
-      {"href=", "<link rel=x href=\"/l.css\">", 0},
-      {"href=", "<a href=\"/a.html\">", 0},
-      {"src=", "<iframe src=\"/f.html\">", 0},
-      {"src=", "<img src=\"/i.png\">", 300},
-      {"src=", "<script src=\"/s.js\">", 300},
+      {"/moved.html", kLinkPage, TLinkOrigin::MetaRefresh},
+      {"https://site.example/l.css", kLinkSecurePage, TLinkOrigin::LinkElement},
+      {"/a.html", kLinkPage, TLinkOrigin::Anchor},
+      {"xmpp:me@example.org", kLinkXmpp, TLinkOrigin::Anchor},
+      {"/f.html", kLinkPage, TLinkOrigin::Frame},
+      {"http://api.oscar.aol.com/presence/aid", kLinkAolPresence, TLinkOrigin::PresenceImage},
+      {"http://mystatus.skype.com/smallicon/sid", kLinkSkypeStatusImage, TLinkOrigin::PresenceScript},
   };
-  EXPECT_EQ(host.Taken, expected);
-  const std::vector<std::string> log = {Msg(host, 519), Msg(host, 515), Msg(host, 504),
-                                        Msg(host, 503), Msg(host, 521), Msg(host, 522)};
-  EXPECT_EQ(host.Log, log);
-  EXPECT_FALSE(host.FirstPage);
-  EXPECT_EQ(host.RefererUpdates, 1);
+  EXPECT_EQ(page.Taken(), expected);
+  // Each scanner's line comes before the links it read, so that the walker
+  // writes them where the scanners wrote them.
+  struct TLine {
+    int Id;
+    std::size_t BeforeLink;
+  };
+  const std::vector<TLine> lines = {{519, 0}, {515, 1}, {504, 2}, {503, 4}, {521, 5}, {522, 6}};
+  ASSERT_EQ(page.Found.Lines.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(page.Found.Lines[i].Text, Msg(page, lines[i].Id)) << i;
+    EXPECT_EQ(page.Found.Lines[i].BeforeLink, lines[i].BeforeLink) << i;
+  }
+  EXPECT_TRUE(page.Found.Completed);
+  EXPECT_FALSE(page.Found.Rejected);
+  EXPECT_FALSE(page.Found.Failure);
 }
 
 TEST(PageAnalysis, OptionsSwitchScannersOff) {
-  FakeHost host;
-  host.Settings.HandleMetaRedirects = false;
-  host.Settings.HandleXML = false;
-  host.Settings.HandleFrames = false;
-  host.Settings.FinderIMPresence = false;
-  host.Source = kMeta + "<link href=\"/l\"><frame src=\"/f\"><img src=\"/i\"><a href=\"/a\">";
-  AnalysePage(host);
-  EXPECT_EQ(host.TakenTexts(), std::vector<std::string>{"<a href=\"/a\">"});
-  EXPECT_EQ(host.Log, std::vector<std::string>{Msg(host, 504)});
+  TPage page;
+  page.Settings.HandleMetaRedirects = false;
+  page.Settings.HandleXML = false;
+  page.Settings.HandleFrames = false;
+  page.Settings.FinderIMPresence = false;
+  page.Source = kMeta + "<link href=\"/l\"><frame src=\"/f\"><img src=\"http://opi.yahoo.com/i\"><a href=\"/a\">";
+  page.Analyse();
+  EXPECT_EQ(page.Values(), std::vector<std::string>{"/a"});
+  EXPECT_EQ(page.Log(), std::vector<std::string>{Msg(page, 504)});
+}
+
+TEST(PageAnalysis, NoDetailLinesWhenNoneAreWanted) {
+  TPage page;
+  page.Source = kMeta + "<a href=\"/a\">";
+  TPageContext context;
+  context.Url = page.Url;
+  context.Rules = &page.Rules;
+  context.LogsDetail = false;
+  const TPageFindings found = AnalysePage(page.Source, context);
+  EXPECT_TRUE(found.Lines.empty());
+  EXPECT_EQ(found.Links.size(), 2u);
 }
 
 TEST(PageAnalysis, EachDistinctTagOnceAndContainedTagsDropped) {
-  FakeHost host;
-  host.Settings.FinderIMPresence = false;
+  TPage page;
+  page.Settings.FinderIMPresence = false;
   // The second anchor is the tail of the first one; the third repeats the first.
-  host.Source = "<a title=<a href=/x> <a href=/x> <A HREF=/y> <a title=<a href=/x>";
-  AnalysePage(host);
-  EXPECT_EQ(host.TakenTexts(), (std::vector<std::string>{"<a title=<a href=/x>", "<A HREF=/y>"}));
+  page.Source = "<a title=<a href=/x> <a href=/x> <A HREF=/y> <a title=<a href=/x>";
+  page.Analyse();
+  EXPECT_EQ(page.Values(), (std::vector<std::string>{"/x", "/y"}));
 }
 
 TEST(PageAnalysis, MetaRefreshNeedsMoreThanThirtyCharactersAndQuotedValue) {
   struct Case {
     std::string page;
-    bool taken;
+    std::string link;  // "" when none is read
   };
   const std::vector<Case> cases = {
-      {"<meta http-equiv=\"refresh\" cc>", false},  // 30 characters
-      {"<meta http-equiv=\"refresh\" c=1>", true},  // 31 characters
-      {"<meta http-equiv=\"refresh\">", false},                    // 27 characters
-      {"<meta http-equiv=refresh content=\"0; url=/next.html\">", false},
-      {"<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"0; URL=/next.html\">", true},
-      {"<meta name=x http-equiv=\"refresh\" content=\"0;url=/n\">", true},
+      {"<meta http-equiv=\"refresh\" cc>", ""},                  // 30 characters
+      {"<meta http-equiv=\"refresh\"url=/>", "/"},              // 32 characters
+      {"<meta http-equiv=\"refresh\">", ""},                     // 27 characters
+      {"<meta http-equiv=refresh content=\"0; url=/next.html\">", ""},
+      {"<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"0; URL=/next.html\">", "/next.html"},
+      {"<meta name=x http-equiv=\"refresh\" content=\"0;url=/n\">", "/n"},
   };
   for (const auto &c : cases) {
-    FakeHost host;
-    host.Source = c.page;
-    AnalysePage(host);
-    const bool taken = !host.Taken.empty() && host.Taken[0].Keyword == "url=";
-    EXPECT_EQ(taken, c.taken) << c.page;
-    if (taken) { EXPECT_EQ(host.Taken[0].Text, c.page); }
+    TPage page;
+    page.Source = c.page;
+    page.Analyse();
+    const std::vector<TTaken> expected =
+        c.link.empty() ? std::vector<TTaken>{} : std::vector<TTaken>{{c.link, kLinkPage, TLinkOrigin::MetaRefresh}};
+    EXPECT_EQ(page.Taken(), expected) << c.page;
   }
 }
 
 TEST(PageAnalysis, XmlFeedElementsFollowedOnlyInLowerCaseAndFramesSkipped) {
-  FakeHost host;
-  host.Settings.HandleXML = true;
-  host.Settings.HandleFrames = true;
-  host.Settings.FinderIMPresence = false;
-  host.Source =
+  TPage page;
+  page.Settings.HandleXML = true;
+  page.Settings.HandleFrames = true;
+  page.Settings.FinderIMPresence = false;
+  page.Source =
       "<?xml version=\"1.0\"?><rss><link>http://feed.example/a</link><LINK>http://feed.example/b</LINK>"
       "<id>/c</id><link></link><link>http://feed.example/d</LINK><frame src=\"/f\"></rss>";
-  AnalysePage(host);
+  page.Analyse();
   const std::vector<TTaken> expected = {
-      {"href=", "<a href=\"http://feed.example/a\">", 0},
-      {"href=", "<a href=\"/c\">", 0},
+      {"http://feed.example/a", kLinkPage, TLinkOrigin::XmlElement},
+      {"/c", kLinkPage, TLinkOrigin::XmlElement},
   };
-  EXPECT_EQ(host.Taken, expected);
-  EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), Msg(host, 516)), 2);
-  EXPECT_EQ(std::count(host.Log.begin(), host.Log.end(), Msg(host, 503)), 0);
+  EXPECT_EQ(page.Taken(), expected);
+  const auto log = page.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), Msg(page, 516)), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), Msg(page, 503)), 0);
 }
 
 TEST(PageAnalysis, XmlElementsNeedTheXmlOption) {
-  FakeHost host;
-  host.Settings.HandleXML = false;
-  host.Source = "<?xml version=\"1.0\"?><link>http://feed.example/a</link>";
-  AnalysePage(host);
-  EXPECT_TRUE(host.Taken.empty());
+  TPage page;
+  page.Settings.HandleXML = false;
+  page.Source = "<?xml version=\"1.0\"?><link>http://feed.example/a</link>";
+  page.Analyse();
+  EXPECT_TRUE(page.Found.Links.empty());
 }
 
 TEST(PageAnalysis, IsXmlDocumentAllowsEighteenLeadingCharacters) {
@@ -196,47 +229,49 @@ TEST(PageAnalysis, IsXmlDocumentAllowsEighteenLeadingCharacters) {
   }
 }
 
-TEST(PageAnalysis, CdataContentRemovedOrDecoded) {
+TEST(PageAnalysis, CdataContentRemovedOrDecodedAndThePreparedTextReturned) {
   const std::string page = "<![CDATA[<a href=\"/inside\">]]><a href=\"/outside\">";
   for (const bool handle : {false, true}) {
-    FakeHost host;
-    host.Settings.HandleCDATA = handle;
-    host.Source = page;
-    AnalysePage(host);
-    const auto texts = host.TakenTexts();
-    const bool inside = std::find(texts.begin(), texts.end(), "<a href=\"/inside\">") != texts.end();
+    TPage p;
+    p.Settings.HandleCDATA = handle;
+    p.Source = page;
+    p.Analyse();
+    const auto values = p.Values();
+    const bool inside = std::find(values.begin(), values.end(), "/inside") != values.end();
     EXPECT_EQ(inside, handle);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "<a href=\"/outside\">"), texts.end());
+    EXPECT_NE(std::find(values.begin(), values.end(), "/outside"), values.end());
+    EXPECT_EQ(p.Found.Text.find("CDATA"), std::string::npos);
+    EXPECT_EQ(p.Found.Text.find("/inside") != std::string::npos, handle);
   }
 }
 
 TEST(PageAnalysis, PreCleaningDecodesEscapesBeforeScanning) {
   for (const bool clean : {false, true}) {
-    FakeHost host;
-    host.Settings.PreClean = clean;
-    host.Source = "&lt;a href=\"/x\"&gt;";
-    AnalysePage(host);
-    EXPECT_EQ(host.Taken.size(), clean ? 1u : 0u);
+    TPage page;
+    page.Settings.PreClean = clean;
+    page.Source = "&lt;a href=\"/x\"&gt;";
+    page.Analyse();
+    EXPECT_EQ(page.Found.Links.size(), clean ? 1u : 0u);
   }
 }
 
 TEST(PageAnalysis, TagsWithHighOrNulBytesAreFound) {
-  const std::vector<std::string> tags = {std::string("<a href=\"/caf\xE9\">"), std::string("<a href=\"/caf\xC3\xA9.html\">"),
-                                         std::string("<a href=\"/x\0y\">", 15)};
-  for (const auto &tag : tags) {
-    FakeHost host;
-    host.Source = tag + "<a href=\"/plain\">";
-    AnalysePage(host);
-    EXPECT_EQ(host.TakenTexts(), (std::vector<std::string>{tag, "<a href=\"/plain\">"}));
+  const std::vector<std::string> values = {std::string("/caf\xE9"), std::string("/caf\xC3\xA9.html"),
+                                           std::string("/x\0y", 4)};
+  for (const auto &value : values) {
+    TPage page;
+    page.Source = "<a href=\"" + value + "\"><a href=\"/plain\">";
+    page.Analyse();
+    EXPECT_EQ(page.Values(), (std::vector<std::string>{value, "/plain"}));
   }
 }
 
 TEST(PageAnalysis, UpperCaseImageFoundByPresenceScanner) {
-  FakeHost host;
-  host.Source = "<IMG SRC=\"http://www.example.com/a.png\">";
-  AnalysePage(host);
-  ASSERT_EQ(host.Taken.size(), 1u);
-  EXPECT_EQ(host.Taken[0], (TTaken{"src=", "<IMG SRC=\"http://www.example.com/a.png\">", 300}));
+  TPage page;
+  page.Source = "<IMG SRC=\"http://opi.yahoo.com/online?u=x\">";
+  page.Analyse();
+  EXPECT_EQ(page.Taken(),
+            (std::vector<TTaken>{{"http://opi.yahoo.com/online?u=x", kLinkYahooPresence, TLinkOrigin::PresenceImage}}));
 }
 
 TEST(PageAnalysis, WalkerRulesGate) {
@@ -244,37 +279,43 @@ TEST(PageAnalysis, WalkerRulesGate) {
     int mode;
     std::uint8_t level;
     bool listMatches;
+    bool carried;  // the verdict of the previous page
     bool expectOk;
   };
   const std::vector<Case> cases = {
-      {0, 1, true, true},  {1, 1, true, true},   {1, 1, false, false}, {2, 1, true, false},
-      {2, 1, false, true}, {1, 0, false, true},  {2, 0, true, true},
+      {0, 1, true, true, true},   {1, 1, true, true, true},   {1, 1, false, true, false},
+      {2, 1, true, true, false},  {2, 1, false, true, true},  {1, 0, false, true, true},
+      {2, 0, true, true, true},   {1, 0, true, false, false}, {0, 0, true, false, true},
+      {1, 1, true, false, true},
   };
   for (const auto &c : cases) {
-    FakeHost host;
-    host.Settings.LinkIEMode = c.mode;
-    host.Level = c.level;
-    AddRule(host.Rules.WalkerInclusion, c.listMatches ? "needle" : "absent");
-    AddRule(host.Rules.WalkerExclusion, c.listMatches ? "needle" : "absent");
-    host.Source = "needle <a href=\"/x\">";
-    AnalysePage(host);
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << int(c.level) << " match " << c.listMatches);
-    EXPECT_EQ(host.RulesOk, c.expectOk);
-    EXPECT_EQ(host.PagesRejected, c.expectOk ? 0 : 1);
-    EXPECT_EQ(host.Taken.empty(), !c.expectOk);
-    EXPECT_EQ(host.FirstPage, !c.expectOk);
-    EXPECT_EQ(host.RefererUpdates, c.expectOk ? 1 : 0);
+    TPage page;
+    page.Settings.LinkIEMode = c.mode;
+    page.Level = c.level;
+    page.RulesOk = c.carried;
+    AddRule(page.Rules.WalkerInclusion, c.listMatches ? "needle" : "absent");
+    AddRule(page.Rules.WalkerExclusion, c.listMatches ? "needle" : "absent");
+    page.Source = "needle <a href=\"/x\">";
+    page.Analyse();
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << int(c.level) << " match "
+                                      << c.listMatches << " carried " << c.carried);
+    EXPECT_EQ(page.RulesOkAfter(), c.expectOk);
+    EXPECT_EQ(page.Found.Rejected, !c.expectOk);
+    EXPECT_EQ(page.Found.Links.empty(), !c.expectOk);
+    EXPECT_EQ(page.Found.Completed, c.expectOk);
   }
 }
 
 TEST(PageAnalysis, EmptyInclusionListRefusesFoundSitesOnly) {
   for (const std::uint8_t level : {0, 1}) {
-    FakeHost host;
-    host.Settings.LinkIEMode = 1;
-    host.Level = level;
-    host.Source = "<a href=\"/x\">";
-    AnalysePage(host);
-    EXPECT_EQ(host.RulesOk, level == 0);
+    TPage page;
+    page.Settings.LinkIEMode = 1;
+    page.Level = level;
+    page.Source = "<a href=\"/x\">";
+    page.Analyse();
+    EXPECT_EQ(page.RulesOkAfter(), level == 0);
+    // A site the user entered keeps the verdict it had.
+    EXPECT_EQ(page.Found.WalkerRulesOk.has_value(), level != 0);
   }
 }
 
@@ -287,15 +328,32 @@ TEST(PageAnalysis, ScannerRulesGateCollectionOnly) {
   const std::vector<Case> cases = {{0, false, true}, {1, true, true}, {1, false, false}, {2, true, false},
                                    {2, false, true}};
   for (const auto &c : cases) {
-    FakeHost host;
-    host.Settings.MailIEMode = c.mode;
-    AddRule(host.Rules.ScannerInclusion, c.listMatches ? "needle" : "absent");
-    AddRule(host.Rules.ScannerExclusion, c.listMatches ? "needle" : "absent");
-    host.Source = "needle <a href=\"/x\">";
-    AnalysePage(host);
-    EXPECT_EQ(host.CollectAllowed, c.expectAllowed) << c.mode << " " << c.listMatches;
-    EXPECT_EQ(host.Taken.size(), 1u);  // page links are read either way
+    TPage page;
+    page.Settings.MailIEMode = c.mode;
+    AddRule(page.Rules.ScannerInclusion, c.listMatches ? "needle" : "absent");
+    AddRule(page.Rules.ScannerExclusion, c.listMatches ? "needle" : "absent");
+    page.Source = "needle <a href=\"/x\">";
+    page.Analyse();
+    EXPECT_EQ(page.Found.CollectAllowed, std::optional<bool>(c.expectAllowed)) << c.mode << " " << c.listMatches;
+    EXPECT_EQ(page.Found.Links.size(), 1u);  // page links are read either way
   }
+}
+
+TEST(PageAnalysis, AFailedRuleIsALogLineAndTheAnalysisGoesOn) {
+  TPage page;
+  page.Level = 1;
+  page.Settings.LinkIEMode = 1;
+  AddRule(page.Rules.WalkerInclusion, "(unclosed");
+  AddRule(page.Rules.WalkerInclusion, "needle");
+  page.Source = "needle <a href=\"/x\">";
+  page.Analyse();
+  ASSERT_FALSE(page.Found.Lines.empty());
+  EXPECT_EQ(page.Found.Lines[0].BeforeLink, 0u);
+  EXPECT_EQ(page.Found.Lines[0].Text.rfind(page.Url, 0), 0u);
+  EXPECT_NE(page.Found.Lines[0].Text.find("(unclosed"), std::string::npos);
+  EXPECT_TRUE(page.RulesOkAfter());
+  EXPECT_EQ(page.Values(), std::vector<std::string>{"/x"});
+  EXPECT_FALSE(page.Found.Failure);
 }
 
 // ---- The one-pass tag finder against the tag patterns it replaces ----

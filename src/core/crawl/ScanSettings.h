@@ -3,7 +3,7 @@
 // walker's option snapshot.
 
 #include "analysis/im/ImCollectionHost.h"
-#include "analysis/page/PageAnalysisHost.h"
+#include "analysis/page/PageAnalysis.h"
 #include "crawl/SiteWalkerCapabilities.h"
 
 namespace skimbolt {

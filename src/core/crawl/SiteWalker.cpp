@@ -6,7 +6,6 @@
 
 #include "analysis/im/ImResults.h"
 #include "analysis/im/LinkClassifier.h"
-#include "analysis/page/AttributeValueReader.h"
 #include "analysis/page/PageAnalysis.h"
 #include "analysis/rules/RuleLists.h"
 #include "analysis/rules/RuleMatching.h"
@@ -157,7 +156,7 @@ void TSiteWalker::WalkPages() {
     pageFindings_.clear();
     ReportOwn();
     if (capabilities_->WalkerUseBlackList && rules)
-      blackListed_ = MatchRuleList(currentURL_, rules->BlackList, static_cast<IPageAnalysisHost *>(this));
+      blackListed_ = MatchRuleList(currentURL_, rules->BlackList, this);
     if (!blackListed_) DoPage();
     // A page cut short by a stop is walked again when the walk goes on.
     if (program_.Journal && !StopRequested()) program_.Journal->PageDone(startURL_, taken, std::move(pageFindings_));
@@ -243,7 +242,7 @@ void TSiteWalker::PageEnd() {
   // A regular-expression failure stays with its page: the identifiers found
   // so far are collected, and the walk goes on with the next page.
   try {
-    if (analyse) AnalysePage(static_cast<IPageAnalysisHost &>(*this));
+    if (analyse) AnalyseSource();
   } catch (const ERuleFailure &error) {
     RuleFailed(error.Failure());
   } catch (const ERegExpr &error) {
@@ -379,25 +378,57 @@ void TSiteWalker::RecordResponseTime(std::int64_t elapsedMs) {
 
 bool TSiteWalker::AddPage(const TURI &uri, std::string_view linkText) { return intake_.AddPage(uri, linkText, false); }
 
-void TSiteWalker::TakeLinks(std::string_view keyword, std::string_view text, int minKind) {
-  if (StopRequested() || keyword.empty() || text.empty()) return;
-  TAttributeValueReader reader(keyword, text, tagLower_);
-  std::string &value = linkValue_;
-  while (reader.Next(value)) {
-    const TLinkKind kind = ClassifyLink(value);
-    if (LinkKindCode(kind) <= minKind) return;
-    if (kind == kLinkPage || kind == kLinkSecurePage) {
+void TSiteWalker::AnalyseSource() {
+  TPageContext page;
+  page.Url = currentURL_;
+  page.Settings = MakePageAnalysisSettings(*capabilities_);
+  page.Rules = program_.RuleLists;
+  page.SiteLevel = siteLevel_;
+  page.WalkerRulesOk = walkerRulesOk_;
+  page.LogsDetail = outbox_.LogsDetail();
+  TPageFindings findings = AnalysePage(std::move(source_), page);
+  ApplyFindings(findings);
+}
+
+void TSiteWalker::ApplyFindings(TPageFindings &findings) {
+  if (findings.WalkerRulesOk) walkerRulesOk_ = *findings.WalkerRulesOk;
+  if (findings.CollectAllowed) collectAllowed_ = *findings.CollectAllowed;
+  try {
+    TakeFoundLinks(findings);
+  } catch (...) {
+    source_ = std::move(findings.Text);
+    throw;
+  }
+  source_ = std::move(findings.Text);
+  if (findings.Rejected) intake_.PageRejected();
+  if (findings.Completed) {
+    UpdateReferer();
+    firstPage_ = false;
+  }
+  if (findings.Failure) std::rethrow_exception(findings.Failure);
+}
+
+void TSiteWalker::TakeFoundLinks(const TPageFindings &findings) {
+  auto line = findings.Lines.begin();
+  for (std::size_t i = 0; i < findings.Links.size(); ++i) {
+    for (; line != findings.Lines.end() && line->BeforeLink <= i; ++line) LogDetail(line->Text);
+    // After a stop no link is taken.
+    if (StopRequested()) break;
+    const TFoundLink &link = findings.Links[i];
+    const std::string_view value = findings.ValueOf(link);
+    if (link.Kind == kLinkPage || link.Kind == kLinkSecurePage) {
       intake_.TakePageLink(value, currentURL_);
       continue;
     }
-    if (kind == kLinkSkypeStatusRoot) continue;
-    const std::optional<TImNetwork> network = NetworkOfLinkKind(kind);
+    if (link.Kind == kLinkSkypeStatusRoot) continue;
+    const std::optional<TImNetwork> network = NetworkOfLinkKind(link.Kind);
     if (!network) continue;
     if (collectAllowed_)
       collector_.QueueImLink(value, *network);
     else
       ++itemsRejected_;
   }
+  for (; line != findings.Lines.end(); ++line) LogDetail(line->Text);
 }
 
 // ---- Reports --------------------------------------------------------------------
@@ -457,7 +488,7 @@ void TSiteWalker::AbandonThread() {
 
 // ---- Host interfaces ------------------------------------------------------------
 
-TPageAnalysisSettings TSiteWalker::AnalysisSettings() const { return MakePageAnalysisSettings(*capabilities_); }
+void TSiteWalker::RuleFailed(const TRuleFailure &failure) { LogDetail(RuleFailureLine(currentURL_, failure)); }
 
 TImCollectionSettings TSiteWalker::ImSettings() const { return MakeImCollectionSettings(*capabilities_); }
 

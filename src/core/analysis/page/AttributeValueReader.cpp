@@ -33,8 +33,15 @@ std::size_t TAttributeValueReader::NextOf(unsigned char c, std::size_t from) {
 }
 
 bool TAttributeValueReader::Next(std::string &value) {
+  std::string_view view;
+  if (!Next(view)) return false;
+  value.assign(view);
+  return true;
+}
+
+bool TAttributeValueReader::Next(std::string_view &value) {
   while (at_ != std::string::npos) {
-    value.clear();
+    value = text_.substr(text_.size());
     const std::size_t after = at_ + keyword_.size();
     bool tooLong = false;
     if (after < lower_.size()) {
@@ -50,7 +57,7 @@ bool TAttributeValueReader::Next(std::string &value) {
       }
       if (end == std::string::npos) end = lower_.size();
       tooLong = end - start > kMaxValueBytes;
-      if (!tooLong) value.assign(text_.substr(start, end - start));
+      if (!tooLong) value = text_.substr(start, end - start);
     }
     // The next search starts past the keyword's first two characters.
     at_ = lower_.find(keyword_, at_ + std::min<std::size_t>(2, keyword_.size()));

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the values of one attribute keyword ("href=", "src=", "url=") out of a
-// tag text, the way the link intake reads them:
+// tag text, the way the page analysis reads a tag's links:
 // - the keyword is searched in the lower-cased tag, at every occurrence;
 // - a value that begins with "/", a digit or a letter ends before the first
 //   blank, double quote, apostrophe or ">";
@@ -36,6 +36,8 @@ class TAttributeValueReader {
   // The next value (possibly empty, when the keyword ends the text); false
   // when the keyword occurs no more.
   bool Next(std::string &value);
+  // The same as a view into `text` (no copy).
+  bool Next(std::string_view &value);
 
  private:
   std::string_view keyword_;

@@ -1,10 +1,11 @@
 #include "analysis/page/PageAnalysis.h"
 
 #include <string>
+#include <utility>
 
+#include "analysis/page/AttributeValueReader.h"
 #include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleLists.h"
-#include "analysis/rules/RuleMatching.h"
 #include "catalog/MessageCatalog.h"
 #include "platform/RegExpr.h"
 #include "text/CdataSections.h"
@@ -31,28 +32,74 @@ constexpr int kMsgSearchFailed = 8925;
 constexpr int kWordMetaRefresh = 8927;
 constexpr int kWordXmlElements = 8928;
 
+// The presence scanners keep only links of the presence kinds (codes above this).
 constexpr int kPresenceMinKind = 300;
+// Every kind of link.
+constexpr int kAnyKind = 0;
 
-// A search of the analysis that ran over the engine's limits on this page:
-// logged, and the analysis goes on with its other scanners.
-void LogSearchFailure(IPageAnalysisHost &host, const std::string &what, const ERegExpr &error) {
-  host.LogDetail(host.PageUrl() + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
-}
+// Fills the findings of one page.
+class TFindingsBuilder final : public IRuleFailureSink {
+ public:
+  TFindingsBuilder(TPageFindings &findings, const TPageContext &page) : findings_(findings), page_(page) {}
 
-void LogScanner(IPageAnalysisHost &host, int id) {
-  if (host.LogsDetail()) host.LogDetail(host.PageUrl() + GetCatalogText(id));
-}
+  // A rule that could not be tried on this page: logged, then skipped.
+  void RuleFailed(const TRuleFailure &failure) override { Line(RuleFailureLine(page_.Url, failure)); }
 
-void TakeTags(IPageAnalysisHost &host, const std::vector<std::string_view> &tags, std::string_view keyword,
-              int minKind) {
-  for (const auto tag : tags) host.TakeLinks(keyword, tag, minKind);
-}
+  // A search of the analysis that ran over the engine's limits on this page:
+  // logged, and the analysis goes on with its other scanners.
+  void SearchFailed(const std::string &what, const ERegExpr &error) {
+    Line(std::string(page_.Url) + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
+  }
 
-// The contents of the elements `name` of an XML document, each handed on as
-// the address of a built anchor. Elements written in another case, or empty,
-// are skipped.
-void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const std::string &name) {
-  LogScanner(host, kMsgXmlTags);
+  void Scanner(int id) {
+    if (page_.LogsDetail) Line(std::string(page_.Url) + GetCatalogText(id));
+  }
+
+  // Every value of `keyword` in `tag` (a view into the page's text), in order;
+  // the tag is left at its first value of a kind not above `minKind`.
+  void TakeTag(std::string_view keyword, std::string_view tag, int minKind, TLinkOrigin origin) {
+    Take(keyword, tag, 0, findings_.Text.data(), minKind, origin);
+  }
+  void TakeTags(const std::vector<std::string_view> &tags, std::string_view keyword, int minKind,
+                TLinkOrigin origin) {
+    for (const auto tag : tags) TakeTag(keyword, tag, minKind, origin);
+  }
+
+  // The same for a tag that is not in the page's text as such: the findings
+  // keep it.
+  void TakeOwnTag(std::string_view keyword, std::string_view tag, int minKind, TLinkOrigin origin) {
+    findings_.OwnTexts.emplace_back(tag);
+    const std::string &own = findings_.OwnTexts.back();
+    Take(keyword, own, static_cast<std::uint32_t>(findings_.OwnTexts.size()), own.data(), minKind, origin);
+  }
+
+ private:
+  void Line(std::string text) { findings_.Lines.push_back({findings_.Links.size(), std::move(text)}); }
+
+  void Take(std::string_view keyword, std::string_view tag, std::uint32_t holder, const char *holderStart,
+            int minKind, TLinkOrigin origin) {
+    if (keyword.empty() || tag.empty()) return;
+    TAttributeValueReader reader(keyword, tag, lower_);
+    std::string_view value;
+    while (reader.Next(value)) {
+      const TLinkKind kind = ClassifyLink(value);
+      if (LinkKindCode(kind) <= minKind) return;
+      findings_.Links.push_back({static_cast<std::size_t>(value.data() - holderStart),
+                                 static_cast<std::uint32_t>(value.size()), holder, kind, origin});
+    }
+  }
+
+  TPageFindings &findings_;
+  const TPageContext &page_;
+  // The lower-cased tag of the value reader, its storage kept from tag to tag.
+  std::string lower_;
+};
+
+// The contents of the elements `name` of an XML document, each read as the
+// address of a built anchor. Elements written in another case, or empty, are
+// skipped.
+void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const std::string &name) {
+  builder.Scanner(kMsgXmlTags);
   const std::string opening = "<" + name + ">";
   const std::string closing = "</" + name + ">";
   const std::string pattern = "(?i-g)(" + opening + "([\\x01-\\x3D]|[\\x3F-\\x7F])+" + closing + ")";
@@ -60,7 +107,7 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
   try {
     found = FindAllMatches(pattern, source, kScanBudgetMs);
   } catch (const ERegExpr &error) {
-    LogSearchFailure(host, FormatCatalog(GetCatalogText(kWordXmlElements), {name}), error);
+    builder.SearchFailed(FormatCatalog(GetCatalogText(kWordXmlElements), {name}), error);
   }
   for (const auto &t : found) {
     const std::size_t a = t.find(opening);
@@ -68,15 +115,84 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
     // Positions from 1: the opening tag first, the closing one after some content.
     if (a != 0 || b == std::string::npos || b + 1 < name.size() + 4) continue;
     const std::string content = t.substr(opening.size(), b - opening.size());
-    host.TakeLinks("href=", "<a href=\"" + content + "\">", 0);
+    builder.TakeOwnTag("href=", "<a href=\"" + content + "\">", kAnyKind, TLinkOrigin::XmlElement);
   }
+}
+
+void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page) {
+  const TPageAnalysisSettings &settings = page.Settings;
+  const TRuleLists &rules = *page.Rules;
+  std::string &source = findings.Text;
+
+  if (HasCdataOpening(source))
+    source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
+  if (settings.PreClean) source = DecodeEscapes(source, false);
+
+  if (page.SiteLevel != 0) {
+    if (settings.LinkIEMode == rfmInclusion)
+      findings.WalkerRulesOk = MatchRuleList(source, rules.WalkerInclusion, &builder);
+    else if (settings.LinkIEMode == rfmExclusion)
+      findings.WalkerRulesOk = !MatchRuleList(source, rules.WalkerExclusion, &builder);
+    else
+      findings.WalkerRulesOk = true;
+  } else if (settings.LinkIEMode != rfmInclusion && settings.LinkIEMode != rfmExclusion) {
+    findings.WalkerRulesOk = true;
+  }
+  findings.CollectAllowed =
+      AcceptedByRules(settings.MailIEMode, source, rules.ScannerInclusion, rules.ScannerExclusion, &builder);
+
+  if (!findings.WalkerRulesOk.value_or(page.WalkerRulesOk)) {
+    findings.Rejected = true;
+    return;
+  }
+
+  if (settings.HandleMetaRedirects) {
+    builder.Scanner(kMsgMetaRefresh);
+    std::string tag;
+    try {
+      tag = FindMetaTag("http-equiv", "refresh", source);
+    } catch (const ERegExpr &error) {
+      builder.SearchFailed(GetCatalogText(kWordMetaRefresh), error);
+    }
+    if (tag.size() > kMinMetaRefreshLength)
+      builder.TakeOwnTag("url=", tag, kAnyKind, TLinkOrigin::MetaRefresh);
+  }
+
+  // One pass finds the tags of every scanner; the source does not change
+  // while they run.
+  const TTagScan tags = ScanTags(source);
+  const bool xml = IsXmlDocument(source);
+
+  if (settings.HandleXML) {
+    builder.Scanner(kMsgXmlLinks);
+    builder.TakeTags(tags.Of(TTagKind::Link), "href=", kAnyKind, TLinkOrigin::LinkElement);
+    if (xml) {
+      ScanXmlElements(builder, source, "link");
+      ScanXmlElements(builder, source, "id");
+    }
+  }
+
+  builder.Scanner(kMsgLinks);
+  builder.TakeTags(tags.Of(TTagKind::Anchor), "href=", kAnyKind, TLinkOrigin::Anchor);
+  if (settings.HandleFrames && !xml) {
+    builder.Scanner(kMsgFrames);
+    builder.TakeTags(tags.Of(TTagKind::Frame), "src=", kAnyKind, TLinkOrigin::Frame);
+  }
+  if (settings.FinderIMPresence) {
+    builder.Scanner(kMsgPresenceImages);
+    builder.TakeTags(tags.Of(TTagKind::Image), "src=", kPresenceMinKind, TLinkOrigin::PresenceImage);
+    builder.Scanner(kMsgPresenceScripts);
+    builder.TakeTags(tags.Of(TTagKind::Script), "src=", kPresenceMinKind, TLinkOrigin::PresenceScript);
+  }
+  findings.Completed = true;
 }
 
 }  // namespace
 
-void IPageAnalysisHost::RuleFailed(const TRuleFailure &failure) {
+std::string RuleFailureLine(std::string_view pageUrl, const TRuleFailure &failure) {
   const std::string &name = CurrentLanguage() == kFrench ? failure.NameFrench : failure.NameEnglish;
-  LogDetail(PageUrl() + FormatCatalog(GetCatalogText(kMsgRuleFailed), {name, failure.Pattern, failure.ErrorCode}));
+  return std::string(pageUrl) +
+         FormatCatalog(GetCatalogText(kMsgRuleFailed), {name, failure.Pattern, failure.ErrorCode});
 }
 
 bool IsXmlDocument(std::string_view text) {
@@ -100,73 +216,16 @@ std::string FindMetaTag(std::string_view name, std::string_view value, std::stri
   return re.Match(0);
 }
 
-void AnalysePage(IPageAnalysisHost &host) {
-  const TPageAnalysisSettings settings = host.AnalysisSettings();
-  const TRuleLists &rules = host.AnalysisRuleLists();
-  std::string &source = host.PageSource();
-
-  if (HasCdataOpening(source))
-    source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
-  if (settings.PreClean) source = DecodeEscapes(source, false);
-
-  if (host.SiteLevel() != 0) {
-    if (settings.LinkIEMode == rfmInclusion)
-      host.SetWalkerRulesOk(MatchRuleList(source, rules.WalkerInclusion, &host));
-    else if (settings.LinkIEMode == rfmExclusion)
-      host.SetWalkerRulesOk(!MatchRuleList(source, rules.WalkerExclusion, &host));
-    else
-      host.SetWalkerRulesOk(true);
-  } else if (settings.LinkIEMode != rfmInclusion && settings.LinkIEMode != rfmExclusion) {
-    host.SetWalkerRulesOk(true);
+TPageFindings AnalysePage(std::string source, const TPageContext &page) {
+  TPageFindings findings;
+  findings.Text = std::move(source);
+  TFindingsBuilder builder(findings, page);
+  try {
+    Analyse(builder, findings, page);
+  } catch (...) {
+    findings.Failure = std::current_exception();
   }
-  host.SetCollectAllowed(
-      AcceptedByRules(settings.MailIEMode, source, rules.ScannerInclusion, rules.ScannerExclusion, &host));
-
-  if (!host.WalkerRulesOk()) {
-    host.AddPageRejected();
-    return;
-  }
-
-  if (settings.HandleMetaRedirects) {
-    LogScanner(host, kMsgMetaRefresh);
-    std::string tag;
-    try {
-      tag = FindMetaTag("http-equiv", "refresh", source);
-    } catch (const ERegExpr &error) {
-      LogSearchFailure(host, GetCatalogText(kWordMetaRefresh), error);
-    }
-    if (tag.size() > kMinMetaRefreshLength) host.TakeLinks("url=", tag, 0);
-  }
-
-  // One pass finds the tags of every scanner; the source does not change
-  // while they run.
-  const TTagScan tags = ScanTags(source);
-  const bool xml = IsXmlDocument(source);
-
-  if (settings.HandleXML) {
-    LogScanner(host, kMsgXmlLinks);
-    TakeTags(host, tags.Of(TTagKind::Link), "href=", 0);
-    if (xml) {
-      ScanXmlElements(host, source, "link");
-      ScanXmlElements(host, source, "id");
-    }
-  }
-
-  LogScanner(host, kMsgLinks);
-  TakeTags(host, tags.Of(TTagKind::Anchor), "href=", 0);
-  if (settings.HandleFrames && !xml) {
-    LogScanner(host, kMsgFrames);
-    TakeTags(host, tags.Of(TTagKind::Frame), "src=", 0);
-  }
-  if (settings.FinderIMPresence) {
-    LogScanner(host, kMsgPresenceImages);
-    TakeTags(host, tags.Of(TTagKind::Image), "src=", kPresenceMinKind);
-    LogScanner(host, kMsgPresenceScripts);
-    TakeTags(host, tags.Of(TTagKind::Script), "src=", kPresenceMinKind);
-  }
-
-  host.UpdateReferer();
-  host.ClearFirstPage();
+  return findings;
 }
 
 }  // namespace skimbolt
