@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/im/ImCollector.h"
 #include "analysis/im/LinkClassifier.h"
+#include "analysis/page/PageFindings.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "crawl/SiteAdder.h"
@@ -218,6 +220,28 @@ bool TLinkIntake::KnownPlainLink(std::string_view link, const std::string &pageU
   if (!PlainLinkFullURL(link, plainBase_, plainFull_)) return false;
   std::lock_guard lock(mutex_);
   return frontier_.IsKnown(plainFull_);
+}
+
+void TLinkIntake::TakeFoundLinks(const TPageFindings &findings, const std::string &pageUrl,
+                                 TImCollector *collector) {
+  auto line = findings.Lines.begin();
+  for (std::size_t i = 0; i < findings.Links.size() && !StopRequested(); ++i) {
+    for (; line != findings.Lines.end() && line->BeforeLink <= i; ++line) outbox_.LogDetail(line->Text);
+    const TFoundLink &link = findings.Links[i];
+    const std::string_view value = findings.ValueOf(link);
+    if (link.Kind == kLinkPage || link.Kind == kLinkSecurePage) {
+      TakePageLink(value, pageUrl);
+      continue;
+    }
+    if (link.Kind == kLinkSkypeStatusRoot) continue;
+    const std::optional<TImNetwork> network = NetworkOfLinkKind(link.Kind);
+    if (!network) continue;
+    if (collector)
+      collector->QueueImLink(value, *network);
+    else
+      ++imLinksRefused_;
+  }
+  for (; line != findings.Lines.end(); ++line) outbox_.LogDetail(line->Text);
 }
 
 void TLinkIntake::TakePageLink(std::string_view link, const std::string &pageUrl) {

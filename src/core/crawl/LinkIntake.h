@@ -6,7 +6,9 @@
 // within the site limits; a redirection's target is a page of the site (page
 // limit, and the hops of its chain under "AgentMaxRedirects") or, on another
 // host, a site of the walker's own level. A target refused by a limit is
-// logged with that limit; links refused outright are counted.
+// logged with that limit; links refused outright are counted. A messenger or
+// presence link goes to the identifier collection, or is refused and counted
+// when the page's identifiers may not be collected.
 //
 // Site level and width. A site the walker finds gets the walker's level + 1
 // and is only offered while that level is below "WalkerDefaultDepthSite";
@@ -36,9 +38,11 @@
 namespace skimbolt {
 
 class IRandomSource;
+class TImCollector;
 class TSiteWalkerCapabilities;
 class TWalkerOutbox;
 class TWorkerThread;
+struct TPageFindings;
 struct TSiteResume;
 
 class TLinkIntake {
@@ -83,6 +87,12 @@ class TLinkIntake {
   void EndWalk() noexcept { walkEnded_ = true; }
   bool WalkEnded() const noexcept { return walkEnded_; }
 
+  // The links the analysis of the page at `pageUrl` found, in their order,
+  // the findings' log lines written in their places: page links as
+  // TakePageLink says, messenger and presence links queued in `collector`,
+  // or refused and counted when the page's may not be collected (`collector`
+  // null). No link is taken after a stop.
+  void TakeFoundLinks(const TPageFindings &findings, const std::string &pageUrl, TImCollector *collector);
   // A link of the page at `pageUrl` that names a page (http or https).
   void TakePageLink(std::string_view link, const std::string &pageUrl);
   // A page refused by the walker lists.
@@ -98,6 +108,8 @@ class TLinkIntake {
   void OfferSite(const TURI &uri);
   // Sites this walker added to the session.
   std::int32_t SitesAdded() const noexcept { return sitesAdded_; }
+  // Messenger and presence links refused so far.
+  std::int32_t ImLinksRefused() const noexcept { return imLinksRefused_; }
 
  private:
   bool StopRequested() const noexcept;
@@ -130,6 +142,7 @@ class TLinkIntake {
   // Own thread (and main-thread calls while the walker waits).
   std::int32_t sitesAdded_ = 0;
   std::int32_t sitesAddedHere_ = 0;
+  std::int32_t imLinksRefused_ = 0;
   // Pages reached through redirections: the hops of the chain that led there.
   std::unordered_map<std::string, std::int32_t> redirectHops_;
   std::atomic<bool> followingRedirect_{false};

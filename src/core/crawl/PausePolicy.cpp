@@ -17,6 +17,15 @@ std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
   return q;
 }
 
+void TResponseTimes::Record(std::int64_t elapsedMs) {
+  // Below the "no answer yet" mark, which a measured time must never look like.
+  const auto time = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsedMs, 0, kNoResponseTime - 1));
+  Min = std::min(Min, time);
+  Max = std::max(Max, time);
+  Avg = static_cast<std::int32_t>(RoundHalfEven(time + static_cast<std::int64_t>(Avg) * Samples, Samples + 1));
+  ++Samples;
+}
+
 bool PauseWanted(const TPauseInputs &in) {
   return in.AdaptativeUse || in.HumanBehaviour || in.SpeedFactor > 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Politeness arithmetic of a walker: the pause between two pages and the growth
-// of the time-outs on a slow site. Pure functions; the walker reads its options
-// into the inputs and does the waiting and reporting itself.
+// of the time-outs on a slow site, and the response-time figures they read.
+// Pure functions and plain values; the walker reads its options into the
+// inputs and does the waiting and reporting itself.
 
 #include <cstdint>
 
@@ -47,5 +48,17 @@ std::int32_t GrowTimeOut(std::int32_t current, std::int32_t base, std::int32_t m
 
 // Rounds num / den to the nearest integer, halves to the even neighbour (den > 0).
 std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den);
+
+// A walker's response-time figures (ms), the pause's inputs: the shortest, the
+// longest and the running mean (rounded half to even) of the samples so far.
+struct TResponseTimes {
+  std::int32_t Min = kNoResponseTime;
+  std::int32_t Max = -1;
+  std::int32_t Avg = -1;
+  std::int32_t Samples = 0;
+
+  // Adds one time; a time is kept below the "no answer yet" mark.
+  void Record(std::int64_t elapsedMs);
+};
 
 }  // namespace skimbolt

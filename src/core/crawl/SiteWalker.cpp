@@ -343,7 +343,7 @@ void TSiteWalker::Pause() {
   if (!intake_.HasPending()) return;
   if (StopRequested()) return;
   const TSiteWalkerCapabilities &caps = *capabilities_;
-  const TPauseInputs in = MakePauseInputs(caps, minResponseTime_, avgResponseTime_, responseSamples_);
+  const TPauseInputs in = MakePauseInputs(caps, responseTimes_.Min, responseTimes_.Avg, responseTimes_.Samples);
   if (!PauseWanted(in)) {
     ReportOwn();
     return;
@@ -362,16 +362,6 @@ bool TSiteWalker::WaitPause(std::int64_t ms) {
   // A stop request ends the pause at once.
   std::unique_lock lock(pauseMutex_);
   return !pauseCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Terminated(); });
-}
-
-void TSiteWalker::RecordResponseTime(std::int64_t elapsedMs) {
-  // Below the "no answer yet" mark, which a measured time must never look like.
-  const auto time = static_cast<std::int32_t>(std::clamp<std::int64_t>(elapsedMs, 0, kNoResponseTime - 1));
-  minResponseTime_ = std::min(minResponseTime_, time);
-  maxResponseTime_ = std::max(maxResponseTime_, time);
-  avgResponseTime_ = static_cast<std::int32_t>(
-      RoundHalfEven(time + static_cast<std::int64_t>(avgResponseTime_) * responseSamples_, responseSamples_ + 1));
-  ++responseSamples_;
 }
 
 // ---- Links --------------------------------------------------------------------
@@ -394,7 +384,7 @@ void TSiteWalker::ApplyFindings(TPageFindings &findings) {
   if (findings.WalkerRulesOk) walkerRulesOk_ = *findings.WalkerRulesOk;
   if (findings.CollectAllowed) collectAllowed_ = *findings.CollectAllowed;
   try {
-    TakeFoundLinks(findings);
+    intake_.TakeFoundLinks(findings, currentURL_, collectAllowed_ ? &collector_ : nullptr);
   } catch (...) {
     source_ = std::move(findings.Text);
     throw;
@@ -408,29 +398,6 @@ void TSiteWalker::ApplyFindings(TPageFindings &findings) {
   if (findings.Failure) std::rethrow_exception(findings.Failure);
 }
 
-void TSiteWalker::TakeFoundLinks(const TPageFindings &findings) {
-  auto line = findings.Lines.begin();
-  for (std::size_t i = 0; i < findings.Links.size(); ++i) {
-    for (; line != findings.Lines.end() && line->BeforeLink <= i; ++line) LogDetail(line->Text);
-    // After a stop no link is taken.
-    if (StopRequested()) break;
-    const TFoundLink &link = findings.Links[i];
-    const std::string_view value = findings.ValueOf(link);
-    if (link.Kind == kLinkPage || link.Kind == kLinkSecurePage) {
-      intake_.TakePageLink(value, currentURL_);
-      continue;
-    }
-    if (link.Kind == kLinkSkypeStatusRoot) continue;
-    const std::optional<TImNetwork> network = NetworkOfLinkKind(link.Kind);
-    if (!network) continue;
-    if (collectAllowed_)
-      collector_.QueueImLink(value, *network);
-    else
-      ++itemsRejected_;
-  }
-  for (; line != findings.Lines.end(); ++line) LogDetail(line->Text);
-}
-
 // ---- Reports --------------------------------------------------------------------
 
 TWalkerReport TSiteWalker::MakeReport() const {
@@ -442,11 +409,11 @@ TWalkerReport TSiteWalker::MakeReport() const {
   report.LinksFound = intake_.SitesAdded();
   report.PagesScanned = pagesScanned_;
   report.ItemsFound = itemsFound_;
-  report.MinResponseTime = minResponseTime_;
-  report.MaxResponseTime = maxResponseTime_;
-  report.AvgResponseTime = avgResponseTime_;
+  report.MinResponseTime = responseTimes_.Min;
+  report.MaxResponseTime = responseTimes_.Max;
+  report.AvgResponseTime = responseTimes_.Avg;
   report.ItemPagesRejected = itemPagesRejected_;
-  report.ItemsRejected = itemsRejected_;
+  report.ItemsRejected = itemsRejected_ + intake_.ImLinksRefused();
   const TLinkIntake::TPageCounts pages = intake_.PageCounts();
   report.PagesAdded = pages.Added;
   report.PagesRejected = pages.Rejected;
@@ -469,21 +436,21 @@ void TSiteWalker::ForceStop() {
   fetcher_.Stop();
   cancelled_ = true;
   Terminate();
-  fetcher_.Abort();
-  {
-    std::lock_guard lock(pauseMutex_);
-  }
-  pauseCv_.notify_all();
+  Interrupt();
 }
 
 void TSiteWalker::AbandonThread() {
   Terminate();
+  Interrupt();
+  Abandon();
+}
+
+void TSiteWalker::Interrupt() {
   fetcher_.Abort();
   {
     std::lock_guard lock(pauseMutex_);
   }
   pauseCv_.notify_all();
-  Abandon();
 }
 
 // ---- Host interfaces ------------------------------------------------------------
