@@ -522,6 +522,29 @@ TEST_F(SiteWalkerTest, LogLinesArriveInOrderAndTheFinalReportIsApplied) {
   EXPECT_EQ(item->PagesAdded, 3);
 }
 
+TEST_F(SiteWalkerTest, EachScannerLineComesBeforeThePagesItsLinksAdded) {
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Html("<iframe src=\"/f\"></iframe><a href=\"/a\">a</a>"
+                                       "<meta http-equiv=\"refresh\" content=\"0; url=/m\">"));
+  for (const char *path : {"/f", "/a", "/m"}) site.SetPage(path, LoopbackPage::Html("end"));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item, 2);
+  const auto at = [&](const std::string &line) {
+    const auto found = std::find(log.Lines.begin(), log.Lines.end(), line);
+    EXPECT_NE(found, log.Lines.end()) << line;
+    return found - log.Lines.begin();
+  };
+  // In the scanners' order: meta refresh, anchors, frames, presence images.
+  const std::vector<std::string> order = {
+      site.Url("/") + GetCatalogText(519), GetCatalogText(502) + site.Url("/m"),
+      site.Url("/") + GetCatalogText(504), GetCatalogText(502) + site.Url("/a"),
+      site.Url("/") + GetCatalogText(503), GetCatalogText(502) + site.Url("/f"),
+      site.Url("/") + GetCatalogText(521),
+  };
+  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i];
+  EXPECT_EQ(item->PagesAdded, 4);
+}
+
 TEST_F(SiteWalkerTest, VerbosityLevels) {
   for (const std::uint8_t verbosity : {0, 1, 2}) {
     SCOPED_TRACE(int(verbosity));
