@@ -241,20 +241,8 @@ void TSiteWalker::PageEnd() {
   const bool analyse = !source_.empty() && !pageError_ && !StopRequested();
   // A regular-expression failure stays with its page: the identifiers found
   // so far are collected, and the walk goes on with the next page.
-  try {
-    if (analyse) AnalyseSource();
-  } catch (const ERuleFailure &error) {
-    RuleFailed(error.Failure());
-  } catch (const ERegExpr &error) {
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
-  }
-  try {
-    collector_.CollectPendingIms();
-  } catch (const ERuleFailure &error) {
-    RuleFailed(error.Failure());
-  } catch (const ERegExpr &error) {
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
-  }
+  if (analyse) WithinPage([this] { AnalyseSource(); });
+  WithinPage([this] { collector_.CollectPendingIms(); });
   if (analyse && outbox_.LogsSummary()) {
     const std::int32_t pagesAdded = intake_.PageCounts().Added;
     outbox_.LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned),
@@ -263,6 +251,17 @@ void TSiteWalker::PageEnd() {
                                                     itemsFound_ - itemsFoundSnapshot_}));
   }
   if (!intake_.EndPage()) ++pagesScanned_;
+}
+
+template <class TStep>
+void TSiteWalker::WithinPage(TStep step) {
+  try {
+    step();
+  } catch (const ERuleFailure &error) {
+    RuleFailed(error.Failure());
+  } catch (const ERegExpr &error) {
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+  }
 }
 
 void TSiteWalker::FinalState() {
