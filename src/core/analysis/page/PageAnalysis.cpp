@@ -36,11 +36,18 @@ constexpr int kWordXmlElements = 8928;
 constexpr int kPresenceMinKind = 300;
 // Every kind of link.
 constexpr int kAnyKind = 0;
+// Room made once per page, so that most pages grow neither: the links of a
+// page and the longest lower-cased tag.
+constexpr std::size_t kLinksReserved = 64;
+constexpr std::size_t kTagBytesReserved = 512;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
  public:
-  TFindingsBuilder(TPageFindings &findings, const TPageContext &page) : findings_(findings), page_(page) {}
+  TFindingsBuilder(TPageFindings &findings, const TPageContext &page) : findings_(findings), page_(page) {
+    findings_.Links.reserve(kLinksReserved);
+    lower_.reserve(kTagBytesReserved);
+  }
 
   // A rule that could not be tried on this page: logged, then skipped.
   void RuleFailed(const TRuleFailure &failure) override { Line(RuleFailureLine(page_.Url, failure)); }
