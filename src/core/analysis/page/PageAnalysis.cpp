@@ -1,5 +1,7 @@
 #include "analysis/page/PageAnalysis.h"
 
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -36,6 +38,10 @@ constexpr int kWordXmlElements = 8928;
 constexpr int kPresenceMinKind = 300;
 // Every kind of link.
 constexpr int kAnyKind = 0;
+// The positions and lengths a found link can hold.
+constexpr std::size_t kMaxLinkOffset = std::numeric_limits<std::uint32_t>::max();
+static_assert(TAttributeValueReader::kMaxValueBytes <= std::numeric_limits<std::uint16_t>::max());
+static_assert(sizeof(TFoundLink) == 16);
 // Room made once per page, so that most pages grow neither: the links of a
 // page and the longest lower-cased tag.
 constexpr std::size_t kLinksReserved = 64;
@@ -91,8 +97,10 @@ class TFindingsBuilder final : public IRuleFailureSink {
     while (reader.Next(value)) {
       const TLinkKind kind = ClassifyLink(value);
       if (LinkKindCode(kind) <= minKind) return;
-      findings_.Links.push_back({static_cast<std::size_t>(value.data() - holderStart),
-                                 static_cast<std::uint32_t>(value.size()), holder, kind, origin});
+      const auto offset = static_cast<std::size_t>(value.data() - holderStart);
+      if (offset > kMaxLinkOffset) throw std::length_error("page text too long for its links' positions");
+      findings_.Links.push_back(
+          {static_cast<std::uint32_t>(offset), holder, kind, static_cast<std::uint16_t>(value.size()), origin});
     }
   }
 

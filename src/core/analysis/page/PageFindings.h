@@ -29,12 +29,15 @@ enum class TLinkOrigin : std::uint8_t {
   PresenceScript = 6,  // the "src=" of a script (presence badges only)
 };
 
-// One link read on the page. Its text is kept by the findings (ValueOf).
+// One link read on the page. Its text is kept by the findings (ValueOf). A
+// page may hold a link every few bytes: a link takes 16 bytes, a position
+// in a text of less than 4 GiB (a page's body is capped far below that) and
+// a length of at most TAttributeValueReader::kMaxValueBytes.
 struct TFoundLink {
-  std::size_t Offset = 0;    // of the text in its holder
-  std::uint32_t Size = 0;    // of the text, in bytes
+  std::uint32_t Offset = 0;  // of the text in its holder
   std::uint32_t Holder = 0;  // 0: the page's text; n: the findings' n-th text of their own
   TLinkKind Kind = TLinkKind::Page;
+  std::uint16_t Size = 0;    // of the text, in bytes
   TLinkOrigin Origin = TLinkOrigin::Anchor;
 };
 
