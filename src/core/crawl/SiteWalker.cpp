@@ -433,7 +433,10 @@ bool TSiteWalker::Fetch(bool header) {
 }
 
 void TSiteWalker::TakeSource(std::string body) {
-  TPageText page = DecodePage(std::move(body), lastContentType_);
+  TPageText page = DecodePage(std::move(body), lastContentType_, kBodyCeilingBytes);
+  // A page that grows past the process ceiling as it is decoded fails as
+  // one whose bytes passed it (Fetch logs and marks it).
+  if (page.Cut) throw EHttpError(THttpErrorKind::Other, THttpFailure::BodyCeiling);
   source_ = std::move(page.Text);
   if (!LogsDetail() || source_.empty()) return;
   const std::string encoding(TextEncodingName(page.Encoding.Encoding));
