@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using skimbolt::testing::CliRun;
+using skimbolt::testing::ReadFileBytes;
 using skimbolt::testing::RunSkimboltCli;
-
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class ScratchFolder {
@@ -183,7 +177,7 @@ TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(ImLines(run.Out).empty()) << run.Out;
-  const std::vector<ImLine> lines = ImLines(ReadFile(imsPath));
+  const std::vector<ImLine> lines = ImLines(ReadFileBytes(imsPath));
   EXPECT_EQ(ByRow(lines), ByRow(kDemoIdentifiers));
 
   // The demo's own settings were for that run only.

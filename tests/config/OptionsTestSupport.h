@@ -45,11 +45,4 @@ inline TOptionEnvironment FixedMachine(std::uint32_t system = 0xF, std::uint32_t
   return environment;
 }
 
-inline std::string ReadWholeFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace skimbolt::testing

@@ -211,24 +211,14 @@ std::vector<std::string> EnglishLeft(std::initializer_list<QWidget *> windows) {
 
 class FrenchInterfaceTest : public skimbolt::guitest::TMainWindowFixture {
  protected:
-  void SetUp() override { OpenWindowIn(kEnglish); }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    SetInterfaceLanguage(kEnglish);
-  }
   void Configure(TOptions &options) override { options.SetParameter("Language", std::int32_t{language}); }
 
-  // The window as the program starts it: the options, then the language
-  // they choose, then the window.
+  // The window as the program starts it in `startLanguage`.
   void OpenWindowIn(int startLanguage) {
     window.reset();
     engine.reset();
     language = startLanguage;
-    engine = std::make_unique<gui::TGuiEngine>(folder.path().toStdString());
-    Configure(engine->Options());
-    ASSERT_TRUE(SetInterfaceLanguage(engine->Options().GetInt("Language")));
-    window = std::make_unique<gui::TMainWindow>(*engine, true);
-    window->show();
+    OpenWindow();
   }
 
   // A site that ended its walk, with figures big enough to be grouped.
