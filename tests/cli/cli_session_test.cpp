@@ -28,12 +28,6 @@ using testing::WriteFileBytes;
 
 class CliSessionTest : public ::testing::Test {
  protected:
-  CliSessionTest() {
-    char pattern[] = "/tmp/skimbolt-cli-session-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~CliSessionTest() override { std::filesystem::remove_all(folder_); }
-
   std::vector<std::string> Base(std::initializer_list<std::string> more) const {
     std::vector<std::string> arguments = {"--config", folder_ + "/settings", "--lang", "en", "--set", "AgentSpeedFactor=0",
                                           "--set", "AgentAdaptativeUse=false"};
@@ -42,7 +36,8 @@ class CliSessionTest : public ::testing::Test {
   }
   std::string PathOf(const std::string &name) const { return folder_ + "/" + name; }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   loopback::LoopbackWeb web_;
 };
 

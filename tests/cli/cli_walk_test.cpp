@@ -36,12 +36,6 @@ std::string EndReport(int sites, int pages, int ims) {
 
 class CliWalkTest : public ::testing::Test {
  protected:
-  CliWalkTest() {
-    char pattern[] = "/tmp/skimbolt-cli-walk-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~CliWalkTest() override { std::filesystem::remove_all(folder_); }
-
   // Settings folder of its own, no pauses.
   std::vector<std::string> Base() const {
     return {"--config", folder_, "--lang", "en", "--set", "AgentSpeedFactor=0", "--set", "AgentAdaptativeUse=false"};
@@ -61,7 +55,8 @@ class CliWalkTest : public ::testing::Test {
     return lines;
   }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   loopback::LoopbackWeb web_;
 };
 
