@@ -131,7 +131,7 @@ QString LocalizedFigureText(const QString &text) {
   out += locale.toString(match.captured(2).toLongLong());
   if (match.hasCaptured(3)) out += locale.decimalPoint() + match.captured(3);
   const QString unit = match.captured(5);
-  if (unit.isEmpty()) return out;
+  if (unit.isEmpty()) return out + match.captured(4);
   // French sets a unit or the percent sign apart from its figure by a
   // no-break space, whether the engine wrote one ("35 ms") or none ("5ms");
   // English keeps the figure and its unit as the engine wrote them.
