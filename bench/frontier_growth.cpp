@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "EngineWalk.h"
 #include "MachineLoad.h"
 #include "ProcessUsage.h"
@@ -54,34 +55,19 @@ struct TArguments {
 
 TArguments Parse(int argc, char **argv) {
   TArguments a;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (flag == "--no-walk") {
-      a.walk = false;
-      continue;
-    }
-    if (i + 1 >= argc) Usage();
-    const std::string value = argv[++i];
-    try {
-      if (flag == "--sizes") {
-        a.sizes.clear();
-        std::stringstream list(value);
-        for (std::string item; std::getline(list, item, ',');) a.sizes.push_back(std::stoul(item));
-      } else if (flag == "--links") {
-        a.links = std::stoul(value);
-      } else if (flag == "--reference-max") {
-        a.referenceMax = std::stoul(value);
-      } else if (flag == "--set") {
-        std::pair<std::string, std::string> assignment;
-        if (!bench::SplitAssignment(value, assignment)) Usage();
-        a.overrides.push_back(assignment);
-      } else {
-        Usage();
-      }
-    } catch (const std::logic_error &) {
-      Usage();
-    }
-  }
+  bench::ReadBenchArguments(
+      argc, argv,
+      {{"--sizes",
+        [&a](const std::string &value) {
+          a.sizes.clear();
+          std::stringstream list(value);
+          for (std::string item; std::getline(list, item, ',');) a.sizes.push_back(std::stoul(item));
+        }},
+       {"--links", [&a](const std::string &value) { a.links = std::stoul(value); }},
+       {"--reference-max", [&a](const std::string &value) { a.referenceMax = std::stoul(value); }},
+       {"--set", [&a](const std::string &value) { a.overrides.push_back(bench::SplitAssignment(value)); }},
+       {"--no-walk", [&a](const std::string &) { a.walk = false; }, false}},
+      Usage);
   if (a.sizes.empty() || a.links == 0) Usage();
   for (const std::size_t size : a.sizes)
     if (size < 2 || size > 90000) Usage();

@@ -7,7 +7,6 @@
 //
 //   bench_gui_stall [pages per site, default 120]
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -21,12 +20,12 @@
 #include <vector>
 
 #include "ActionTable.h"
+#include "DesktopBench.h"
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MessengerWeb.h"
 #include "MainWindow.h"
-#include "QtMainThreadDispatcher.h"
 #include "analysis/im/ImResults.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
@@ -37,9 +36,7 @@ using namespace skimbolt;
 using namespace skimbolt::gui;
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  UseQtEventDispatcher();
+  bench::PrepareDesktopQt();
   QApplication app(argc, argv);
   const std::size_t pagesPerSite = argc > 1 ? static_cast<std::size_t>(std::atol(argv[1])) : 120;
   constexpr int kSites = 25;
@@ -68,12 +65,7 @@ int main(int argc, char **argv) {
 
   // The end report is answered as soon as it shows.
   QTimer answer;
-  answer.setInterval(20);
-  QObject::connect(&answer, &QTimer::timeout, [] {
-    if (QWidget *modal = QApplication::activeModalWidget())
-      if (auto *ok = modal->findChild<QAbstractButton *>(QStringLiteral("TaskButton1"))) ok->click();
-  });
-  answer.start();
+  bench::AnswerDialogsWithOk(answer);
 
   std::vector<double> gaps;
   gaps.reserve(200000);

@@ -18,9 +18,9 @@
 #include <random>
 #include <string>
 
+#include "DesktopBench.h"
 #include "GroupedRowsProxy.h"
 #include "ImListModel.h"
-#include "QtMainThreadDispatcher.h"
 #include "analysis/im/ImResults.h"
 
 using namespace skimbolt;
@@ -77,9 +77,7 @@ void Run(bool grouped, int count) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  UseQtEventDispatcher();
+  bench::PrepareDesktopQt();
   QApplication app(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
   Run(false, count);

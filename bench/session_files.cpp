@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "analysis/im/ImResults.h"
-#include "analysis/rules/RuleLists.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
-#include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
-#include "engine/AnsweringAlerts.h"
+#include "engine/Engine.h"
 #include "export/HTFTemplate.h"
 #include "export/ResultExports.h"
-#include "platform/HeadlessEventLoop.h"
 #include "session/VORXFileManager.h"
 
 namespace {
@@ -40,36 +37,28 @@ int main(int argc, char **argv) {
   const auto folder = std::filesystem::temp_directory_path() / ("skimbolt-bench-session-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   for (const int size : sizes) {
-    auto options = TOptions::CreateDefaults();
-    TRuleLists rules;
-    TImResults ims;
-    TSiteList sites;
-    TSessionStatistics statistics;
-    THeadlessEventLoop loop;
-    TAnsweringAlerts alerts;
-    TProgram program;
-    program.Options = options.get();
-    program.RuleLists = &rules;
-    program.ImResults = &ims;
-    program.Sites = &sites;
-    program.Statistics = &statistics;
-    program.Dispatcher = &loop;
-    TCrawlDriver driver(program, alerts);
-    const auto caps = CreateCapabilities(*options);
+    TEngineSetup setup;
+    setup.Settings = TEngineSettings::Defaults;
+    TEngine engine(std::move(setup));
+    TOptions &options = engine.Options();
+    TImResults &ims = engine.ImResults();
+    TSiteList &sites = engine.Sites();
+    TCrawlDriver &driver = engine.Driver();
+    const auto caps = CreateCapabilities(options);
     for (int i = 0; i < size; ++i) {
       driver.AddSite(false, true, false, -1, 0, *caps, "http://site" + std::to_string(i) + ".example/start.html");
       ims.RecordIm("user" + std::to_string(i), "http://site" + std::to_string(i) + ".example/a|x", static_cast<TImNetwork>(i % 8));
     }
     const std::string path = (folder / "bench.vorx").string();
     auto start = std::chrono::steady_clock::now();
-    TVORXFileManager writer(*options);
+    TVORXFileManager writer(options);
     writer.SaveToFile(path, sites, true);
     const double save = MillisecondsSince(start);
     const auto bytes = std::filesystem::file_size(path);
 
     sites.Clear();
     start = std::chrono::steady_clock::now();
-    TVORXFileManager reader(*options);
+    TVORXFileManager reader(options);
     reader.ReadFile(path);
     const double parse = MillisecondsSince(start);
     reader.LoadDocument(false, driver, false);

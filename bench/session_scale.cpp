@@ -25,17 +25,13 @@
 #include "analysis/im/ImCollector.h"
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
-#include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
-#include "crawl/CrawlAlerts.h"
 #include "crawl/CrawlDriver.h"
-#include "crawl/Program.h"
-#include "crawl/SessionStatistics.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
-#include "platform/HeadlessEventLoop.h"
+#include "engine/Engine.h"
 
 namespace {
 
@@ -50,34 +46,15 @@ long ResidentKb() {
   return 0;
 }
 
-class TQuietAlerts final : public ICrawlAlerts {
- public:
-  TAlertAnswer AskExecuteAlert(TExecuteAlert, const TAlertTexts &) override { return {kAlertContinue, false}; }
-  void OpenOptionsFor(TExecuteAlert) override {}
-  bool ConfirmStop(const TAlertTexts &) override { return true; }
-  void ShowUrlError(const TAlertTexts &) override {}
-  void ShowEndOfSession(const TAlertTexts &) override {}
-};
 
 void QueuedSites(int count) {
-  std::unique_ptr<TOptions> options = TOptions::CreateDefaults();
-  TRuleLists rules;
-  BuildDefaultRuleLists(rules);
-  THeadlessEventLoop loop;
-  TImResults ims;
-  TSiteList sites;
-  TSessionStatistics statistics;
-  TQuietAlerts alerts;
-  TProgram program;
-  program.Options = options.get();
-  program.RuleLists = &rules;
-  program.ImResults = &ims;
-  program.Sites = &sites;
-  program.Statistics = &statistics;
-  program.Dispatcher = &loop;
-  TCrawlDriver driver(program, alerts);
-  program.SiteAdder = &driver;
-  const auto capabilities = CreateCapabilities(*options);
+  // The engine with its default options and rule lists, no settings file.
+  TEngineSetup setup;
+  setup.Settings = TEngineSettings::Defaults;
+  TEngine engine(std::move(setup));
+  const TSiteList &sites = engine.Sites();
+  TCrawlDriver &driver = engine.Driver();
+  const auto capabilities = CreateCapabilities(engine.Options());
 
   const long before = ResidentKb();
   std::printf("(1) session of %d queued sites\n\n", count);

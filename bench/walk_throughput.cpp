@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchArguments.h"
 #include "EngineWalk.h"
 #include "MachineLoad.h"
 #include "ProcessUsage.h"
@@ -49,33 +50,16 @@ struct TArguments {
 
 TArguments Parse(int argc, char **argv) {
   TArguments a;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) Usage();
-    const std::string value = argv[++i];
-    try {
-      if (flag == "--sites")
-        a.sites = std::stoul(value);
-      else if (flag == "--pages")
-        a.pages = std::stoul(value);
-      else if (flag == "--links")
-        a.links = std::stoul(value);
-      else if (flag == "--threads")
-        a.threads = std::stoi(value);
-      else if (flag == "--padding")
-        a.padding = std::stoul(value);
-      else if (flag == "--timeout")
-        a.timeout = std::stol(value);
-      else if (flag == "--set") {
-        std::pair<std::string, std::string> assignment;
-        if (!bench::SplitAssignment(value, assignment)) Usage();
-        a.overrides.push_back(assignment);
-      } else
-        Usage();
-    } catch (const std::logic_error &) {
-      Usage();
-    }
-  }
+  bench::ReadBenchArguments(
+      argc, argv,
+      {{"--sites", [&a](const std::string &value) { a.sites = std::stoul(value); }},
+       {"--pages", [&a](const std::string &value) { a.pages = std::stoul(value); }},
+       {"--links", [&a](const std::string &value) { a.links = std::stoul(value); }},
+       {"--threads", [&a](const std::string &value) { a.threads = std::stoi(value); }},
+       {"--padding", [&a](const std::string &value) { a.padding = std::stoul(value); }},
+       {"--timeout", [&a](const std::string &value) { a.timeout = std::stol(value); }},
+       {"--set", [&a](const std::string &value) { a.overrides.push_back(bench::SplitAssignment(value)); }}},
+      Usage);
   if (a.sites == 0 || a.sites > 250 || a.pages == 0 || a.threads < 1) Usage();
   return a;
 }

@@ -1,8 +1,11 @@
 // The decoding of one page to UTF-8, its analysis with the default rules and
 // walking options, then the collection of its identifiers, as a walker does
 // them. The first byte switches the options that change the passes (CDATA
-// decoding, XML, frames, pre-cleaning) and picks the Content-Type the page
-// came with (none declared, UTF-8, a multi-byte code page, UTF-16).
+// decoding, XML, frames, pre-cleaning), picks the Content-Type the page
+// came with (none declared, UTF-8, a multi-byte code page, UTF-16) and,
+// with its bit 6, bounds the decoded text to the page's length in bytes:
+// the cut text must be well-formed UTF-8 within the bound and begin the
+// whole text.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -21,6 +24,7 @@
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/TURI.h"
 #include "platform/RegExpr.h"
+#include "platform/TextEncoding.h"
 #include "text/PageEncoding.h"
 
 using namespace skimbolt;
@@ -34,8 +38,18 @@ class TFuzzHost final : public IImCollectionHost, private IRuleFailureSink {
   TFuzzHost(const TRuleLists &rules, const TSiteWalkerCapabilities &caps)
       : rules_(rules), caps_(caps), collector_(*this), base_(kPageUrl) {}
 
-  void Run(std::string body, std::string_view contentType) {
-    source_ = DecodePage(std::move(body), contentType).Text;
+  void Run(std::string body, std::string_view contentType, bool bounded) {
+    if (bounded) {
+      const std::size_t bound = body.size();
+      const std::string whole = DecodePage(body, contentType).Text;
+      TPageText page = DecodePage(std::move(body), contentType, bound);
+      if (page.Text.size() > bound || page.Cut != (whole.size() > bound) ||
+          Utf8ValidLength(page.Text) != page.Text.size() || whole.compare(0, page.Text.size(), page.Text) != 0)
+        __builtin_trap();
+      source_ = std::move(page.Text);
+    } else {
+      source_ = DecodePage(std::move(body), contentType).Text;
+    }
     TPageContext page;
     page.Url = url_;
     page.Settings = MakePageAnalysisSettings(caps_);
@@ -116,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   static constexpr std::string_view kContentTypes[] = {"text/html", "text/html; charset=utf-8",
                                                        "text/html; charset=shift_jis", "text/html; charset=utf-16le"};
   TFuzzHost host(*rules, caps);
-  host.Run(std::string(reinterpret_cast<const char *>(data) + 1, size - 1), kContentTypes[(data[0] >> 4) & 3]);
+  host.Run(std::string(reinterpret_cast<const char *>(data) + 1, size - 1), kContentTypes[(data[0] >> 4) & 3],
+           data[0] & 0x40);
   return 0;
 }

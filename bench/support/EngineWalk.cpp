@@ -38,11 +38,10 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-bool SplitAssignment(const std::string &text, std::pair<std::string, std::string> &assignment) {
+std::pair<std::string, std::string> SplitAssignment(const std::string &text) {
   const std::size_t equal = text.find('=');
-  if (equal == std::string::npos || equal == 0) return false;
-  assignment = {text.substr(0, equal), text.substr(equal + 1)};
-  return true;
+  if (equal == std::string::npos || equal == 0) throw std::invalid_argument("not KEY=VALUE: " + text);
+  return {text.substr(0, equal), text.substr(equal + 1)};
 }
 
 TWalkResult WalkWithEngine(const TWalkSettings &settings) {

@@ -59,7 +59,8 @@ struct TWalkResult {
 // Overrides.
 TWalkResult WalkWithEngine(const TWalkSettings &settings);
 
-// Splits "KEY=VALUE"; false when there is no "=" or no key.
-bool SplitAssignment(const std::string &text, std::pair<std::string, std::string> &assignment);
+// "KEY=VALUE" split in two, as "--set" gives it; throws std::invalid_argument
+// when there is no "=" or no key.
+std::pair<std::string, std::string> SplitAssignment(const std::string &text);
 
 }  // namespace skimbolt::bench

@@ -12,7 +12,6 @@
 //
 //   bench_views_scale [--sites N] [--identifiers M] [--pages P] [--rounds R]
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -33,12 +32,12 @@
 #include <vector>
 
 #include "ActionTable.h"
+#include "DesktopBench.h"
 #include "GuiEngine.h"
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MessengerWeb.h"
 #include "MainWindow.h"
-#include "QtMainThreadDispatcher.h"
 #include "SessionCommands.h"
 #include "analysis/im/ImResults.h"
 #include "config/Options.h"
@@ -119,9 +118,7 @@ void Settle(int milliseconds) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  UseQtEventDispatcher();
+  bench::PrepareDesktopQt();
   QApplication app(argc, argv);
   const TArgs args = Parse(argc, argv);
   constexpr int kWalkedSites = 25;
@@ -175,12 +172,7 @@ int main(int argc, char **argv) {
   probe.start();
   // Dialogs (the end report) are answered as soon as they show.
   QTimer answer;
-  answer.setInterval(20);
-  QObject::connect(&answer, &QTimer::timeout, [] {
-    if (QWidget *modal = QApplication::activeModalWidget())
-      if (auto *ok = modal->findChild<QAbstractButton *>(QStringLiteral("TaskButton1"))) ok->click();
-  });
-  answer.start();
+  bench::AnswerDialogsWithOk(answer);
 
   const double rssStart = ResidentMiB();
   // The session: opened from its file as the Open command does it.

@@ -131,12 +131,13 @@ QString LocalizedFigureText(const QString &text) {
   out += locale.toString(match.captured(2).toLongLong());
   if (match.hasCaptured(3)) out += locale.decimalPoint() + match.captured(3);
   const QString unit = match.captured(5);
-  if (unit == QLatin1String("%")) {
-    // French sets the percent sign apart by a no-break space.
-    if (locale.language() == QLocale::French) out += QChar(0x00A0);
-    return out + locale.percent();
-  }
-  return out + match.captured(4) + unit;
+  if (unit.isEmpty()) return out + match.captured(4);
+  // French sets a unit or the percent sign apart from its figure by a
+  // no-break space, whether the engine wrote one ("35 ms") or none ("5ms");
+  // English keeps the figure and its unit as the engine wrote them.
+  if (locale.language() == QLocale::French) out += QChar(0x00A0);
+  else if (unit != QLatin1String("%")) out += match.captured(4);
+  return out + (unit == QLatin1String("%") ? locale.percent() : unit);
 }
 
 QString LocalizedCountsInText(const QString &text) {

@@ -32,8 +32,11 @@ void SetQtTranslationsFolder(const QString &folder);
 QString FormatCount(long long value);
 // A figure as the engine writes it, in the C conventions (digits, an
 // optional sign and decimal point, then an optional unit or "%" such as
-// "1234", "12.50%" or "35 ms"), rewritten in the interface locale's
-// conventions; any other text is returned as it is.
+// "1234", "12.50%", "5ms" or "35 ms"), rewritten in the interface locale's
+// conventions: in French the unit or "%" stands behind a no-break space
+// ("5 ms", "12,50 %"), in English as the engine wrote it. Any other text is
+// returned as it is. For the interface only: logs and exports keep the
+// engine's figures.
 QString LocalizedFigureText(const QString &text);
 
 // A sentence of the engine's with counts in it (the end-of-walk report):

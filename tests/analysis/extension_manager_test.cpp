@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "analysis/filetypes/BuiltinExtensions.h"
 #include "analysis/filetypes/ExtensionCategories.h"
 #include "analysis/filetypes/ExtensionList.h"
@@ -24,21 +25,7 @@ namespace {
 
 constexpr const char *kBase = "\\Software\\Tarnwick\\Common Settings\\ExtensionManager";
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ext-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string &Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testing::ScratchFolder;
 
 std::string KeyOf(std::string_view subKey) { return std::string(kBase) + std::string(subKey); }
 
@@ -73,7 +60,7 @@ class ExtensionManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { SetCurrentLanguage(kEnglish); }
   void TearDown() override { SetCurrentLanguage(kEnglish); }
-  TempFolder folder_;
+  ScratchFolder folder_;
   TSettingsHive hive_{folder_.Path()};
 };
 

@@ -15,6 +15,7 @@
 
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
+#include "TestFiles.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeeper.h"
 
@@ -31,12 +32,6 @@ using TFound = std::map<std::string, std::set<std::string>>;
 
 class CliJournalTest : public ::testing::Test {
  protected:
-  CliJournalTest() {
-    char pattern[] = "/tmp/skimbolt-cli-journal-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~CliJournalTest() override { std::filesystem::remove_all(folder_); }
-
   // A site of `pages` pages: the start page links to every other one; each
   // page carries an identifier of its own, and page 10 one that every site
   // shares. `delay` slows every answer down.
@@ -87,7 +82,8 @@ class CliJournalTest : public ::testing::Test {
     for (std::size_t i = 0; i < web_.SiteCount(); ++i) web_.Site(i).ClearRecords();
   }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   loopback::LoopbackWeb web_;
 };
 

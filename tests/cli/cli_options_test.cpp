@@ -10,6 +10,7 @@
 
 #include "../config/OptionsTestSupport.h"
 #include "CliProcess.h"
+#include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionValueText.h"
@@ -20,7 +21,7 @@ namespace skimbolt {
 namespace {
 
 using testing::CliRun;
-using testing::ReadWholeFile;
+using testing::ReadFileBytes;
 using testing::RunSkimboltCli;
 using testing::ScratchFolder;
 
@@ -79,7 +80,7 @@ TEST_F(Cli, PrintsEveryOptionInStoreOrder) {
 
 TEST_F(Cli, SetChangesTheRunOnlyAndIsNeverSaved) {
   ASSERT_EQ(RunSkimboltCli(With({"--print-options"})).ExitCode, 0);
-  const std::string before = ReadWholeFile(HiveFile());
+  const std::string before = ReadFileBytes(HiveFile());
   struct Case {
     std::string assignment, key, printed;
   };
@@ -102,7 +103,7 @@ TEST_F(Cli, SetChangesTheRunOnlyAndIsNeverSaved) {
   EXPECT_EQ(PrintedOptions(repeated).at("ThreadsMax"), "4");
   EXPECT_EQ(PrintedOptions(repeated).at("AgentRetry"), "8");
 
-  EXPECT_EQ(ReadWholeFile(HiveFile()), before);
+  EXPECT_EQ(ReadFileBytes(HiveFile()), before);
   const CliRun plain = RunSkimboltCli(With({"--print-options"}));
   EXPECT_EQ(PrintedOptions(plain).at("ThreadsMax"), "25");
 }

@@ -13,6 +13,7 @@
 
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
+#include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
 #include "session/SessionOperations.h"
 
@@ -20,16 +21,13 @@ namespace skimbolt {
 namespace {
 
 using loopback::LoopbackPage;
+using testing::ReadFileBytes;
 using testing::RunSkimboltCli;
+using testing::UnzippedMember;
+using testing::WriteFileBytes;
 
 class CliSessionTest : public ::testing::Test {
  protected:
-  CliSessionTest() {
-    char pattern[] = "/tmp/skimbolt-cli-session-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~CliSessionTest() override { std::filesystem::remove_all(folder_); }
-
   std::vector<std::string> Base(std::initializer_list<std::string> more) const {
     std::vector<std::string> arguments = {"--config", folder_ + "/settings", "--lang", "en", "--set", "AgentSpeedFactor=0",
                                           "--set", "AgentAdaptativeUse=false"};
@@ -37,23 +35,9 @@ class CliSessionTest : public ::testing::Test {
     return arguments;
   }
   std::string PathOf(const std::string &name) const { return folder_ + "/" + name; }
-  static std::string ReadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void WriteFile(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
-  static std::string Unzipped(const std::string &archive, const std::string &member) {
-    std::string out;
-    if (FILE *pipe = popen(("unzip -p '" + archive + "' '" + member + "' 2>/dev/null").c_str(), "r")) {
-      char buffer[4096];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      pclose(pipe);
-    }
-    return out;
-  }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   loopback::LoopbackWeb web_;
 };
 
@@ -67,22 +51,22 @@ TEST_F(CliSessionTest, WalkSavedAndExportedThenReopenedWithoutWalking) {
   ASSERT_EQ(walk.ExitCode, 0) << walk.Err;
   EXPECT_NE(walk.Out.find("The total number of collected IMs is : 2."), std::string::npos) << walk.Out;
 
-  const std::string saved = ReadFile(session);
+  const std::string saved = ReadFileBytes(session);
   EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
   EXPECT_NE(saved.find("<Url>" + site.Url("/") + "</Url>"), std::string::npos);
   EXPECT_NE(saved.find("<Settings>"), std::string::npos);  // SaveWarningMode 0 answers with the settings
 
-  const std::string sheets = Unzipped(workbook, "xl/workbook.xml");
+  const std::string sheets = UnzippedMember(workbook, "xl/workbook.xml");
   for (const char *name : {"name=\"all\"", "name=\"skype\"", "name=\"icq\""})
     EXPECT_NE(sheets.find(name), std::string::npos) << sheets;
-  const std::string strings = Unzipped(workbook, "xl/sharedStrings.xml");
+  const std::string strings = UnzippedMember(workbook, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find("someone.here"), std::string::npos);
   EXPECT_NE(strings.find("123456789"), std::string::npos);
 
   const std::string csv = PathOf("sites.csv");
   auto reopen = RunSkimboltCli(Base({"--session", session, "--no-walk", "--export", csv, "--report", "sites"}));
   ASSERT_EQ(reopen.ExitCode, 0) << reopen.Err;
-  std::istringstream lines(ReadFile(csv));
+  std::istringstream lines(ReadFileBytes(csv));
   std::string heading, row, extra;
   std::getline(lines, heading);
   std::getline(lines, row);
@@ -95,7 +79,7 @@ TEST_F(CliSessionTest, WalkSavedAndExportedThenReopenedWithoutWalking) {
   auto twice = RunSkimboltCli(Base({"--session", session, "--session", session, "--no-walk", "--export", jsonl,
                                     "--report", "sites"}));
   ASSERT_EQ(twice.ExitCode, 0) << twice.Err;
-  std::istringstream objects(ReadFile(jsonl));
+  std::istringstream objects(ReadFileBytes(jsonl));
   std::string line;
   std::size_t count = 0;
   while (std::getline(objects, line)) {
@@ -107,12 +91,12 @@ TEST_F(CliSessionTest, WalkSavedAndExportedThenReopenedWithoutWalking) {
 }
 
 TEST_F(CliSessionTest, SessionSettingsApplyUnlessTheOpenModeSaysNo) {
-  WriteFile(PathOf("list.txt"), "http://127.0.0.1:9/\n");
+  WriteFileBytes(PathOf("list.txt"), "http://127.0.0.1:9/\n");
   const std::string first = PathOf("first.vorx");
   auto save = RunSkimboltCli(Base({"--set", "SiteSlowAdaptMaxFactor=7", "--import", PathOf("list.txt"), "--no-walk",
                                    "--save-session", first}));
   ASSERT_EQ(save.ExitCode, 0) << save.Err;
-  ASSERT_NE(ReadFile(first).find("<SiteSlowAdaptMaxFactor>7</SiteSlowAdaptMaxFactor>"), std::string::npos);
+  ASSERT_NE(ReadFileBytes(first).find("<SiteSlowAdaptMaxFactor>7</SiteSlowAdaptMaxFactor>"), std::string::npos);
   struct Case {
     const char *openMode;
     const char *saveMode;
@@ -128,7 +112,7 @@ TEST_F(CliSessionTest, SessionSettingsApplyUnlessTheOpenModeSaysNo) {
                                        std::string("SaveWarningMode=") + c.saveMode, "--session", first, "--no-walk",
                                        "--save-session", second}));
     ASSERT_EQ(reopen.ExitCode, 0) << reopen.Err;
-    const std::string saved = ReadFile(second);
+    const std::string saved = ReadFileBytes(second);
     EXPECT_NE(saved.find("<Url>http://127.0.0.1:9/</Url>"), std::string::npos);
     if (*c.expected == '\0') {
       EXPECT_EQ(saved.find("<Settings>"), std::string::npos) << c.openMode << c.saveMode;
@@ -139,8 +123,8 @@ TEST_F(CliSessionTest, SessionSettingsApplyUnlessTheOpenModeSaysNo) {
 }
 
 TEST_F(CliSessionTest, BadSessionFilesStopBeforeAnyOutput) {
-  WriteFile(PathOf("foreign.vorx"), "<html>not a session</html>");
-  WriteFile(PathOf("cut.vorx"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n <VORX>\r\n  <Signature>\r\n"
+  WriteFileBytes(PathOf("foreign.vorx"), "<html>not a session</html>");
+  WriteFileBytes(PathOf("cut.vorx"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n <VORX>\r\n  <Signature>\r\n"
                                 "   <Manager>VORX Manager</Manager>\r\n  </Signature>\r\n  <SiteList>\r\n   <Site>\r\n");
   struct Case {
     std::string file;
@@ -151,26 +135,26 @@ TEST_F(CliSessionTest, BadSessionFilesStopBeforeAnyOutput) {
                         {PathOf("missing.vorx"), "is no longer available"}};
   const std::string out = PathOf("out.csv");
   const std::string saved = PathOf("saved.vorx");
-  WriteFile(out, "previous");
+  WriteFileBytes(out, "previous");
   for (const auto &c : cases) {
     auto run = RunSkimboltCli(Base({"--session", c.file, "--no-walk", "--save-session", saved, "--export", out,
                                     "--report", "sites", "--sites", PathOf("rows.txt")}));
     EXPECT_EQ(run.ExitCode, 2) << c.file;
     EXPECT_NE(run.Err.find(GetCatalogText(kSessionUnreadable)), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(c.words), std::string::npos) << c.words << " in " << run.Err;
-    EXPECT_EQ(ReadFile(out), "previous");
+    EXPECT_EQ(ReadFileBytes(out), "previous");
     EXPECT_FALSE(std::filesystem::exists(saved));
     EXPECT_FALSE(std::filesystem::exists(PathOf("rows.txt")));
   }
 }
 
 TEST_F(CliSessionTest, ImportedListsAndExportArguments) {
-  WriteFile(PathOf("list.txt"), "http://127.0.0.1:9/\nhttp://127.0.0.2:9/\n");
+  WriteFileBytes(PathOf("list.txt"), "http://127.0.0.1:9/\nhttp://127.0.0.2:9/\n");
   const std::string text = PathOf("sites.out");
   auto run = RunSkimboltCli(Base({"--import", PathOf("list.txt"), "--no-walk", "--export", text, "--report", "sites",
                                   "--format", "txt"}));
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(ReadFile(text), "http://127.0.0.1:9/\r\nhttp://127.0.0.2:9/\r\n");
+  EXPECT_EQ(ReadFileBytes(text), "http://127.0.0.1:9/\r\nhttp://127.0.0.2:9/\r\n");
 
   struct Case {
     std::vector<std::string> arguments;
@@ -206,7 +190,7 @@ TEST_F(CliSessionTest, ImportedListsAndExportArguments) {
   auto byName = RunSkimboltCli(Base({"--import", PathOf("list.txt"), "--no-walk", "--export", PathOf("sites.xml"),
                                      "--report", "sites"}));
   ASSERT_EQ(byName.ExitCode, 0) << byName.Err;
-  EXPECT_NE(ReadFile(PathOf("sites.xml")).find("<Url>http://127.0.0.2:9/</Url>"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(PathOf("sites.xml")).find("<Url>http://127.0.0.2:9/</Url>"), std::string::npos);
 
   auto help = RunSkimboltCli({"--help", "--lang", "fr"});
   EXPECT_NE(help.Out.find("--save-session FICHIER"), std::string::npos) << help.Out;

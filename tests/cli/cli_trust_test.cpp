@@ -11,6 +11,7 @@
 #include "../config/OptionsTestSupport.h"
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
+#include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
 #include "platform/TextEncoding.h"
 
@@ -91,7 +92,7 @@ TEST_F(CliTrustTest, ResultFilesHoldNoControlBytesEither) {
   const CliRun run = RunSkimboltCli(arguments);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   for (const std::string &path : {ims, sites}) {
-    const std::string text = testing::ReadWholeFile(path);
+    const std::string text = testing::ReadFileBytes(path);
     EXPECT_NE(text.find("\\x9b2J"), std::string::npos) << path << ": " << text;  // the identifier, the site's address
     EXPECT_EQ(FirstRawControl(text), "") << path;
   }

@@ -15,6 +15,7 @@
 
 #include "CliProcess.h"
 #include "LoopbackWeb.h"
+#include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
 #include "text/PlainText.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using loopback::LoopbackPage;
+using testing::ReadFileBytes;
 using testing::RunSkimboltCli;
 
 constexpr int kMsgSessionEnd = 3090;  // the end-of-session report, with its task-dialog line breaks
@@ -34,12 +36,6 @@ std::string EndReport(int sites, int pages, int ims) {
 
 class CliWalkTest : public ::testing::Test {
  protected:
-  CliWalkTest() {
-    char pattern[] = "/tmp/skimbolt-cli-walk-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~CliWalkTest() override { std::filesystem::remove_all(folder_); }
-
   // Settings folder of its own, no pauses.
   std::vector<std::string> Base() const {
     return {"--config", folder_, "--lang", "en", "--set", "AgentSpeedFactor=0", "--set", "AgentAdaptativeUse=false"};
@@ -58,12 +54,9 @@ class CliWalkTest : public ::testing::Test {
     while (std::getline(stream, line)) lines.push_back(line);
     return lines;
   }
-  std::string ReadFile(const std::string &path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   loopback::LoopbackWeb web_;
 };
 
@@ -80,7 +73,7 @@ TEST_F(CliWalkTest, WalksSitesAndWritesTheReportAndTheSiteRows) {
   const auto run = RunSkimboltCli(arguments);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, EndReport(2, 3, 1) + "\n");
-  const auto lines = Lines(ReadFile(rows));
+  const auto lines = Lines(ReadFileBytes(rows));
   ASSERT_EQ(lines.size(), 2u);
   const auto first = Fields(lines[0]);
   ASSERT_EQ(first.size(), 10u) << lines[0];
@@ -203,9 +196,9 @@ TEST_F(CliWalkTest, InterruptStopsTheWalkAndStillWritesEveryOutput) {
   ASSERT_TRUE(WaitFor([&] { return slow.RequestCount("/") > 0; }, 10s));
   kill(child, SIGINT);
   const int code = WaitExit(child, 10s);
-  EXPECT_EQ(code, 0) << ReadFile(err);
-  const auto lines = Lines(ReadFile(out));
-  ASSERT_EQ(lines.size(), 4u) << ReadFile(out);
+  EXPECT_EQ(code, 0) << ReadFileBytes(err);
+  const auto lines = Lines(ReadFileBytes(out));
+  ASSERT_EQ(lines.size(), 4u) << ReadFileBytes(out);
   EXPECT_EQ(lines[0], Lines(EndReport(1, 1, 0))[0]);
   EXPECT_EQ(Fields(lines[3])[9], "canceled");
 }

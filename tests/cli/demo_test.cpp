@@ -14,38 +14,16 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using skimbolt::testing::CliRun;
+using skimbolt::testing::ReadFileBytes;
 using skimbolt::testing::RunSkimboltCli;
+using skimbolt::testing::ScratchFolder;
 
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A folder of its own under the system's temporary folder, removed at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "skimbolt-demo-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path &Path() const { return path_; }
-  bool Empty() const { return fs::is_empty(path_); }
-
- private:
-  fs::path path_;
-};
 
 struct ImLine {
   std::string Identifier;
@@ -123,7 +101,7 @@ std::map<RowKey, std::vector<std::string>> ByRow(const std::vector<ImLine> &line
 TEST(DemoWalk, FindsExactlyTheIdentifiersOfTheDemoWeb) {
   ScratchFolder home;
   const CliRun run = RunSkimboltCli({"--demo", "--ims", "-", "--lang", "en"},
-                                {{"HOME", home.Path().string()}, {"XDG_CONFIG_HOME", home.Path().string()}});
+                                {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path()}});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
 
@@ -159,31 +137,31 @@ TEST(DemoWalk, FindsExactlyTheIdentifiersOfTheDemoWeb) {
   }
   EXPECT_TRUE(reportAfter) << run.Out;
   // The user's settings folder is left alone.
-  EXPECT_TRUE(home.Empty());
+  EXPECT_TRUE(fs::is_empty(home.Path()));
 }
 
 TEST(DemoWalk, ListsTheIdentifiersWithoutBeingAskedAndLeavesNoTemporaryFolder) {
   ScratchFolder home;
   ScratchFolder temporary;
-  const CliRun run = RunSkimboltCli({"--demo"}, {{"HOME", home.Path().string()},
-                                             {"XDG_CONFIG_HOME", home.Path().string()},
-                                             {"TMPDIR", temporary.Path().string()}});
+  const CliRun run = RunSkimboltCli({"--demo"}, {{"HOME", home.Path()},
+                                             {"XDG_CONFIG_HOME", home.Path()},
+                                             {"TMPDIR", temporary.Path()}});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ImLines(run.Out).size(), kDemoIdentifiers.size()) << run.Out;
-  EXPECT_TRUE(home.Empty());
-  EXPECT_TRUE(temporary.Empty());
+  EXPECT_TRUE(fs::is_empty(home.Path()));
+  EXPECT_TRUE(fs::is_empty(temporary.Path()));
 }
 
 TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
   ScratchFolder folder;
-  const fs::path config = folder.Path() / "config";
-  const fs::path imsPath = folder.Path() / "ims.txt";
+  const fs::path config = fs::path(folder.Path()) / "config";
+  const fs::path imsPath = fs::path(folder.Path()) / "ims.txt";
   const CliRun run = RunSkimboltCli({"--demo", "--config", config.string(), "--ims", imsPath.string()});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(ImLines(run.Out).empty()) << run.Out;
-  const std::vector<ImLine> lines = ImLines(ReadFile(imsPath));
+  const std::vector<ImLine> lines = ImLines(ReadFileBytes(imsPath));
   EXPECT_EQ(ByRow(lines), ByRow(kDemoIdentifiers));
 
   // The demo's own settings were for that run only.
@@ -197,7 +175,7 @@ TEST(DemoWalk, ImsFileTakesTheLinesAndSettingsAreNotSaved) {
 // presence image of the regatta page is not reached.
 TEST(DemoWalk, UserSettingsComeAfterTheDemoSettings) {
   ScratchFolder folder;
-  const CliRun run = RunSkimboltCli({"--demo", "--config", folder.Path().string(), "--set", "AgentHandleXML=false"});
+  const CliRun run = RunSkimboltCli({"--demo", "--config", folder.Path(), "--set", "AgentHandleXML=false"});
   ASSERT_FALSE(run.TimedOut);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const auto rows = ByRow(ImLines(run.Out));
@@ -214,11 +192,11 @@ TEST(DemoWalk, BadUsage) {
     std::vector<std::string> arguments;
   };
   const std::vector<Case> cases = {
-      {"a URL with --demo", {"--demo", "--config", folder.Path().string(), "http://127.0.0.9/"}},
-      {"--ims without its file", {"--demo", "--config", folder.Path().string(), "--ims"}},
+      {"a URL with --demo", {"--demo", "--config", folder.Path(), "http://127.0.0.9/"}},
+      {"--ims without its file", {"--demo", "--config", folder.Path(), "--ims"}},
       {"an --ims file that cannot be written",
-       {"--demo", "--config", folder.Path().string(), "--ims", (folder.Path() / "no" / "such" / "ims.txt").string()}},
-      {"an unknown option key", {"--demo", "--config", folder.Path().string(), "--set", "NoSuchKey=1"}},
+       {"--demo", "--config", folder.Path(), "--ims", (fs::path(folder.Path()) / "no" / "such" / "ims.txt").string()}},
+      {"an unknown option key", {"--demo", "--config", folder.Path(), "--set", "NoSuchKey=1"}},
   };
   for (const Case &c : cases) {
     const CliRun run = RunSkimboltCli(c.arguments);

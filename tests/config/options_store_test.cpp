@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "OptionsTestSupport.h"
+#include "TestFiles.h"
 #include "analysis/rules/DefaultRuleLists.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
@@ -22,7 +23,7 @@ namespace skimbolt {
 namespace {
 
 using testing::FixedMachine;
-using testing::ReadWholeFile;
+using testing::ReadFileBytes;
 using testing::ScratchFolder;
 
 std::string ListKey(int number) {
@@ -75,7 +76,7 @@ TEST_F(OptionsStore, FirstStartWritesEverythingAndSecondStartReadsItBackUnchange
     EXPECT_TRUE(result.PaddedRuleLists.empty());
     EXPECT_FALSE(result.Migrated);
   }
-  const std::string first = ReadWholeFile(FilePath());
+  const std::string first = ReadFileBytes(FilePath());
   ASSERT_FALSE(first.empty());
 
   auto hive = Reopen();
@@ -129,7 +130,7 @@ TEST_F(OptionsStore, FirstStartWritesEverythingAndSecondStartReadsItBackUnchange
   TOptions again;
   const TOptionsLoadResult second = Start(again);
   EXPECT_EQ(second.HiveLoad.Outcome, THiveOutcome::Loaded);
-  EXPECT_EQ(ReadWholeFile(FilePath()), first);
+  EXPECT_EQ(ReadFileBytes(FilePath()), first);
   for (const auto &parameter : again.Parameters()) EXPECT_EQ(parameter->Value, parameter->Default) << parameter->Name;
   for (int number = 1; number <= TRuleLists::kRuleListCount; ++number) {
     for (std::size_t c = 0; c < TManagedRegEx::kColumnCount; ++c)

@@ -679,6 +679,24 @@ TEST_F(SiteWalkerTest, BytesThatDoNotDecodeAreReplacedAndLogged) {
   EXPECT_EQ(site.GetCount("/b%EF%BF%BD.html"), 1u);
 }
 
+TEST_F(SiteWalkerTest, APageThatGrowsPastTheCeilingAsItIsDecodedFailsAsOneReadPastIt) {
+  // Euro signs in windows-1252: one byte each, three once decoded. The page's
+  // bytes stay under the process ceiling; its text would not.
+  SetOption("ScannerLimitSize", false);
+  const std::string body =
+      "<a href=\"skype:grown.page?call\">c</a>" + std::string(kBodyCeilingBytes / 3 + 1024, '\x80');
+  ASSERT_LT(body.size(), kBodyCeilingBytes);
+  auto &site = web.AddSite();
+  site.SetPage("/", LoopbackPage::Typed("text/html; charset=windows-1252", body));
+  auto item = MakeItem(site.Url("/"));
+  Walk(*item);
+  EXPECT_EQ(site.GetCount("/"), 1u);
+  EXPECT_EQ(item->State, ssNoResponse);
+  EXPECT_EQ(item->StatusDetailId, 8409);
+  EXPECT_TRUE(log.Has(site.Url("/") + GetCatalogText(510) + "\"EHttpError : " + GetCatalogText(8409) + "\""));
+  EXPECT_EQ(results.Count(), 0u) << "the page must not be analysed";
+}
+
 TEST_F(SiteWalkerTest, PagesInAnyDeclaredEncodingGiveTheSameIdentifiersAndLinks) {
   // One page written three ways: latin-1 declared by the server, UTF-8
   // declared by a meta element, and windows-1252 bytes declared nowhere.

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "TestFiles.h"
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
@@ -22,25 +23,8 @@
 namespace skimbolt {
 namespace {
 
-std::string ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One member of a zip archive, through the unzip tool; empty when missing.
-std::string Unzipped(const std::string &archive, const std::string &member) {
-  const std::string command = "unzip -p '" + archive + "' '" + member + "' 2>/dev/null";
-  std::string out;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using testing::ReadFileBytes;
+using testing::UnzippedMember;
 
 class ExportTest : public ::testing::Test {
  protected:
@@ -139,7 +123,7 @@ TEST_F(ExportTest, CsvExportNeverStartsAFormula) {
   const std::string path = PathOf("ims.csv");
   THTFTemplateList templates;
   ASSERT_TRUE(ExportToFile(path, TExportFormat::Csv, true, hostile, sites_, templates).Ok);
-  EXPECT_EQ(ReadBytes(path), "Name,Type,Source(s)\r\n"
+  EXPECT_EQ(ReadFileBytes(path), "Name,Type,Source(s)\r\n"
                              "'=cmd|' /c calc'!a0,skype,http://x.example/\r\n"
                              "'@sum(1+1)*cmd|' /c calc'!a0,skype,'+http://y.example/\r\n");
 }
@@ -154,25 +138,25 @@ TEST_F(ExportTest, SiteTemplateExportWritesTenColumnsUnderTheirCaptions) {
 TEST_F(ExportTest, WorkbookIsARealXlsxWithOneSheetPerNetwork) {
   const std::string path = PathOf("ims.xlsx");
   ASSERT_TRUE(WriteWorkbook(path, ImWorkbookSheets(ims_, TImReport::CompleteByNetwork)).Ok);
-  const std::string workbook = Unzipped(path, "xl/workbook.xml");
+  const std::string workbook = UnzippedMember(path, "xl/workbook.xml");
   pugi::xml_document xml;
   ASSERT_TRUE(xml.load_string(workbook.c_str())) << workbook;
   std::vector<std::string> names;
   for (auto sheet : xml.child("workbook").child("sheets").children("sheet")) names.emplace_back(sheet.attribute("name").value());
   EXPECT_EQ(names, (std::vector<std::string>{"all", "skype", "icq"}));
 
-  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
+  const std::string strings = UnzippedMember(path, "xl/sharedStrings.xml");
   for (const char *text : {"alice", "12345", "bob", "http://a.example/3", "Source(s)"})
     EXPECT_NE(strings.find(text), std::string::npos) << text;
   // The icq sheet holds its own row only, without the network column.
-  const std::string icq = Unzipped(path, "xl/worksheets/sheet3.xml");
+  const std::string icq = UnzippedMember(path, "xl/worksheets/sheet3.xml");
   pugi::xml_document sheet;
   ASSERT_TRUE(sheet.load_string(icq.c_str()));
   std::size_t cells = 0;
   for (auto row : sheet.child("worksheet").child("sheetData").children("row"))
     for (auto cell : row.children("c")) cells += cell ? 1 : 0;
   EXPECT_EQ(cells, 4u);  // the headings Name and Source(s), then the identifier and its page
-  EXPECT_EQ(Unzipped(path, "xl/worksheets/sheet4.xml"), "");
+  EXPECT_EQ(UnzippedMember(path, "xl/worksheets/sheet4.xml"), "");
 }
 
 TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
@@ -181,7 +165,7 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
   big.RecordIm("carol", page, kImNetworkAim);
   const std::string path = PathOf("big.xlsx");
   ASSERT_TRUE(WriteWorkbook(path, ImWorkbookSheets(big, TImReport::Complete)).Ok);
-  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
+  const std::string strings = UnzippedMember(path, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find(std::string(kWorkbookCellMax - 20, 'p')), std::string::npos);
   EXPECT_EQ(strings.find(std::string(kWorkbookCellMax, 'p')), std::string::npos);
 
@@ -192,7 +176,7 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
   const std::string oddPath = PathOf("odd.xlsx");
   ASSERT_TRUE(WriteWorkbook(oddPath, ImWorkbookSheets(odd, TImReport::Complete)).Ok);
   pugi::xml_document shared;
-  const std::string oddStrings = Unzipped(oddPath, "xl/sharedStrings.xml");
+  const std::string oddStrings = UnzippedMember(oddPath, "xl/sharedStrings.xml");
   ASSERT_TRUE(shared.load_string(oddStrings.c_str())) << oddStrings;
   EXPECT_NE(oddStrings.find("caf\xc3\xa9"), std::string::npos);
   EXPECT_NE(oddStrings.find("na\xef\xbf\xbdve"), std::string::npos);
@@ -200,8 +184,8 @@ TEST_F(ExportTest, WorkbookCellsAreCappedAndPagesStayText) {
   AddSite("http://a.example/", "3/4");
   const std::string sitesPath = PathOf("sites.xlsx");
   ASSERT_TRUE(WriteWorkbook(sitesPath, SiteWorkbookSheets(sites_)).Ok);
-  EXPECT_NE(Unzipped(sitesPath, "xl/styles.xml").find("formatCode=\"@\""), std::string::npos);
-  EXPECT_NE(Unzipped(sitesPath, "xl/sharedStrings.xml").find("3/4"), std::string::npos);
+  EXPECT_NE(UnzippedMember(sitesPath, "xl/styles.xml").find("formatCode=\"@\""), std::string::npos);
+  EXPECT_NE(UnzippedMember(sitesPath, "xl/sharedStrings.xml").find("3/4"), std::string::npos);
 }
 
 TEST_F(ExportTest, XmlExportsAreWellFormed) {
@@ -285,7 +269,7 @@ TEST_F(ExportTest, FrenchSiteReportsAreUtf8InEveryFormat) {
   // XML: declared UTF-8, the state read back as the catalog wrote it.
   const std::string xmlPath = PathOf("sites.xml");
   ASSERT_TRUE(ExportToFile(xmlPath, TExportFormat::Xml, false, ims_, sites_, THTFTemplateList()).Ok);
-  const std::string xmlBytes = ReadBytes(xmlPath);
+  const std::string xmlBytes = ReadFileBytes(xmlPath);
   EXPECT_TRUE(xmlBytes.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xmlBytes;
   pugi::xml_document xml;
   ASSERT_TRUE(xml.load_string(xmlBytes.c_str()));
@@ -297,7 +281,7 @@ TEST_F(ExportTest, FrenchSiteReportsAreUtf8InEveryFormat) {
   // Workbook: the shared strings hold the heading and the states once encoded.
   const std::string xlsxPath = PathOf("sites.xlsx");
   ASSERT_TRUE(ExportToFile(xlsxPath, TExportFormat::Xlsx, false, ims_, sites_, THTFTemplateList()).Ok);
-  const std::string strings = Unzipped(xlsxPath, "xl/sharedStrings.xml");
+  const std::string strings = UnzippedMember(xlsxPath, "xl/sharedStrings.xml");
   ASSERT_FALSE(strings.empty());
   EXPECT_TRUE(IsValidUtf8(strings));
   for (const std::string &word : {terminated, scanned, noResponse})
@@ -309,7 +293,7 @@ TEST_F(ExportTest, FrenchSiteReportsAreUtf8InEveryFormat) {
   const std::string csvPath = PathOf("sites.csv");
   for (const bool mark : {false, true}) {
     ASSERT_TRUE(ExportToFile(csvPath, TExportFormat::Csv, false, ims_, sites_, THTFTemplateList(), mark).Ok);
-    std::string csv = ReadBytes(csvPath);
+    std::string csv = ReadFileBytes(csvPath);
     EXPECT_EQ(csv.starts_with(kUtf8ByteOrderMark), mark);
     if (mark) csv.erase(0, kUtf8ByteOrderMark.size());
     EXPECT_TRUE(IsValidUtf8(csv)) << csv;
@@ -321,14 +305,14 @@ TEST_F(ExportTest, FrenchSiteReportsAreUtf8InEveryFormat) {
   // HTML table: declares its character set before the table.
   const std::string htmlPath = PathOf("sites.html");
   ASSERT_TRUE(ExportToFile(htmlPath, TExportFormat::Html, false, ims_, sites_, THTFTemplateList()).Ok);
-  const std::string html = ReadBytes(htmlPath);
+  const std::string html = ReadFileBytes(htmlPath);
   EXPECT_TRUE(html.starts_with("<meta charset=\"utf-8\">")) << html;
   EXPECT_NE(html.find("<td>termin&eacute;</td>"), std::string::npos) << html;  // Latin-1 letters as entities
   // The plain text export takes the mark too; the XML never does.
   ASSERT_TRUE(ExportToFile(PathOf("sites.txt"), TExportFormat::Text, false, ims_, sites_, THTFTemplateList(), true).Ok);
-  EXPECT_EQ(ReadBytes(PathOf("sites.txt")), std::string(kUtf8ByteOrderMark) + "http://127.0.0.1/caf\xC3\xA9/\r\nhttp://127.0.0.2/\r\n");
+  EXPECT_EQ(ReadFileBytes(PathOf("sites.txt")), std::string(kUtf8ByteOrderMark) + "http://127.0.0.1/caf\xC3\xA9/\r\nhttp://127.0.0.2/\r\n");
   ASSERT_TRUE(ExportToFile(xmlPath, TExportFormat::Xml, false, ims_, sites_, THTFTemplateList(), true).Ok);
-  EXPECT_TRUE(ReadBytes(xmlPath).starts_with("<?xml"));
+  EXPECT_TRUE(ReadFileBytes(xmlPath).starts_with("<?xml"));
 }
 
 // Template columns are padded to the width of their longest text in
@@ -354,9 +338,9 @@ TEST_F(ExportTest, FailedExportLeavesThePreviousFile) {
   const THTFTemplateList templates;
   EXPECT_FALSE(ExportToFile(path + "/inside.csv", TExportFormat::Csv, true, ims_, sites_, templates).Ok);
   EXPECT_FALSE(ExportToFile(path + "/inside.xlsx", TExportFormat::Xlsx, true, ims_, sites_, templates).Ok);
-  EXPECT_EQ(ReadBytes(path), "previous");
+  EXPECT_EQ(ReadFileBytes(path), "previous");
   ASSERT_TRUE(ExportToFile(path, TExportFormat::Csv, true, ims_, sites_, templates).Ok);
-  EXPECT_EQ(ReadBytes(path).substr(0, 19), "Name,Type,Source(s)");
+  EXPECT_EQ(ReadFileBytes(path).substr(0, 19), "Name,Type,Source(s)");
   std::size_t files = 0;
   for (const auto &entry : std::filesystem::directory_iterator(folder_)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1u);

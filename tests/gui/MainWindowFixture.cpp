@@ -1,10 +1,23 @@
 #include "MainWindowFixture.h"
 
+#include <QAction>
+
+#include "ActionTable.h"
+#include "GuiTestEnvironment.h"
+#include "InterfaceLanguage.h"
 #include "ModalScript.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
+#include "crawl/CrawlDriver.h"
+#include "engine/Engine.h"
 
 namespace skimbolt::guitest {
+
+bool ExecuteToTheEnd(gui::TMainWindow &window, gui::TGuiEngine &engine, TModalScript &script) {
+  window.Action(gui::TAction::Execute)->trigger();
+  const TCrawlDriver &driver = engine.Core().Driver();
+  return WaitFor([&] { return script.Done() && !driver.SessionRunning() && !driver.SessionStopping(); });
+}
 
 void TMainWindowFixture::SetUp() {
   journalsBefore = qgetenv("XDG_STATE_HOME");
@@ -16,7 +29,7 @@ void TMainWindowFixture::SetUp() {
 void TMainWindowFixture::TearDown() {
   window.reset();
   engine.reset();
-  SetCurrentLanguage(kEnglish);
+  gui::SetInterfaceLanguage(kEnglish);
   qputenv("XDG_STATE_HOME", journalsBefore);
 }
 
@@ -25,6 +38,7 @@ void TMainWindowFixture::Configure(TOptions &options) { options.SetParameter("La
 void TMainWindowFixture::OpenWindow() {
   engine = std::make_unique<gui::TGuiEngine>(folder.path().toStdString());
   Configure(engine->Options());
+  EXPECT_TRUE(gui::SetInterfaceLanguage(engine->Options().GetInt("Language")));
   window = std::make_unique<gui::TMainWindow>(*engine, true);
   window->show();
 }
@@ -38,5 +52,20 @@ void TMainWindowFixture::CloseAsUser() {
   window.reset();
   engine.reset();
 }
+
+void TWalkingWindowFixture::TearDown() {
+  CloseAsUser();
+  TMainWindowFixture::TearDown();
+}
+
+void TWalkingWindowFixture::Configure(TOptions &options) { SetQuietWalkOptions(options); }
+
+TCrawlDriver &TWalkingWindowFixture::Driver() { return engine->Core().Driver(); }
+
+std::string TWalkingWindowFixture::PathOf(const char *name) const {
+  return files.filePath(QString::fromLatin1(name)).toStdString();
+}
+
+std::string TWalkingWindowFixture::FilesFolder() const { return files.path().toStdString() + "/"; }
 
 }  // namespace skimbolt::guitest

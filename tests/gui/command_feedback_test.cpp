@@ -75,19 +75,15 @@ struct TStatusSample {
   int maximum;
 };
 
-class CommandFeedbackTest : public guitest::TMainWindowFixture {
+class CommandFeedbackTest : public guitest::TWalkingWindowFixture {
  protected:
   void Configure(TOptions &o) override {
-    guitest::SetQuietWalkOptions(o);
-    o.SetParameter("FavoriteDir", files.path().toStdString() + "/");
+    TWalkingWindowFixture::Configure(o);
+    o.SetParameter("FavoriteDir", FilesFolder());
     // No settings question on opening and saving.
     o.SetParameter("OpenWarningMode", std::int32_t{1});
     o.SetParameter("SaveWarningMode", std::int32_t{1});
     o.SetParameter("AlertOnPastedDatas", false);
-  }
-  void TearDown() override {
-    CloseAsUser();
-    TMainWindowFixture::TearDown();
   }
 
   QProgressBar *Bar() const { return window->findChild<QProgressBar *>(QStringLiteral("StatusProgressBar")); }
@@ -96,9 +92,6 @@ class CommandFeedbackTest : public guitest::TMainWindowFixture {
     for (int i = 0; i < count; ++i)
       ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.%1:1/p%2").arg(10 + i % 200).arg(i)));
   }
-  std::string PathOf(const char *name) const { return files.filePath(QString::fromLatin1(name)).toStdString(); }
-
-  QTemporaryDir files;
 };
 
 // A file dialog step: the file typed and the dialog accepted.

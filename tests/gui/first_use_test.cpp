@@ -95,7 +95,7 @@ TModalScript::TStep Type(const QString &name, int filter = 0) {
   };
 }
 
-class FirstUseTest : public guitest::TMainWindowFixture {
+class FirstUseTest : public guitest::TWalkingWindowFixture {
  protected:
   void SetUp() override {
     // A home of its own, with a documents folder, for the file dialogs.
@@ -104,18 +104,14 @@ class FirstUseTest : public guitest::TMainWindowFixture {
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    TMainWindowFixture::SetUp();
+    TWalkingWindowFixture::SetUp();
   }
   void TearDown() override {
-    CloseAsUser();
-    TMainWindowFixture::TearDown();
+    TWalkingWindowFixture::TearDown();
     qputenv("HOME", savedHome_);
     if (savedConfig_.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
     else qputenv("XDG_CONFIG_HOME", savedConfig_);
   }
-  void Configure(TOptions &o) override { guitest::SetQuietWalkOptions(o); }
-
-  TCrawlDriver &Driver() { return engine->Core().Driver(); }
   // Runs `start` on the window's loop and waits until the script is done
   // and no command works.
   void RunThrough(TModalScript &script, const std::function<void()> &start) {
@@ -131,8 +127,7 @@ class FirstUseTest : public guitest::TMainWindowFixture {
     });
     window->RefreshAll();
     ASSERT_TRUE(window->Action(TAction::Execute)->isEnabled());
-    window->Action(TAction::Execute)->trigger();
-    ASSERT_TRUE(WaitFor([&] { return script.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+    ASSERT_TRUE(guitest::ExecuteToTheEnd(*window, *engine, script));
   }
   // Walks a loopback site that holds two identifiers.
   void WalkASiteWithIdentifiers(loopback::LoopbackWeb &web) {
@@ -155,7 +150,6 @@ class FirstUseTest : public guitest::TMainWindowFixture {
   }
 
   QTemporaryDir home;
-  QTemporaryDir files;
 
  private:
   QByteArray savedHome_;

@@ -211,24 +211,14 @@ std::vector<std::string> EnglishLeft(std::initializer_list<QWidget *> windows) {
 
 class FrenchInterfaceTest : public skimbolt::guitest::TMainWindowFixture {
  protected:
-  void SetUp() override { OpenWindowIn(kEnglish); }
-  void TearDown() override {
-    TMainWindowFixture::TearDown();
-    SetInterfaceLanguage(kEnglish);
-  }
   void Configure(TOptions &options) override { options.SetParameter("Language", std::int32_t{language}); }
 
-  // The window as the program starts it: the options, then the language
-  // they choose, then the window.
+  // The window as the program starts it in `startLanguage`.
   void OpenWindowIn(int startLanguage) {
     window.reset();
     engine.reset();
     language = startLanguage;
-    engine = std::make_unique<gui::TGuiEngine>(folder.path().toStdString());
-    Configure(engine->Options());
-    ASSERT_TRUE(SetInterfaceLanguage(engine->Options().GetInt("Language")));
-    window = std::make_unique<gui::TMainWindow>(*engine, true);
-    window->show();
+    OpenWindow();
   }
 
   // A site that ended its walk, with figures big enough to be grouped.
@@ -236,6 +226,7 @@ class FrenchInterfaceTest : public skimbolt::guitest::TMainWindowFixture {
     ASSERT_TRUE(window->AddSiteQuietly(QStringLiteral("http://127.0.0.30:1/")));
     TSiteItem &item = engine->Sites().Item(0);
     item.LinksFound = 12345;
+    item.MinResponseTime = 5;
     item.SetState(ssTerminated);
   }
 
@@ -357,12 +348,15 @@ TEST_F(FrenchInterfaceTest, DatesAndFiguresFollowTheLanguage) {
   AddFinishedSite();
   const QDateTime when(QDate(2026, 12, 13), QTime(21, 5, 9));
   const QModelIndex links = window->SiteReportView()->model()->index(0, 2);
+  const QModelIndex fastest = window->SiteReportView()->model()->index(0, 5);
   struct TCase {
     int language;
     const char *month;
     const char *links;
+    const char *fastest;
   };
-  for (const TCase &c : {TCase{kEnglish, "December", "12,345"}, TCase{kFrench, "décembre", "12\u202F345"}}) {
+  for (const TCase &c : {TCase{kEnglish, "December", "12,345", "5ms"},
+                         TCase{kFrench, "décembre", "12\u202F345", "5\u00A0ms"}}) {
     window->SetLanguage(c.language);
     EXPECT_EQ(QLocale().language(), c.language == kFrench ? QLocale::French : QLocale::English);
     if (LanguageLocale(c.language).language() != QLocale::system().language()) {
@@ -370,6 +364,8 @@ TEST_F(FrenchInterfaceTest, DatesAndFiguresFollowTheLanguage) {
       EXPECT_EQ(links.data().toString(), QString::fromUtf8(c.links));
     }
     EXPECT_EQ(links.data().toString(), QLocale().toString(12345));
+    // The response time's unit follows the language too, whatever the system's locale.
+    EXPECT_EQ(fastest.data().toString(), QString::fromUtf8(c.fastest));
   }
 }
 
@@ -402,8 +398,12 @@ TEST(LocalizedFigureText, RewritesEngineFiguresOnly) {
       {"1234567", "1,234,567", "1\u202F234\u202F567"},
       {"-42", "-42", "-42"},
       {"12.50%", "12.50%", "12,50\u00A0%"},
-      {"35 ms", "35 ms", "35 ms"},
-      {"1234 ms", "1,234 ms", "1\u202F234 ms"},
+      // A unit stands behind a no-break space in French, with or without the
+      // engine's space; English keeps what the engine wrote.
+      {"5ms", "5ms", "5\u00A0ms"},
+      {"35 ms", "35 ms", "35\u00A0ms"},
+      {"1234 ms", "1,234 ms", "1\u202F234\u00A0ms"},
+      {"1536 MB", "1,536 MB", "1\u202F536\u00A0MB"},
       {"12 / 3000", "12 / 3,000", "12 / 3\u202F000"},
       // Not figures: left as they are.
       {"-", "-", "-"},

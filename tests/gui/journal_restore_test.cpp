@@ -17,6 +17,7 @@
 #include "GuiTestEnvironment.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
@@ -99,10 +100,7 @@ TEST(JournalRestore, AWalkKilledIsOfferedAtStartAndWalksOnWhenRestored) {
   // was left.
   TModalScript report;
   report.Then([](QWidget &d) { Click(d, "TaskButton1"); });
-  window.Action(TAction::Execute)->trigger();
-  ASSERT_TRUE(WaitFor([&] {
-    return report.Done() && !engine.Core().Driver().SessionRunning() && !engine.Core().Driver().SessionStopping();
-  }));
+  ASSERT_TRUE(guitest::ExecuteToTheEnd(window, engine, report));
   EXPECT_EQ(engine.Ims().Count(), static_cast<std::size_t>(kPages));
   EXPECT_LT(site.TotalRequests() - before, 2 * static_cast<std::size_t>(kPages));
   // The walk ended: its journal is closed and nothing is offered any more.

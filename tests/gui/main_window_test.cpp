@@ -72,21 +72,15 @@ void BuildSlowSite(loopback::LoopbackSite &site, std::chrono::milliseconds delay
   site.SetPage("/slow", slow);
 }
 
-class MainWindowTest : public guitest::TMainWindowFixture {
+class MainWindowTest : public guitest::TWalkingWindowFixture {
  protected:
   void Configure(TOptions &o) override {
-    guitest::SetQuietWalkOptions(o);
+    TWalkingWindowFixture::Configure(o);
     o.SetParameter("AgentReadTimeOut", std::int32_t{60000});
     o.SetParameter("LoggingVerbose", std::int32_t{1});
   }
-  void TearDown() override {
-    // A window still walking is closed as a user would: confirm, no report.
-    CloseAsUser();
-    TMainWindowFixture::TearDown();
-  }
 
   bool Enabled(TAction a) { return window->Action(a)->isEnabled(); }
-  TCrawlDriver &Driver() { return engine->Core().Driver(); }
   void SelectRow(int row) {
     QTreeView *view = window->SiteReportView();
     view->selectionModel()->select(view->model()->index(row, 0),
@@ -576,8 +570,7 @@ TEST_F(MainWindowTest, DefaultOptionsWalkOnTheFirstExecuteWithoutAWarning) {
     ASSERT_TRUE(window->AddSiteQuietly(ToQ(site.Url("/"))));
     TModalScript script;
     script.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
-    window->Action(TAction::Execute)->trigger();
-    EXPECT_TRUE(WaitFor([&] { return script.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+    EXPECT_TRUE(guitest::ExecuteToTheEnd(*window, *engine, script));
     EXPECT_EQ(script.Seen(), std::vector<std::string>{"EndTaskDialog"});
     EXPECT_EQ(engine->Ims().Count(), 4u);
     CloseAsUser();
@@ -619,8 +612,7 @@ TEST_F(MainWindowTest, ExecuteWarningOffersModifyContinueAndAbort) {
   });
   modify.Then([](QWidget &d) { Click(d, "CommandLink101"); });
   modify.Then([](QWidget &d) { Click(d, "TaskButton1"); });  // the end report
-  window->Action(TAction::Execute)->trigger();
-  EXPECT_TRUE(WaitFor([&] { return modify.Done() && !Driver().SessionRunning() && !Driver().SessionStopping(); }));
+  EXPECT_TRUE(guitest::ExecuteToTheEnd(*window, *engine, modify));
   EXPECT_EQ(modify.Seen(),
             (std::vector<std::string>{"ProcWarningDlg", "OptionsDialog", "ProcWarningDlg", "EndTaskDialog"}));
   EXPECT_TRUE(engine->Options().GetBool("AlertOnThreads"));

@@ -20,6 +20,7 @@
 #include "GuiText.h"
 #include "LoopbackWeb.h"
 #include "MainWindow.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
 #include "OptionsDialog.h"
 #include "analysis/im/ImResults.h"
@@ -64,10 +65,7 @@ struct TCase {
 THarvest Walk(TMainWindow &window, TGuiEngine &engine) {
   TModalScript report;
   report.Then([](QWidget &d) { Click(d, "TaskButton1"); });
-  window.Action(TAction::Execute)->trigger();
-  EXPECT_TRUE(WaitFor([&] {
-    return report.Done() && !engine.Core().Driver().SessionRunning() && !engine.Core().Driver().SessionStopping();
-  }));
+  EXPECT_TRUE(guitest::ExecuteToTheEnd(window, engine, report));
   EXPECT_EQ(report.Seen(), std::vector<std::string>{"EndTaskDialog"});
   // The commands come back once the window has seen the end.
   EXPECT_TRUE(WaitFor([&] { return window.Action(TAction::Option)->isEnabled(); }, std::chrono::seconds(5)));

@@ -644,15 +644,11 @@ TEST_F(RuleWindowTest, EditToolsDescriptionLineAndModifierHint) {
 
 // ---- Inside the desktop program ----
 
-class RuleWindowsInTheProgramTest : public guitest::TMainWindowFixture {
+class RuleWindowsInTheProgramTest : public guitest::TWalkingWindowFixture {
  protected:
   void Configure(TOptions &o) override {
-    guitest::SetQuietWalkOptions(o);
+    TWalkingWindowFixture::Configure(o);
     o.SetParameter("UpdateDescriptorURL", std::string());
-  }
-  void TearDown() override {
-    CloseAsUser();
-    TMainWindowFixture::TearDown();
   }
   // Walks `url` to its end; the identifiers collected by this walk.
   std::vector<std::string> Walk(const std::string &url) {
@@ -663,10 +659,7 @@ class RuleWindowsInTheProgramTest : public guitest::TMainWindowFixture {
       EXPECT_EQ(d.objectName().toStdString(), "EndTaskDialog");
       Click(d, "TaskButton1");
     });
-    window->Action(TAction::Execute)->trigger();
-    EXPECT_TRUE(WaitFor([&] {
-      return report.Done() && !engine->Core().Driver().SessionRunning() && !engine->Core().Driver().SessionStopping();
-    }));
+    EXPECT_TRUE(guitest::ExecuteToTheEnd(*window, *engine, report));
     std::vector<std::string> found;
     for (std::size_t i = before; i < engine->Ims().Count(); ++i) found.push_back(engine->Ims().Row(i).Identifier);
     std::sort(found.begin(), found.end());

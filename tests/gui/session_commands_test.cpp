@@ -35,6 +35,7 @@
 #include "QtSessionUi.h"
 #include "Ribbon.h"
 #include "SessionCommands.h"
+#include "TestFiles.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
@@ -53,39 +54,18 @@ using namespace skimbolt::gui;
 using skimbolt::guitest::Click;
 using skimbolt::guitest::TModalScript;
 using skimbolt::guitest::WaitFor;
+using skimbolt::testing::ReadFileBytes;
+using skimbolt::testing::UnzippedMember;
 
 namespace {
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string Unzipped(const std::string &archive, const std::string &member) {
-  std::string out;
-  if (FILE *pipe = popen(("unzip -p '" + archive + "' '" + member + "' 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-class SessionCommandsTest : public guitest::TMainWindowFixture {
+class SessionCommandsTest : public guitest::TWalkingWindowFixture {
  protected:
   void Configure(TOptions &o) override {
-    guitest::SetQuietWalkOptions(o);
-    o.SetParameter("FavoriteDir", files.path().toStdString() + "/");
-  }
-  void TearDown() override {
-    CloseAsUser();
-    TMainWindowFixture::TearDown();
+    TWalkingWindowFixture::Configure(o);
+    o.SetParameter("FavoriteDir", FilesFolder());
   }
 
-  std::string PathOf(const char *name) const { return files.filePath(QString::fromLatin1(name)).toStdString(); }
   std::vector<std::string> Captions() const {
     std::vector<std::string> captions;
     for (std::size_t i = 0; i < engine->Sites().Count(); ++i) captions.push_back(engine->Sites().Row(i).Caption);
@@ -112,8 +92,6 @@ class SessionCommandsTest : public guitest::TMainWindowFixture {
     }
     return names;
   }
-
-  QTemporaryDir files;
 };
 
 // A file dialog step: the file typed and the dialog accepted.
@@ -376,10 +354,7 @@ TEST_F(SessionCommandsTest, ImExportsAfterALoopbackWalk) {
   {
     TModalScript script;
     script.Then([](QWidget &d) { Click(d, "TaskButton1"); });
-    window->Action(TAction::Execute)->trigger();
-    ASSERT_TRUE(WaitFor([&] {
-      return script.Done() && !engine->Core().Driver().SessionRunning() && !engine->Core().Driver().SessionStopping();
-    }));
+    ASSERT_TRUE(guitest::ExecuteToTheEnd(*window, *engine, script));
   }
   ASSERT_EQ(engine->Ims().Count(), 2u);
   EXPECT_TRUE(WaitFor([&] { return window->Action(TAction::ExportMailAsSimpleXLS)->isEnabled(); }, 2s));
@@ -393,7 +368,7 @@ TEST_F(SessionCommandsTest, ImExportsAfterALoopbackWalk) {
   }
   const std::string workbook = PathOf("ims.xlsx");
   ASSERT_TRUE(std::filesystem::exists(workbook));
-  const std::string strings = Unzipped(workbook, "xl/sharedStrings.xml");
+  const std::string strings = UnzippedMember(workbook, "xl/sharedStrings.xml");
   EXPECT_NE(strings.find("first.contact"), std::string::npos) << strings;
   EXPECT_NE(strings.find("second@jabber.example.org"), std::string::npos) << strings;
 
@@ -407,7 +382,7 @@ TEST_F(SessionCommandsTest, ImExportsAfterALoopbackWalk) {
     });
     EXPECT_TRUE(WaitFor([&] { return script.Done() && ok; }, 10s));
   }
-  const std::string csv = ReadAll(PathOf("ims.csv"));
+  const std::string csv = ReadFileBytes(PathOf("ims.csv"));
   EXPECT_NE(csv.find("first.contact"), std::string::npos) << csv;
   EXPECT_NE(csv.find("second@jabber.example.org"), std::string::npos) << csv;
   EXPECT_GE(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;  // the heading and two rows
@@ -418,7 +393,7 @@ TEST_F(SessionCommandsTest, ImExportsAfterALoopbackWalk) {
     script.Then(ChooseFile(PathOf("ims.txt"), true));
     Run(TAction::ExportMailAsText, script);
   }
-  const std::string text = ReadAll(PathOf("ims.txt"));
+  const std::string text = ReadFileBytes(PathOf("ims.txt"));
   EXPECT_NE(text.find("skype:first.contact\r\n"), std::string::npos) << text;
   {
     TModalScript script;

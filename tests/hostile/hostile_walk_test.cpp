@@ -18,6 +18,7 @@
 
 #include "HostileCli.h"
 #include "HostileServer.h"
+#include "TestFiles.h"
 #include "config/Options.h"
 #include "analysis/rules/RuleLists.h"
 
@@ -74,12 +75,6 @@ std::string CompressedZeros(std::size_t size, int windowBits) {
 
 class HostileWalk : public ::testing::Test {
  protected:
-  HostileWalk() {
-    char pattern[] = "/tmp/skimbolt-hostile-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~HostileWalk() override { std::filesystem::remove_all(folder_); }
-
   // A site whose root links to the bad page first, then to the good one.
   void MakeSite(THostileServer &site, const std::string &badPath) {
     site.Html("/", "<a href=\"" + badPath + "\">bad</a> <a href=\"/good.html\">good</a>");
@@ -112,7 +107,8 @@ class HostileWalk : public ::testing::Test {
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
   }
 
-  std::string folder_;
+  testing::ScratchFolder scratch_;
+  const std::string folder_ = scratch_.Path();
 };
 
 // ---- Bodies without end ------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestFiles.h"
 #include "platform/HiveKey.h"
 #include "platform/HiveNode.h"
 #include "platform/HiveTextFormat.h"
@@ -23,16 +24,8 @@ using namespace skimbolt;
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string ReadBytes(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path &path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using skimbolt::testing::ReadFileBytes;
+using skimbolt::testing::WriteFileBytes;
 
 std::string AllBytes() {
   std::string all;
@@ -465,19 +458,19 @@ TEST_F(HiveFolder, SameContentsSaveToTheSameBytes) {
   Fill(second);
   ASSERT_TRUE(first.Save().Ok());
   ASSERT_TRUE(second.Save().Ok());
-  const std::string bytes = ReadBytes(dir_ / "a" / std::string(TSettingsHive::kFileName));
-  EXPECT_EQ(ReadBytes(dir_ / "b" / std::string(TSettingsHive::kFileName)), bytes);
+  const std::string bytes = ReadFileBytes(dir_ / "a" / std::string(TSettingsHive::kFileName));
+  EXPECT_EQ(ReadFileBytes(dir_ / "b" / std::string(TSettingsHive::kFileName)), bytes);
 
   // Loaded and saved again, nothing moves.
   TSettingsHive reloaded((dir_ / "a").string());
   ASSERT_EQ(reloaded.Load().Outcome, THiveOutcome::Loaded);
   ASSERT_TRUE(reloaded.Save().Ok());
-  EXPECT_EQ(ReadBytes(dir_ / "a" / std::string(TSettingsHive::kFileName)), bytes);
+  EXPECT_EQ(ReadFileBytes(dir_ / "a" / std::string(TSettingsHive::kFileName)), bytes);
 
   // A real change does show.
   reloaded.FindKey("\\Software\\Tarnwick\\Skimbolt")->WriteInteger("Language", 0);
   ASSERT_TRUE(reloaded.Save().Ok());
-  EXPECT_NE(ReadBytes(dir_ / "a" / std::string(TSettingsHive::kFileName)), bytes);
+  EXPECT_NE(ReadFileBytes(dir_ / "a" / std::string(TSettingsHive::kFileName)), bytes);
 }
 
 TEST_F(HiveFolder, FileIsPrivateAndMissingFoldersAreCreatedPrivate) {
@@ -528,7 +521,7 @@ TEST_F(HiveFolder, DamagedFilesAreSetAsideAndTheHiveStartsEmpty) {
     SCOPED_TRACE(c.what);
     const fs::path folder = dir_ / c.what;
     fs::create_directory(folder);
-    WriteBytes(folder / std::string(TSettingsHive::kFileName), c.bytes);
+    WriteFileBytes(folder / std::string(TSettingsHive::kFileName), c.bytes);
     TSettingsHive hive(folder.string());
     THiveReport report = hive.Load();
     EXPECT_EQ(report.Outcome, THiveOutcome::SetAside);
@@ -538,7 +531,7 @@ TEST_F(HiveFolder, DamagedFilesAreSetAsideAndTheHiveStartsEmpty) {
     // The damaged bytes are kept, under the reported name, and the file itself is gone.
     EXPECT_EQ(fs::path(report.Path).parent_path(), folder);
     EXPECT_EQ(fs::path(report.Path).filename().string().rfind("settings.hive.damaged-", 0), 0u) << report.Path;
-    EXPECT_EQ(ReadBytes(report.Path), c.bytes);
+    EXPECT_EQ(ReadFileBytes(report.Path), c.bytes);
     EXPECT_FALSE(fs::exists(hive.FilePath()));
     // The program goes on: the next save and load work.
     Fill(hive);
@@ -567,20 +560,20 @@ TEST_F(HiveFolder, OversizedOrNonRegularFilesAreSetAside) {
 
 TEST_F(HiveFolder, TwoDamagedFilesInARowKeepDistinctNames) {
   TSettingsHive hive(dir_.string());
-  WriteBytes(HiveFile(), "first damage");
+  WriteFileBytes(HiveFile(), "first damage");
   THiveReport first = hive.Load();
-  WriteBytes(HiveFile(), "second damage");
+  WriteFileBytes(HiveFile(), "second damage");
   THiveReport second = hive.Load();
   ASSERT_EQ(first.Outcome, THiveOutcome::SetAside);
   ASSERT_EQ(second.Outcome, THiveOutcome::SetAside);
   EXPECT_NE(first.Path, second.Path);
-  EXPECT_EQ(ReadBytes(first.Path), "first damage");
-  EXPECT_EQ(ReadBytes(second.Path), "second damage");
+  EXPECT_EQ(ReadFileBytes(first.Path), "first damage");
+  EXPECT_EQ(ReadFileBytes(second.Path), "second damage");
 }
 
 TEST_F(HiveFolder, AFileThatCanBeNeitherReadNorSetAsideIsNeverOverwritten) {
   if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
-  WriteBytes(HiveFile(), "precious but unreadable");
+  WriteFileBytes(HiveFile(), "precious but unreadable");
   chmod(HiveFile().c_str(), 0);
   chmod(dir_.c_str(), 0500);  // no rename possible in the folder
   TSettingsHive hive(dir_.string());
@@ -594,14 +587,14 @@ TEST_F(HiveFolder, AFileThatCanBeNeitherReadNorSetAsideIsNeverOverwritten) {
   EXPECT_EQ(report.Outcome, THiveOutcome::SaveFailed);
   EXPECT_EQ(report.MessageId, kHiveMsgNotSetAside);
   chmod(HiveFile().c_str(), 0600);
-  EXPECT_EQ(ReadBytes(HiveFile()), "precious but unreadable");
+  EXPECT_EQ(ReadFileBytes(HiveFile()), "precious but unreadable");
 }
 
 TEST_F(HiveFolder, AnInterruptedSaveKeepsThePreviousFileAndIsCleanedAtLoad) {
   TSettingsHive hive(dir_.string());
   Fill(hive);
   ASSERT_TRUE(hive.Save().Ok());
-  const std::string before = ReadBytes(HiveFile());
+  const std::string before = ReadFileBytes(HiveFile());
 
   hive.FindKey("\\Software\\Tarnwick\\Skimbolt")->WriteString("Version", "changed");
   hive.SetBeforeCommitHook([] { return false; });  // "crash" between the write and the rename
@@ -609,25 +602,25 @@ TEST_F(HiveFolder, AnInterruptedSaveKeepsThePreviousFileAndIsCleanedAtLoad) {
   EXPECT_EQ(report.Outcome, THiveOutcome::SaveFailed);
   EXPECT_EQ(report.MessageId, kHiveMsgSaveFailed);
   EXPECT_EQ(report.Path, HiveFile().string());
-  EXPECT_EQ(ReadBytes(HiveFile()), before);
+  EXPECT_EQ(ReadFileBytes(HiveFile()), before);
   ASSERT_EQ(FilesStartingWith(dir_, "settings.hive.tmp-").size(), 1u);
 
   // A leftover of another run, too.
-  WriteBytes(dir_ / "settings.hive.tmp-older", "half written");
+  WriteFileBytes(dir_ / "settings.hive.tmp-older", "half written");
   TSettingsHive next(dir_.string());
   ASSERT_EQ(next.Load().Outcome, THiveOutcome::Loaded);
   EXPECT_EQ(next.FindKey("\\Software\\Tarnwick\\Skimbolt")->ReadString("Version"), "2.1");
   EXPECT_TRUE(FilesStartingWith(dir_, "settings.hive.tmp-").empty());
   // Unrelated files of the folder are left alone.
-  WriteBytes(dir_ / "settings.hive.bak", "mine");
-  WriteBytes(dir_ / "other.tmp-1", "mine");
+  WriteFileBytes(dir_ / "settings.hive.bak", "mine");
+  WriteFileBytes(dir_ / "other.tmp-1", "mine");
   next.Load();
   EXPECT_TRUE(fs::exists(dir_ / "settings.hive.bak"));
   EXPECT_TRUE(fs::exists(dir_ / "other.tmp-1"));
 }
 
 TEST_F(HiveFolder, LeftoverTemporariesWithoutAFileGiveAnEmptyHive) {
-  WriteBytes(dir_ / "settings.hive.tmp-abc123", "Skimbolt settings hive, format 1\n[\\Half");
+  WriteFileBytes(dir_ / "settings.hive.tmp-abc123", "Skimbolt settings hive, format 1\n[\\Half");
   TSettingsHive hive(dir_.string());
   THiveReport report = hive.Load();
   EXPECT_EQ(report.Outcome, THiveOutcome::NoFile);
@@ -637,7 +630,7 @@ TEST_F(HiveFolder, LeftoverTemporariesWithoutAFileGiveAnEmptyHive) {
 }
 
 TEST_F(HiveFolder, ASaveThatCannotCreateItsFolderReportsIt) {
-  WriteBytes(dir_ / "plain-file", "x");
+  WriteFileBytes(dir_ / "plain-file", "x");
   const fs::path folder = dir_ / "plain-file" / "Tarnwick";
   TSettingsHive hive(folder.string());
   Fill(hive);

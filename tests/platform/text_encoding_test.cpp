@@ -192,5 +192,75 @@ TEST(TextEncodingTest, DecodingEqualsTheConversionInEveryEncoding) {
   }
 }
 
+
+// A text bounded in length ends at the last whole character within the
+// bound, whatever the encoding and however much decoding made it grow.
+TEST(TextEncodingTest, ABoundedTextEndsOnACharacterWithinTheBound) {
+  struct Case {
+    TTextEncoding from;
+    std::string bytes;
+    std::size_t bound;
+    std::string utf8;
+    bool cut;
+  };
+  const std::string euro = "\xE2\x82\xAC";
+  const std::vector<Case> cases = {
+      {TTextEncoding::Windows1252, "ab\x80\x80", 6, "ab" + euro, true},  // three bytes of text a byte
+      {TTextEncoding::Windows1252, "ab\x80", 5, "ab" + euro, false},      // just fits
+      {TTextEncoding::Windows1252, "abcdef", 4, "abcd", true},            // ASCII kept as it is
+      {TTextEncoding::Windows1252, "\x80", 0, "", true},
+      {TTextEncoding::Utf8, "\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9", true},
+      {TTextEncoding::Utf8, "a\xFF\xFF", 5, "a" + kFffd, true},  // each bad byte grows to three
+      {TTextEncoding::ShiftJis, "\x82\xA0\x82\xA0", 4, "\xE3\x81\x82", true},
+      {TTextEncoding::Utf16Le, std::string("A\0\xE9\0", 4), 2, "A", true},
+      {TTextEncoding::UserDefined, "\x80\x80", 3, "\xEF\x9E\x80", true},
+      {TTextEncoding::Windows1255, "\xE0\xE0", 2, "\xD7\x90", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(TextEncodingName(c.from)) + " " + c.bytes + " within " + std::to_string(c.bound));
+    const TDecodedText decoded = DecodeToUtf8(c.bytes, c.from, c.bound);
+    EXPECT_EQ(decoded.Text, c.utf8);
+    EXPECT_EQ(decoded.Cut, c.cut);
+  }
+
+  // Any bytes in any encoding: the bounded text is the longest beginning of
+  // the whole text that stops between two characters within the bound.
+  std::mt19937 random(5);
+  for (std::size_t i = 0; i < kTextEncodingCount; ++i) {
+    const auto encoding = static_cast<TTextEncoding>(i);
+    SCOPED_TRACE(std::string(TextEncodingName(encoding)));
+    for (int round = 0; round < 40; ++round) {
+      std::string bytes;
+      const int length = static_cast<int>(random() % 48);
+      for (int k = 0; k < length; ++k)
+        bytes += static_cast<char>(random() % 2 == 0 ? random() % 256 : 0x20 + random() % 0x5F);
+      const std::string whole = DecodeToUtf8(bytes, encoding).Text;
+      const std::size_t bound = random() % (whole.size() + 2);
+      const TDecodedText bounded = DecodeToUtf8(bytes, encoding, bound);
+      ASSERT_LE(bounded.Text.size(), bound) << bytes;
+      ASSERT_EQ(whole.compare(0, bounded.Text.size(), bounded.Text), 0) << bytes;
+      ASSERT_EQ(bounded.Cut, whole.size() > bound) << bytes;
+      if (bounded.Cut) {
+        // The next character of the whole text would not have fitted.
+        std::size_t next = bounded.Text.size() + 1;
+        while (next < whole.size() && (static_cast<unsigned char>(whole[next]) & 0xC0) == 0x80) ++next;
+        ASSERT_GT(next, bound) << bytes;
+      }
+    }
+  }
+}
+
+// A single-byte code page may make a page three times longer: a bounded
+// text is measured before it is built, and never takes much more room than
+// the bound.
+TEST(TextEncodingTest, ABoundedTextOfASingleByteCodePageIsNotBuiltLonger) {
+  constexpr std::size_t kBound = 30000;
+  const TDecodedText decoded = DecodeToUtf8(std::string(kBound, '\x80'), TTextEncoding::Windows1252, kBound);
+  EXPECT_TRUE(decoded.Cut);
+  EXPECT_EQ(decoded.Text.size(), kBound);  // ten thousand euro signs
+  EXPECT_LE(decoded.Text.capacity(), kBound + 8);
+  EXPECT_EQ(Utf8ValidLength(decoded.Text), kBound);
+}
+
 }  // namespace
 }  // namespace skimbolt

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestFiles.h"
 #include "analysis/im/ImResults.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
@@ -65,18 +66,8 @@ class SessionFixture : public ::testing::Test {
 
   std::string PathOf(const std::string &name) const { return (folder_ / name).string(); }
 
-  static std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
   static std::string Golden(const std::string &name) {
-    return ReadBytes(std::string(SKIMBOLT_SOURCE_DIR) + "/tests/session/golden/" + name);
+    return testing::ReadFileBytes(std::string(SKIMBOLT_SOURCE_DIR) + "/tests/session/golden/" + name);
   }
 
   // A site item with the given capabilities, appended without the driver.

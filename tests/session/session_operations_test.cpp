@@ -19,6 +19,8 @@
 namespace skimbolt {
 namespace {
 
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 using testing_session::SessionFixture;
 
 class SessionOperationsTest : public SessionFixture {
@@ -86,7 +88,7 @@ TEST_F(SessionOperationsTest, SavingWithoutSettingsAndTheVorxExtension) {
   dialogs_.SaveFile = PathOf("plain");
   ASSERT_TRUE(operations_.SaveSessionAs());
   EXPECT_EQ(operations_.CurrentFile(), PathOf("plain.vorx"));
-  EXPECT_EQ(ReadBytes(PathOf("plain.vorx")).find("<Settings>"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(PathOf("plain.vorx")).find("<Settings>"), std::string::npos);
   EXPECT_EQ(options_->GetString("FavoriteDir"), folder_.string() + "/");
 
   dialogs_.SaveFile = PathOf("Upper.VORX.bak");
@@ -96,7 +98,7 @@ TEST_F(SessionOperationsTest, SavingWithoutSettingsAndTheVorxExtension) {
   dialogs_.Choice = kChoiceWithSettings;
   ASSERT_TRUE(operations_.SaveSession());
   EXPECT_EQ(dialogs_.Questions.size(), 1u);
-  EXPECT_NE(ReadBytes(PathOf("Upper.VORX.bak")).find("<Settings>"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(PathOf("Upper.VORX.bak")).find("<Settings>"), std::string::npos);
 }
 
 TEST_F(SessionOperationsTest, RecentSessionsFollowOpenAddAndSave) {
@@ -122,12 +124,12 @@ TEST_F(SessionOperationsTest, RecentSessionsFollowOpenAddAndSave) {
 
 TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   const std::string good = SavedSession("good.vorx");
-  const std::string whole = ReadBytes(good);
-  WriteBytes(PathOf("foreign.vorx"), "<VORX><Signature><Manager>Other</Manager></Signature></VORX>");
-  WriteBytes(PathOf("cut.vorx"), whole.substr(0, whole.size() / 2));
+  const std::string whole = ReadFileBytes(good);
+  WriteFileBytes(PathOf("foreign.vorx"), "<VORX><Signature><Manager>Other</Manager></Signature></VORX>");
+  WriteFileBytes(PathOf("cut.vorx"), whole.substr(0, whole.size() / 2));
   std::string damaged = whole;
   damaged.replace(damaged.find("<PageRetry>3</PageRetry>"), 24, "<PageRetry>x</PageRetry>");
-  WriteBytes(PathOf("damaged.vorx"), damaged);
+  WriteFileBytes(PathOf("damaged.vorx"), damaged);
   // Sound, but its second site is a secure one while its own options refuse
   // secure sites (without repair the load fails): known before the session
   // is replaced.
@@ -137,9 +139,9 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   ASSERT_NE(refused.rfind(secured), std::string::npos);
   refused.replace(refused.rfind(secured), secured.size(), "<SiteSecured>False</SiteSecured>");
   refused.replace(refused.find(second), second.size(), "https://two.example/");
-  WriteBytes(PathOf("refused.vorx"), refused);
+  WriteFileBytes(PathOf("refused.vorx"), refused);
   const std::string tooLarge = PathOf("large.vorx");
-  WriteBytes(tooLarge, whole);
+  WriteFileBytes(tooLarge, whole);
   std::filesystem::resize_file(tooLarge, kSessionFileMaxBytes + 1);
   const std::string pipe = PathOf("pipe.vorx");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -184,12 +186,12 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
 
 TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItIsSavedOver) {
   const std::string good = SavedSession("good.vorx");
-  std::string damaged = ReadBytes(good);
+  std::string damaged = ReadFileBytes(good);
   // The first site lost its end: its address and its options are still there.
   const std::string end = "    </Options>\r\n   </Site>\r\n   <Site>";
   damaged.replace(damaged.find(end), end.size(), "    </Options>\r\n   <Site>");
   const std::string path = PathOf("damaged.vorx");
-  WriteBytes(path, damaged);
+  WriteFileBytes(path, damaged);
   options_->SetParameter("TryToCorrectVORX", true);
   options_->SetParameter("AgentRetry", 9);
   ASSERT_TRUE(operations_.LoadSession(path));
@@ -202,19 +204,19 @@ TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItI
 
   // Saving over it keeps the damaged original once; the file is then whole.
   ASSERT_TRUE(operations_.SaveSession());
-  EXPECT_EQ(ReadBytes(path + ".bak"), damaged);
-  EXPECT_EQ(ReadBytes(path), ReadBytes(good));
+  EXPECT_EQ(ReadFileBytes(path + ".bak"), damaged);
+  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(good));
   AddSites({"http://three.example/"});
   ASSERT_TRUE(operations_.SaveSession());
-  EXPECT_EQ(ReadBytes(path + ".bak"), damaged);
+  EXPECT_EQ(ReadFileBytes(path + ".bak"), damaged);
   EXPECT_FALSE(std::filesystem::exists(path + ".2.bak"));
 
   // An older copy is never overwritten; a copy that cannot be made stops the save.
-  WriteBytes(path, damaged);
+  WriteFileBytes(path, damaged);
   ASSERT_TRUE(operations_.LoadSession(path));
   ASSERT_TRUE(operations_.SaveSessionTo(path));
-  EXPECT_EQ(ReadBytes(path + ".2.bak"), damaged);
-  WriteBytes(path, damaged);
+  EXPECT_EQ(ReadFileBytes(path + ".2.bak"), damaged);
+  WriteFileBytes(path, damaged);
   ASSERT_TRUE(operations_.LoadSession(path));
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (::access(folder_.c_str(), W_OK) != 0) {  // not as root
@@ -224,7 +226,7 @@ TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItI
     EXPECT_EQ(dialogs_.Errors[0].Content, FormatCatalog(GetCatalogText(kSessionBackupFailed), {path + ".3.bak"}));
   }
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadBytes(path), damaged);
+  EXPECT_EQ(ReadFileBytes(path), damaged);
 
   // Saved elsewhere, the damaged file is left alone.
   ASSERT_TRUE(operations_.SaveSessionTo(PathOf("other.vorx")));
@@ -233,9 +235,9 @@ TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItI
 
 TEST_F(SessionOperationsTest, RepairedFileLoadsWithTheNoticeUntilSilenced) {
   const std::string good = SavedSession("good.vorx");
-  std::string damaged = ReadBytes(good);
+  std::string damaged = ReadFileBytes(good);
   damaged.replace(damaged.find("<PageRetry>3</PageRetry>"), 24, "");
-  WriteBytes(PathOf("damaged.vorx"), damaged);
+  WriteFileBytes(PathOf("damaged.vorx"), damaged);
   options_->SetParameter("TryToCorrectVORX", true);
   options_->SetParameter("AgentRetry", 9);
   dialogs_.CheckNotices = true;
@@ -355,7 +357,7 @@ TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
   for (const auto &c : cases) {
     operations_.ResetSession();
     dialogs_.Notices.clear();
-    WriteBytes(PathOf("list.txt"), c.text);
+    WriteFileBytes(PathOf("list.txt"), c.text);
     EXPECT_EQ(operations_.ImportSitesFromFile(PathOf("list.txt")), c.notice.empty()) << c.what;
     EXPECT_EQ(Urls(), c.urls) << c.what;
     if (c.notice.empty()) {
@@ -376,7 +378,7 @@ TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
 
   // The saved session keeps only the web addresses, normalised.
   ASSERT_TRUE(operations_.SaveSessionTo(PathOf("imported.vorx")));
-  const std::string saved = ReadBytes(PathOf("imported.vorx"));
+  const std::string saved = ReadFileBytes(PathOf("imported.vorx"));
   EXPECT_NE(saved.find("<Url>http://a.example/</Url>"), std::string::npos);
   EXPECT_EQ(saved.find("file:"), std::string::npos);
   EXPECT_EQ(saved.find("smb:"), std::string::npos);
@@ -386,7 +388,7 @@ TEST_F(SessionOperationsTest, ListFilesThatCannotBeReadWholeAreRefused) {
   const std::string pipe = PathOf("pipe.txt");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::string large = PathOf("large.txt");
-  WriteBytes(large, "http://a.example/\n");
+  WriteFileBytes(large, "http://a.example/\n");
   std::filesystem::resize_file(large, kUrlListMaxBytes + 1);
   struct Case {
     std::string path;
@@ -411,10 +413,10 @@ TEST_F(SessionOperationsTest, ListFilesThatCannotBeReadWholeAreRefused) {
 TEST_F(SessionOperationsTest, PastedAndOpenedSessionsTakeOnlyWebAddresses) {
   AddSites({"http://a.example/", "http://b.example/"});
   ASSERT_TRUE(operations_.SaveSessionTo(PathOf("s.vorx")));
-  std::string document = ReadBytes(PathOf("s.vorx"));
+  std::string document = ReadFileBytes(PathOf("s.vorx"));
   const std::string from = "<Url>http://b.example/</Url>";
   document.replace(document.find(from), from.size(), "<Url>smb://host.example/share/x.desktop</Url>");
-  WriteBytes(PathOf("s.vorx"), document);
+  WriteFileBytes(PathOf("s.vorx"), document);
   operations_.ResetSession();
   ASSERT_TRUE(operations_.LoadSession(PathOf("s.vorx")));
   EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/"});

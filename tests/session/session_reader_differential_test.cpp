@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ReferenceSessionReader.h"
+#include "TestFiles.h"
 #include "config/Options.h"
 #include "session/VORXFormat.h"
 #include "session/VORXManager.h"
@@ -23,12 +24,7 @@
 namespace skimbolt {
 namespace {
 
-std::string ReadFileBytes(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadFileBytes;
 
 // What differs between two documents, for the failure message.
 std::string Difference(const TVORXDocument &a, const TVORXDocument &b) {

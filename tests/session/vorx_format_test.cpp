@@ -21,6 +21,8 @@
 namespace skimbolt {
 namespace {
 
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 using testing_session::SessionFixture;
 
 void SetGoldenSettings(TOptions &options) {
@@ -80,7 +82,7 @@ class VORXFormatTest : public SessionFixture {
   TVORXError LoadBytes(const std::string &bytes, bool repair = true, bool applySettings = true,
                        bool *loaded = nullptr) {
     const std::string path = PathOf("in.vorx");
-    WriteBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     TVORXFileManager manager(*options_);
     manager.ReadFile(path);
     const bool ok = manager.LoadDocument(applySettings, *driver_, repair);
@@ -103,10 +105,10 @@ TEST_F(VORXFormatTest, EmptySiteListWithoutSettingsMatchesGoldenFile) {
   const std::string path = PathOf("empty.vorx");
   TVORXFileManager manager(*options_);
   ASSERT_EQ(manager.SaveToFile(path, sites_, false), TVORXError::None);
-  EXPECT_EQ(ReadBytes(path), Golden("empty.vorx"));
+  EXPECT_EQ(ReadFileBytes(path), Golden("empty.vorx"));
 
   bool loaded = false;
-  EXPECT_EQ(LoadBytes(ReadBytes(path), false, true, &loaded), TVORXError::None);
+  EXPECT_EQ(LoadBytes(ReadFileBytes(path), false, true, &loaded), TVORXError::None);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(sites_.Count(), 0u);
   EXPECT_EQ(lastDescription_, TSessionDescription());
@@ -115,7 +117,7 @@ TEST_F(VORXFormatTest, EmptySiteListWithoutSettingsMatchesGoldenFile) {
 TEST_F(VORXFormatTest, TwoSitesWithSettingsAndDescriptionMatchGoldenFile) {
   const std::string path = PathOf("two.vorx");
   SaveTwoSites(path);
-  EXPECT_EQ(ReadBytes(path), Golden("two-sites.vorx"));
+  EXPECT_EQ(ReadFileBytes(path), Golden("two-sites.vorx"));
 }
 
 TEST_F(VORXFormatTest, RoundTripWritesTheSameBytes) {
@@ -140,7 +142,7 @@ TEST_F(VORXFormatTest, RoundTripWritesTheSameBytes) {
   TVORXFileManager writer(*reread);
   writer.Description = reader.Description;
   ASSERT_EQ(writer.SaveToFile(second, sites_, true), TVORXError::None);
-  EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+  EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
   program_.Options = options_.get();
 }
 
@@ -186,7 +188,7 @@ TEST_F(VORXFormatTest, SignatureIsCheckedWithoutRegardToCase) {
 TEST_F(VORXFormatTest, TruncatedFileIsReportedAndLoadsNothing) {
   const std::string path = PathOf("two.vorx");
   SaveTwoSites(path);
-  const std::string whole = ReadBytes(path);
+  const std::string whole = ReadFileBytes(path);
   sites_.Clear();
   options_->SetParameter("AgentReadTimeOut", 5000);
   // Cut inside the second site, after its Url, and just before the root end.
@@ -203,7 +205,7 @@ TEST_F(VORXFormatTest, MissingSiteOptionIsRepairedOnlyWhenAllowed) {
   const std::string path = PathOf("two.vorx");
   SaveTwoSites(path);
   sites_.Clear();
-  const std::string damaged = Replace(ReadBytes(path), "     <PageRetry>5</PageRetry>\r\n", "");
+  const std::string damaged = Replace(ReadFileBytes(path), "     <PageRetry>5</PageRetry>\r\n", "");
   options_->SetParameter("AgentRetry", 11);
   options_->SetParameter("AgentReadTimeOut", 5000);
 
@@ -226,7 +228,7 @@ TEST_F(VORXFormatTest, UnreadableSiteBlocksAndDescriptionAreReported) {
   const std::string path = PathOf("two.vorx");
   SaveTwoSites(path);
   sites_.Clear();
-  const std::string whole = ReadBytes(path);
+  const std::string whole = ReadFileBytes(path);
   struct Case {
     const char *what;
     std::string bytes;
@@ -251,7 +253,7 @@ TEST_F(VORXFormatTest, DamagedSiteBlocksWithReadableAddressesAreRecovered) {
   const std::string path = PathOf("two.vorx");
   SaveTwoSites(path);
   sites_.Clear();
-  const std::string whole = ReadBytes(path);
+  const std::string whole = ReadFileBytes(path);
   options_->SetParameter("AgentRetry", 11);
   struct Case {
     const char *what;
@@ -277,7 +279,7 @@ TEST_F(VORXFormatTest, DamagedSiteBlocksWithReadableAddressesAreRecovered) {
   };
   for (const auto &c : cases) {
     sites_.Clear();
-    WriteBytes(PathOf("in.vorx"), c.bytes);
+    WriteFileBytes(PathOf("in.vorx"), c.bytes);
     TVORXFileManager manager(*options_);
     EXPECT_EQ(manager.ReadFile(PathOf("in.vorx")), TVORXError::Repairable) << c.what;
     const TVORXDocument &document = manager.Document();
@@ -445,7 +447,7 @@ TEST_F(VORXFormatTest, IdenticalSiteBlocksLoadAsOneSite) {
   const std::string path = PathOf("dup.vorx");
   ASSERT_EQ(writer.SaveToFile(path, sites_, false), TVORXError::None);
   sites_.Clear();
-  EXPECT_EQ(LoadBytes(ReadBytes(path)), TVORXError::None);
+  EXPECT_EQ(LoadBytes(ReadFileBytes(path)), TVORXError::None);
   ASSERT_EQ(sites_.Count(), 2u);
   EXPECT_EQ(sites_.Item(1).Capabilities->AgentRetry, 9);
 }
@@ -457,7 +459,7 @@ TEST_F(VORXFormatTest, FiveThousandSitesAreAllLoaded) {
   TVORXFileManager writer(*options_);
   ASSERT_EQ(writer.SaveToFile(path, sites_, true), TVORXError::None);
   sites_.Clear();
-  EXPECT_EQ(LoadBytes(ReadBytes(path)), TVORXError::None);
+  EXPECT_EQ(LoadBytes(ReadFileBytes(path)), TVORXError::None);
   ASSERT_EQ(sites_.Count(), static_cast<std::size_t>(kSites));
   for (int i : {0, 1, 2500, kSites - 1})
     EXPECT_EQ(sites_.Item(static_cast<std::size_t>(i)).URL, "http://site" + std::to_string(i) + ".example/");
@@ -467,7 +469,7 @@ TEST_F(VORXFormatTest, FailedSaveKeepsThePreviousFileAndIsReported) {
   const std::string path = PathOf("kept.vorx");
   TVORXFileManager manager(*options_);
   ASSERT_EQ(manager.SaveToFile(path, sites_, false), TVORXError::None);
-  const std::string before = ReadBytes(path);
+  const std::string before = ReadFileBytes(path);
 
   // A folder that is a file: nothing can be created in it.
   EXPECT_EQ(manager.SaveToFile(path + "/inside.vorx", sites_, false), TVORXError::CannotCreate);
@@ -484,7 +486,7 @@ TEST_F(VORXFormatTest, FailedSaveKeepsThePreviousFileAndIsReported) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(error, TVORXError::CannotWrite);
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
   std::size_t leftovers = 0;
   for (const auto &entry : std::filesystem::directory_iterator(folder_)) leftovers += entry.path() != path ? 1 : 0;
   EXPECT_EQ(leftovers, 0u);

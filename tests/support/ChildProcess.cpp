@@ -12,16 +12,15 @@
 #include <sstream>
 #include <thread>
 
+#include "TestFiles.h"
+
 namespace skimbolt::testing {
 namespace {
 
 std::string ReadAndRemove(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  in.close();
+  std::string text = ReadFileBytes(path);
   std::filesystem::remove(path);
-  return text.str();
+  return text;
 }
 
 }  // namespace

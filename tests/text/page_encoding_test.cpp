@@ -177,6 +177,28 @@ TEST(PageEncodingTest, PagesComeOutAsUtf8) {
     const TPageText page = DecodePage(c.bytes, c.contentType);
     EXPECT_EQ(page.Text, c.text);
     EXPECT_EQ(page.Replaced, c.replaced);
+    EXPECT_FALSE(page.Cut);
+  }
+}
+
+TEST(PageEncodingTest, TheBoundHoldsForTheDecodedText) {
+  // Four bytes of text at most: the page's text, its byte-order mark left out.
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::string text;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"undeclared, grown past the bound", "caf\xE9", "caf", true},
+      {"the mark does not count", "\xEF\xBB\xBF" "caf\xC3\xA9", "caf", true},
+      {"the mark does not count, fits", "\xEF\xBB\xBF" "ca\xC3\xA9", "ca\xC3\xA9", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPageText page = DecodePage(c.bytes, "text/html", 4);
+    EXPECT_EQ(page.Text, c.text);
+    EXPECT_EQ(page.Cut, c.cut);
   }
 }
 

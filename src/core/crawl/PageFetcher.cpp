@@ -128,7 +128,10 @@ bool TPageFetcher::Fetch(bool header, TFetchOutcome &outcome) {
 }
 
 void TPageFetcher::TakeSource(std::string body, TFetchOutcome &outcome) {
-  TPageText page = DecodePage(std::move(body), outcome.ContentType);
+  TPageText page = DecodePage(std::move(body), outcome.ContentType, kBodyCeilingBytes);
+  // A page that grows past the process ceiling as it is decoded fails as
+  // one whose bytes passed it (Fetch logs and marks it).
+  if (page.Cut) throw EHttpError(THttpErrorKind::Other, THttpFailure::BodyCeiling);
   outcome.Source = std::move(page.Text);
   if (!outbox_.LogsDetail() || outcome.Source->empty()) return;
   const std::string encoding(TextEncodingName(page.Encoding.Encoding));

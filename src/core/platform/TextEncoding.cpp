@@ -241,9 +241,37 @@ std::size_t AsciiLength(std::string_view text) {
   return i;
 }
 
-TDecodedText DecodeByteWise(std::string bytes, TTextEncoding from) {
+// How much of `bytes` reads into at most `maxBytes` of text: the leading
+// bytes (Input) and the length of their text (Text).
+struct TByteWiseRun {
+  std::size_t Input = 0;
+  std::size_t Text = 0;
+};
+TByteWiseRun ByteWiseRunWithin(const TByteMap &map, std::string_view bytes, std::size_t maxBytes) {
+  TByteWiseRun run;
+  for (; run.Input < bytes.size(); ++run.Input) {
+    const std::size_t length = map.Length[static_cast<unsigned char>(bytes[run.Input])];
+    if (run.Text + length > maxBytes) break;
+    run.Text += length;
+  }
+  return run;
+}
+
+TDecodedText DecodeByteWise(std::string bytes, TTextEncoding from, std::size_t maxBytes) {
   const TByteMap &map = ByteMapOf(from);
   TDecodedText result;
+  // A byte reads as three UTF-8 bytes at most; each is copied four bytes wide.
+  std::size_t room = bytes.size() * 3 + 1;
+  // Only input longer than a third of the bound may pass it: it is measured
+  // first and cut before it is read, so that the text is never built longer.
+  if (bytes.size() > maxBytes / 3) {
+    const TByteWiseRun run = ByteWiseRunWithin(map, bytes, maxBytes);
+    if (run.Input < bytes.size()) {
+      bytes.resize(run.Input);
+      result.Cut = true;
+    }
+    room = run.Text + 4;
+  }
   const std::size_t ascii = map.AsciiKept ? AsciiLength(bytes) : 0;
   if (ascii == bytes.size()) {
     // All ASCII, which reads as itself: the text is already UTF-8.
@@ -252,8 +280,7 @@ TDecodedText DecodeByteWise(std::string bytes, TTextEncoding from) {
   }
   result.Converted = true;
   std::string &out = result.Text;
-  // A byte reads as three UTF-8 bytes at most; each is copied four bytes wide.
-  out.resize(bytes.size() * 3 + 1);
+  out.resize(room);
   std::memcpy(out.data(), bytes.data(), ascii);
   char *o = out.data() + ascii;
   const std::size_t size = bytes.size();
@@ -358,14 +385,29 @@ TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
   return result;
 }
 
-TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from) {
+std::size_t Utf8LengthWithin(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  std::size_t length = maxBytes;
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  return length;
+}
+
+TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from, std::size_t maxBytes) {
+  TDecodedText result;
   if (from == TTextEncoding::Utf8 && Utf8ValidLength(bytes) == bytes.size()) {
-    TDecodedText kept;
-    kept.Text = std::move(bytes);
-    return kept;
+    result.Text = std::move(bytes);
+  } else if (InfoOf(from).ByteWise) {
+    result = DecodeByteWise(std::move(bytes), from, maxBytes);
+  } else {
+    result = ConvertToUtf8(bytes, from);
   }
-  if (InfoOf(from).ByteWise) return DecodeByteWise(std::move(bytes), from);
-  return ConvertToUtf8(bytes, from);
+  if (result.Text.size() > maxBytes) {
+    result.Text.resize(Utf8LengthWithin(result.Text, maxBytes));
+    // What was cut off is given back, not kept beside the text.
+    result.Text.shrink_to_fit();
+    result.Cut = true;
+  }
+  return result;
 }
 
 }  // namespace skimbolt

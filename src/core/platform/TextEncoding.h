@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,11 +65,16 @@ std::string_view TextEncodingName(TTextEncoding encoding);
 // The encoding of a name as TextEncodingName writes it (ASCII case ignored).
 std::optional<TTextEncoding> TextEncodingOfName(std::string_view name);
 
+// No bound on the length of a decoded text.
+inline constexpr std::size_t kUnboundedText = std::numeric_limits<std::size_t>::max();
+
 struct TDecodedText {
   std::string Text;          // UTF-8
   std::size_t Replaced = 0;  // U+FFFD written for bytes that did not decode
   bool Converted = false;    // false: the input read as itself (valid UTF-8, or ASCII in a
                              // code page that keeps ASCII) and was kept as it is
+  bool Cut = false;          // the text would have passed the bound asked for: it ends
+                             // at the last whole character within it, the rest is left out
 };
 
 // `bytes` in `from` as UTF-8, as ConvertToUtf8 gives it, only faster: UTF-8
@@ -76,12 +82,21 @@ struct TDecodedText {
 // code page) costs one validation pass and is handed back unchanged; a
 // single-byte code page is read through what the converter said of each of
 // its 256 bytes (asked once per encoding and kept).
-TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from);
+// The text is at most `maxBytes` long: decoding may make a text three times
+// longer than its bytes (a single-byte code page's letters above ASCII, or
+// bytes that read as U+FFFD), so a bound on the bytes received does not bound
+// the text. A longer text is cut at the last character boundary within the
+// bound and marked Cut; a single-byte code page's text is never built past
+// it. Replaced of a cut text may count bytes past the cut.
+TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from, std::size_t maxBytes = kUnboundedText);
 // The same through the converter always, with no shortcut.
 TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from);
 
 // How many leading bytes of `text` are well-formed UTF-8 (no overlong forms,
 // surrogates or values past U+10FFFF): text.size() when all of it is.
 std::size_t Utf8ValidLength(std::string_view text);
+// How many leading bytes of the well-formed UTF-8 `text` fit in `maxBytes`
+// without splitting a character: text.size() when all of it fits.
+std::size_t Utf8LengthWithin(std::string_view text, std::size_t maxBytes);
 
 }  // namespace skimbolt

@@ -337,13 +337,14 @@ TPageEncoding SniffPageEncoding(std::string_view bytes, std::string_view content
   return result;
 }
 
-TPageText DecodePage(std::string bytes, std::string_view contentType) {
+TPageText DecodePage(std::string bytes, std::string_view contentType, std::size_t maxTextBytes) {
   TPageText page;
   page.Encoding = SniffPageEncoding(bytes, contentType);
   if (page.Encoding.BomLength > 0) bytes.erase(0, page.Encoding.BomLength);
-  TDecodedText decoded = DecodeToUtf8(std::move(bytes), page.Encoding.Encoding);
+  TDecodedText decoded = DecodeToUtf8(std::move(bytes), page.Encoding.Encoding, maxTextBytes);
   page.Text = std::move(decoded.Text);
   page.Replaced = decoded.Replaced;
+  page.Cut = decoded.Cut;
   return page;
 }
 

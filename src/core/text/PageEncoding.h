@@ -64,10 +64,14 @@ struct TPageText {
   std::string Text;  // UTF-8, without the byte-order mark
   TPageEncoding Encoding;
   std::size_t Replaced = 0;  // U+FFFD written for bytes that did not decode
+  bool Cut = false;          // the text passed the bound asked for and ends at it (see DecodeToUtf8)
 };
 
 // A page's bytes as UTF-8 text. A page in UTF-8 that is valid costs one
-// validation pass and keeps its buffer.
-TPageText DecodePage(std::string bytes, std::string_view contentType);
+// validation pass and keeps its buffer. The text is at most `maxTextBytes`
+// long: a page may grow up to three times as it is decoded, so a caller that
+// bounded the bytes it read bounds the text again here; a longer text is cut
+// at a character boundary and marked Cut.
+TPageText DecodePage(std::string bytes, std::string_view contentType, std::size_t maxTextBytes = kUnboundedText);
 
 }  // namespace skimbolt
