@@ -12,7 +12,8 @@ namespace skimbolt {
 
 int TunedHeapLimit() {
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  return kHeapsPerProcessor * static_cast<int>(std::clamp(processors, 1L, 1024L));
+  const int count = static_cast<int>(std::clamp(processors, 1L, 1024L));
+  return std::max(1, count / kProcessorsPerHeap);
 }
 
 bool TuneAllocatorForWalking() {

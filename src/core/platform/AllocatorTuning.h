@@ -11,9 +11,11 @@
 // The allocator also gives threads heaps of their own as they contend, up to
 // eight per processor: with one walker thread per site, each of a score of
 // heaps kept its own peak of page buffers, a megabyte apiece that the others
-// could not reuse. Walkers spend their time waiting on the network, so one
-// heap per processor (kHeapsPerProcessor) is enough to keep them from waiting
-// on each other.
+// could not reuse. Walkers spend their time waiting on the network and hold
+// the allocator's lock for a moment per buffer, so one heap for every two
+// processors (kProcessorsPerHeap) keeps them from waiting on each other; on
+// two processors the walk's peak memory was a megabyte lower with one heap
+// than with two, at the same processor time per page.
 //
 // Threads: call on the main thread before the walkers start; it applies to
 // the whole process. Calling it again changes nothing.
@@ -24,7 +26,7 @@ namespace skimbolt {
 
 inline constexpr std::size_t kKeptFreeTop = 64u * 1024 * 1024;
 inline constexpr std::size_t kSystemBufferSize = 4u * 1024 * 1024;
-inline constexpr int kHeapsPerProcessor = 1;
+inline constexpr int kProcessorsPerHeap = 2;
 
 // The most heaps the allocator makes once tuned (for this machine).
 int TunedHeapLimit();

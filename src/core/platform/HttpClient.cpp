@@ -27,8 +27,16 @@ constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 constexpr long kWaitSliceMs = 200;
 // Room made at once for the header lines of an answer (more still fit).
 constexpr std::size_t kUsualHeaderCount = 16;
-// The transfer library's receive buffer of each client (its default is 16 KiB).
+// The transfer library's receive buffer of a source request (its default is
+// 16 KiB): a page of ordinary size arrives in one read instead of several,
+// each with its own poll. The library allocates it for each transfer, so every
+// walker in a transfer holds one.
 constexpr long kReceiveBufferBytes = 64L * 1024;
+// The receive buffer of a header request: the answer is its header lines
+// alone, which fit the library's default size in one read (longer ones still
+// arrive, in several), and a quarter of the source request's buffer less per
+// walker in such a transfer.
+constexpr long kHeadReceiveBufferBytes = 16L * 1024;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -259,9 +267,6 @@ THttpClient::THttpClient(THttpClientSettings settings)
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) return;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // A page of ordinary size arrives in one read instead of several, each
-  // with its own poll.
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
@@ -521,9 +526,11 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
     if (head) {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kHeadReceiveBufferBytes);
     } else {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     }
     CurlList withCookie;
     curl_slist *headerList = impl_->fixedHeaders.list;
