@@ -25,7 +25,7 @@ bool TFrontier::IsKnown(std::string_view url) const {
   if (IsWholeUrl(url)) return true;
   if (HttpAt(url, 0)) {
     const auto it = tails_.lower_bound(url);
-    return it != tails_.end() && std::string_view(*it).substr(0, url.size()) == url;
+    return it != tails_.end() && tails_.key_comp().Text(*it).substr(0, url.size()) == url;
   }
   // Anything else may also run into an entry's status and separator.
   for (std::size_t i = 0; i < urls_.size(); ++i)
@@ -74,10 +74,10 @@ std::string TFrontier::EntryText(std::size_t index) const {
 }
 
 void TFrontier::Clear() {
+  tails_.clear();
   urls_.clear();
   taken_.clear();
   pending_.clear();
-  tails_.clear();
   whole_.clear();
   wholeUsed_ = 0;
   wholeText_.clear();
@@ -87,7 +87,7 @@ void TFrontier::IndexUrl(std::size_t index) {
   InsertWhole(index);
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
-    if (HttpAt(url, at)) tails_.insert(url.substr(at));
+    if (HttpAt(url, at)) tails_.insert(TTail{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(at)});
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
@@ -95,8 +95,10 @@ void TFrontier::UnindexUrl(std::size_t index) {
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) {
-      const auto it = tails_.find(std::string_view(url).substr(at));
-      if (it != tails_.end()) tails_.erase(it);
+      // Among the tails of that text (other entries may have the same), this entry's own.
+      auto [it, end] = tails_.equal_range(std::string_view(url).substr(at));
+      while (it != end && (it->Entry != index || it->Offset != at)) ++it;
+      if (it != end) tails_.erase(it);
     }
 }
 
