@@ -80,7 +80,6 @@ void TFrontier::Clear() {
   pending_.clear();
   whole_.clear();
   wholeUsed_ = 0;
-  wholeText_.clear();
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
@@ -105,13 +104,12 @@ void TFrontier::UnindexUrl(std::size_t index) {
 bool TFrontier::IsWholeUrl(std::string_view url) const {
   if (whole_.empty()) return false;
   const std::uint64_t hash = HashOf(url);
+  const auto upper = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TWholeSlot &s = whole_[slot];
     if (s.Entry == 0) return false;
-    if (s.Entry != kErased && s.Hash == hash && s.Length == url.size() &&
-        std::string_view(wholeText_).substr(s.Offset, s.Length) == url)
-      return true;
+    if (s.Entry != kErased && s.Hash == upper && urls_[s.Entry - 1] == url) return true;
   }
 }
 
@@ -124,14 +122,11 @@ void TFrontier::InsertWhole(std::size_t index) {
 }
 
 void TFrontier::PlaceWhole(std::size_t index) {
-  const std::string &url = urls_[index];
-  const std::uint64_t hash = HashOf(url);
+  const std::uint64_t hash = HashOf(urls_[index]);
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
   while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
-  whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1), static_cast<std::uint32_t>(url.size()),
-                            wholeText_.size()};
-  wholeText_ += url;
+  whole_[slot] = TWholeSlot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(index + 1)};
   ++wholeUsed_;
 }
 
@@ -150,11 +145,12 @@ void TFrontier::EraseWhole(std::size_t index) {
 }
 
 void TFrontier::RebuildWhole() {
+  // Between a quarter and half full once rebuilt: the next rebuild comes
+  // after as many insertions again as the table holds.
   std::size_t size = 64;
-  while (size < (urls_.size() + 1) * 4) size *= 2;
+  while (size < (urls_.size() + 1) * 2) size *= 2;
   whole_.assign(size, TWholeSlot{});
   wholeUsed_ = 0;
-  wholeText_.clear();
   for (std::size_t index = 0; index < urls_.size(); ++index) PlaceWhole(index);
 }
 

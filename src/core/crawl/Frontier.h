@@ -73,15 +73,12 @@ class TFrontier {
   void EraseWhole(std::size_t index);
   void RebuildWhole();
 
-  // A slot of the table of whole URLs: the URL's hash, its entry index plus
-  // one (0: empty; kErased: an entry that was there) and where a copy of its
-  // text stands in wholeText_, so that a hit is confirmed without reaching
-  // the entry itself.
+  // A slot of the table of whole URLs: the upper half of the URL's hash (the
+  // lower bits place it) and its entry index plus one (0: empty; kErased: an
+  // entry that was there). A hit is confirmed against the entry's URL.
   struct TWholeSlot {
-    std::uint64_t Hash = 0;
+    std::uint32_t Hash = 0;
     std::uint32_t Entry = 0;
-    std::uint32_t Length = 0;
-    std::size_t Offset = 0;
   };
   static constexpr std::uint32_t kErased = 0xFFFFFFFFu;
 
@@ -115,9 +112,6 @@ class TFrontier {
   // counted; its size is a power of two.
   std::vector<TWholeSlot> whole_;
   std::size_t wholeUsed_ = 0;
-  // The texts of the URLs placed in whole_, one after the other; an entry
-  // placed again (cut when taken) adds its new text. Made anew with the table.
-  std::string wholeText_;
 };
 
 }  // namespace skimbolt
