@@ -12,8 +12,7 @@ namespace skimbolt {
 
 int TunedHeapLimit() {
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  const int count = static_cast<int>(std::clamp(processors, 1L, 1024L));
-  return std::max(1, count / kProcessorsPerHeap);
+  return kHeapsPerProcessor * static_cast<int>(std::clamp(processors, 1L, 1024L));
 }
 
 bool TuneAllocatorForWalking() {

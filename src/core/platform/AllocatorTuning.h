@@ -11,11 +11,11 @@
 // The allocator also gives threads heaps of their own as they contend, up to
 // eight per processor: with one walker thread per site, each of a score of
 // heaps kept its own peak of page buffers, a megabyte apiece that the others
-// could not reuse. Walkers spend their time waiting on the network and hold
-// the allocator's lock for a moment per buffer, so one heap for every two
-// processors (kProcessorsPerHeap) keeps them from waiting on each other; on
-// two processors the walk's peak memory was a megabyte lower with one heap
-// than with two, at the same processor time per page.
+// could not reuse. Walkers spend their time waiting on the network, so one
+// heap per processor (kHeapsPerProcessor) is enough to keep them from waiting
+// on each other. One heap for the whole process was measured too, on two
+// processors: 0.7 MB less at the peak of a walk of two dozen walkers, but
+// about 4 % more processor time per page, the walkers waiting on its lock.
 //
 // Threads: call on the main thread before the walkers start; it applies to
 // the whole process. Calling it again changes nothing.
@@ -26,7 +26,7 @@ namespace skimbolt {
 
 inline constexpr std::size_t kKeptFreeTop = 64u * 1024 * 1024;
 inline constexpr std::size_t kSystemBufferSize = 4u * 1024 * 1024;
-inline constexpr int kProcessorsPerHeap = 2;
+inline constexpr int kHeapsPerProcessor = 1;
 
 // The most heaps the allocator makes once tuned (for this machine).
 int TunedHeapLimit();
