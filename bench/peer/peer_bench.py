@@ -3,7 +3,8 @@
 walked in turn by skimbolt-cli, wget2 and httrack, round-robin over several
 runs. Prints per tool the pages fetched, wall time, pages per second, processor
 time (user + system of the tool and every child it waited for), peak resident
-memory and the ratios to wget2, as median, minimum and maximum over the runs.
+memory and the ratios to wget2 (each run against wget2's run of the same
+round), as median, minimum and maximum over the runs.
 
 Pages are counted from the server's access log, the same way for every tool:
 distinct (address, path) pairs answered 200 to a GET during that tool's run.
@@ -260,7 +261,7 @@ def main():
         print()
         print("%d sites x %d pages, %d runs; median (min-max)" % (args.sites, args.pages, args.runs))
         header = ("tool", "pages", "wall s", "pages/s", "CPU s", "CPU ms/page", "server CPU s", "peak MB",
-                  "pages/s ratio", "CPU/page ratio")
+                  "pages/s ratio", "CPU/page ratio", "peak ratio")
         print("| " + " | ".join(header) + " |")
         print("|" + "---|" * len(header))
         ref = results.get("wget2")
@@ -271,10 +272,12 @@ def main():
                 rate_ratio = summary([r["rate"] / w["rate"] for r, w in zip(rows, ref) if w["rate"] > 0] or [0])
                 cpu_ratio = summary([r["cpu_page"] / w["cpu_page"] for r, w in zip(rows, ref) if w["cpu_page"] > 0]
                                     or [0])
+                rss_ratio = summary([r["rss"] / w["rss"] for r, w in zip(rows, ref) if w["rss"] > 0] or [0])
             name = tool if all(r["ended"] for r in rows) else tool + " (stopped at the time limit)"
             cells = [name, fmt(col("pages"), 0), fmt(col("wall"), 2), fmt(col("rate"), 0), fmt(col("cpu"), 2),
                      fmt(col("cpu_page"), 3), fmt(col("server"), 2), fmt(col("rss"), 1),
-                     fmt(rate_ratio, 2) if ref else "-", fmt(cpu_ratio, 2) if ref else "-"]
+                     fmt(rate_ratio, 2) if ref else "-", fmt(cpu_ratio, 2) if ref else "-",
+                     fmt(rss_ratio, 2) if ref else "-"]
             print("| " + " | ".join(cells) + " |")
     finally:
         if server:

@@ -698,6 +698,34 @@ TEST_F(HttpClientTest, LargeBodiesAndTheBodyLimit) {
   EXPECT_EQ(error->kind, THttpErrorKind::Other);
 }
 
+// Header and source requests read into buffers of different sizes, both
+// smaller than what this answer's header lines take: the header section
+// arrives whole in several reads, request after request on one connection.
+TEST_F(HttpClientTest, HeaderSectionsLongerThanOneRead) {
+  auto &site = web.AddSite();
+  std::string body(100 * 1024, 'b');
+  for (std::size_t i = 0; i < body.size(); i += 97) body[i] = static_cast<char>('a' + i % 26);
+  LoopbackPage page = LoopbackPage::Html(body);
+  for (int i = 0; i < 24; ++i)
+    page.headers.emplace_back("X-Filler-" + std::to_string(i), std::string(400, static_cast<char>('a' + i)));
+  site.SetPage("/long", page);
+  THttpClient client(QuickSettings());
+  auto expectFillers = [](const THttpResponse &r) {
+    for (int i = 0; i < 24; ++i)
+      EXPECT_EQ(r.Header("X-Filler-" + std::to_string(i)), std::string(400, static_cast<char>('a' + i))) << i;
+  };
+  for (int round = 0; round < 2; ++round) {
+    const THttpResponse head = client.Head(site.Url("/long"));
+    EXPECT_EQ(head.StatusCode, 200);
+    expectFillers(head);
+    const THttpResponse get = client.Get(site.Url("/long"));
+    expectFillers(get);
+    EXPECT_TRUE(get.Body == body);
+  }
+  EXPECT_EQ(site.HeadCount("/long"), 2u);
+  EXPECT_EQ(site.GetCount("/long"), 2u);
+}
+
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreRequestedInAnyCase) {
   auto &site = web.AddSite();
   site.SetPage("/", LoopbackPage::Html("home"));

@@ -343,6 +343,9 @@ TEST(RegexReplace, WithAndWithoutSubstitution) {
   EXPECT_FALSE(TRegExpr("B").Exec("abc"));
 }
 
+// Compiled patterns are shared by every thread of the process; each thread
+// matches with its own match data, and a pattern that does not compile is
+// refused on every thread (a failure is never kept as a compiled pattern).
 TEST(RegexThreads, ObjectsOnSeveralThreadsMatchIndependently) {
   auto work = [](int seed, int *result) {
     int hits = 0;
@@ -350,6 +353,13 @@ TEST(RegexThreads, ObjectsOnSeveralThreadsMatchIndependently) {
       TRegExpr re(k % 2 ? "(?i-g)<b>(.+)</b>" : "(?i)<B>(.+?)</B>");
       std::string text = "<b>" + std::to_string(seed * 1000 + k) + "</b><b>x</b>";
       if (re.Exec(text) && re.Match(1) == std::to_string(seed * 1000 + k)) ++hits;
+      const std::string digits = std::to_string(seed * 7 + k % 5);
+      if (TRegExpr::MatchesIn("^\\d+$", digits) && !TRegExpr::MatchesIn("^\\d+$", digits + "x")) ++hits;
+      try {
+        TRegExpr("(unclosed").Exec(text);
+      } catch (const ERegExpr &) {
+        ++hits;
+      }
     }
     *result = hits;
   };
@@ -357,7 +367,7 @@ TEST(RegexThreads, ObjectsOnSeveralThreadsMatchIndependently) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) threads.emplace_back(work, t, &results[t]);
   for (auto &t : threads) t.join();
-  for (int r : results) EXPECT_EQ(r, 300);
+  for (int r : results) EXPECT_EQ(r, 900);
 }
 
 TEST(RegexTranslation, QuantifiersMadeLazyOnlyWhereGreedyIsOff) {

@@ -25,7 +25,7 @@ bool TFrontier::IsKnown(std::string_view url) const {
   if (IsWholeUrl(url)) return true;
   if (HttpAt(url, 0)) {
     const auto it = tails_.lower_bound(url);
-    return it != tails_.end() && std::string_view(*it).substr(0, url.size()) == url;
+    return it != tails_.end() && tails_.key_comp().Text(*it).substr(0, url.size()) == url;
   }
   // Anything else may also run into an entry's status and separator.
   for (std::size_t i = 0; i < urls_.size(); ++i)
@@ -74,20 +74,19 @@ std::string TFrontier::EntryText(std::size_t index) const {
 }
 
 void TFrontier::Clear() {
+  tails_.clear();
   urls_.clear();
   taken_.clear();
   pending_.clear();
-  tails_.clear();
   whole_.clear();
   wholeUsed_ = 0;
-  wholeText_.clear();
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
   InsertWhole(index);
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
-    if (HttpAt(url, at)) tails_.insert(url.substr(at));
+    if (HttpAt(url, at)) tails_.insert(TTail{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(at)});
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
@@ -95,21 +94,22 @@ void TFrontier::UnindexUrl(std::size_t index) {
   const std::string &url = urls_[index];
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) {
-      const auto it = tails_.find(std::string_view(url).substr(at));
-      if (it != tails_.end()) tails_.erase(it);
+      // Among the tails of that text (other entries may have the same), this entry's own.
+      auto [it, end] = tails_.equal_range(std::string_view(url).substr(at));
+      while (it != end && (it->Entry != index || it->Offset != at)) ++it;
+      if (it != end) tails_.erase(it);
     }
 }
 
 bool TFrontier::IsWholeUrl(std::string_view url) const {
   if (whole_.empty()) return false;
   const std::uint64_t hash = HashOf(url);
+  const auto upper = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TWholeSlot &s = whole_[slot];
     if (s.Entry == 0) return false;
-    if (s.Entry != kErased && s.Hash == hash && s.Length == url.size() &&
-        std::string_view(wholeText_).substr(s.Offset, s.Length) == url)
-      return true;
+    if (s.Entry != kErased && s.Hash == upper && urls_[s.Entry - 1] == url) return true;
   }
 }
 
@@ -122,14 +122,11 @@ void TFrontier::InsertWhole(std::size_t index) {
 }
 
 void TFrontier::PlaceWhole(std::size_t index) {
-  const std::string &url = urls_[index];
-  const std::uint64_t hash = HashOf(url);
+  const std::uint64_t hash = HashOf(urls_[index]);
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
   while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
-  whole_[slot] = TWholeSlot{hash, static_cast<std::uint32_t>(index + 1), static_cast<std::uint32_t>(url.size()),
-                            wholeText_.size()};
-  wholeText_ += url;
+  whole_[slot] = TWholeSlot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(index + 1)};
   ++wholeUsed_;
 }
 
@@ -148,11 +145,12 @@ void TFrontier::EraseWhole(std::size_t index) {
 }
 
 void TFrontier::RebuildWhole() {
+  // Between a quarter and half full once rebuilt: the next rebuild comes
+  // after as many insertions again as the table holds.
   std::size_t size = 64;
-  while (size < (urls_.size() + 1) * 4) size *= 2;
+  while (size < (urls_.size() + 1) * 2) size *= 2;
   whole_.assign(size, TWholeSlot{});
   wholeUsed_ = 0;
-  wholeText_.clear();
   for (std::size_t index = 0; index < urls_.size(); ++index) PlaceWhole(index);
 }
 

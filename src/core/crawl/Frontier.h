@@ -37,6 +37,11 @@ inline constexpr std::string_view kFrontierSeparator = "\xC2\xB5";
 
 class TFrontier {
  public:
+  TFrontier() = default;
+  // Its index reads the URLs of the object itself: not copied nor moved.
+  TFrontier(const TFrontier &) = delete;
+  TFrontier &operator=(const TFrontier &) = delete;
+
   // True when `url` occurs inside some URL of the frontier.
   bool IsKnown(std::string_view url) const;
   // Appends `url` as a pending page (whether known or not).
@@ -68,17 +73,33 @@ class TFrontier {
   void EraseWhole(std::size_t index);
   void RebuildWhole();
 
-  // A slot of the table of whole URLs: the URL's hash, its entry index plus
-  // one (0: empty; kErased: an entry that was there) and where a copy of its
-  // text stands in wholeText_, so that a hit is confirmed without reaching
-  // the entry itself.
+  // A slot of the table of whole URLs: the upper half of the URL's hash (the
+  // lower bits place it) and its entry index plus one (0: empty; kErased: an
+  // entry that was there). A hit is confirmed against the entry's URL.
   struct TWholeSlot {
-    std::uint64_t Hash = 0;
+    std::uint32_t Hash = 0;
     std::uint32_t Entry = 0;
-    std::uint32_t Length = 0;
-    std::size_t Offset = 0;
   };
   static constexpr std::uint32_t kErased = 0xFFFFFFFFu;
+
+  // A tail of an entry's URL: the entry and the offset where the tail begins
+  // (the frontier's entries and a URL's length stay below 2^32). The text is
+  // read from urls_, so a tail costs a tree node and no copy of the URL.
+  struct TTail {
+    std::uint32_t Entry = 0;
+    std::uint32_t Offset = 0;
+  };
+  // Orders tails by their text; a text (string_view) compares with a tail.
+  struct TTailOrder {
+    using is_transparent = void;
+    const std::vector<std::string> *Urls = nullptr;
+    std::string_view Text(const TTail &tail) const {
+      return std::string_view((*Urls)[tail.Entry]).substr(tail.Offset);
+    }
+    bool operator()(const TTail &a, const TTail &b) const { return Text(a) < Text(b); }
+    bool operator()(const TTail &a, std::string_view b) const { return Text(a) < b; }
+    bool operator()(std::string_view a, const TTail &b) const { return a < Text(b); }
+  };
 
   std::vector<std::string> urls_;
   std::vector<bool> taken_;
@@ -86,14 +107,11 @@ class TFrontier {
   // Every tail of every URL that begins with "http" (any case). A candidate
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
-  std::multiset<std::string, std::less<>> tails_;
+  std::multiset<TTail, TTailOrder> tails_{TTailOrder{&urls_}};
   // Open-addressed (linear probing), at most half full with erased slots
   // counted; its size is a power of two.
   std::vector<TWholeSlot> whole_;
   std::size_t wholeUsed_ = 0;
-  // The texts of the URLs placed in whole_, one after the other; an entry
-  // placed again (cut when taken) adds its new text. Made anew with the table.
-  std::string wholeText_;
 };
 
 }  // namespace skimbolt

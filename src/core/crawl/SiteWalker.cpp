@@ -167,8 +167,10 @@ void TSiteWalker::WalkPages() {
 
 void TSiteWalker::DoPage() {
   pageError_ = false;
-  // A page that brings no body must not be analysed with the previous one's.
-  source_.clear();
+  // A page that brings no body must not be analysed with the previous one's;
+  // its buffer goes back to the allocator too, instead of staying with the
+  // walker while the next page is fetched.
+  std::string().swap(source_);
   fetcher_.BeginPage();
   sitesAddedSnapshot_ = intake_.SitesAdded();
   itemsFoundSnapshot_ = itemsFound_;

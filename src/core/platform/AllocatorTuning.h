@@ -13,7 +13,9 @@
 // heaps kept its own peak of page buffers, a megabyte apiece that the others
 // could not reuse. Walkers spend their time waiting on the network, so one
 // heap per processor (kHeapsPerProcessor) is enough to keep them from waiting
-// on each other.
+// on each other. One heap for the whole process was measured too, on two
+// processors: 0.7 MB less at the peak of a walk of two dozen walkers, but
+// about 4 % more processor time per page, the walkers waiting on its lock.
 //
 // Threads: call on the main thread before the walkers start; it applies to
 // the whole process. Calling it again changes nothing.

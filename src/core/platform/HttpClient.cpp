@@ -27,8 +27,17 @@ constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 constexpr long kWaitSliceMs = 200;
 // Room made at once for the header lines of an answer (more still fit).
 constexpr std::size_t kUsualHeaderCount = 16;
-// The transfer library's receive buffer of each client (its default is 16 KiB).
-constexpr long kReceiveBufferBytes = 64L * 1024;
+// The transfer library's receive buffer of a source request (its default is
+// 16 KiB). The library allocates it for each transfer, so every walker in a
+// transfer holds one: 32 KiB takes a page of ordinary size in one or two
+// reads (each further read costs a receive and a poll), where 64 KiB cost
+// a megabyte more at the peak of a walk of two dozen walkers for under one
+// percent less processor time per page.
+constexpr long kReceiveBufferBytes = 32L * 1024;
+// The receive buffer of a header request: the answer is its header lines
+// alone, which fit in one read of this size (longer ones still arrive, in
+// several).
+constexpr long kHeadReceiveBufferBytes = 4L * 1024;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -259,9 +268,6 @@ THttpClient::THttpClient(THttpClientSettings settings)
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) return;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // A page of ordinary size arrives in one read instead of several, each
-  // with its own poll.
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl_->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings_.EnableTls ? "http,https" : "http");
@@ -521,9 +527,11 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
     if (head) {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kHeadReceiveBufferBytes);
     } else {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     }
     CurlList withCookie;
     curl_slist *headerList = impl_->fixedHeaders.list;

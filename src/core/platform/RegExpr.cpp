@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -24,7 +25,8 @@ constexpr std::uint32_t kDepthLimit = 1'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
-// Compiled patterns kept per thread; the cache is emptied when it grows past this.
+// Compiled patterns kept (for the process, and expressions per thread); a
+// cache is emptied when it grows past this.
 constexpr std::size_t kCacheCapacity = 2048;
 
 std::string ErrorText(int code) {
@@ -68,23 +70,29 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
   key.push_back('\n');
   key += translated.pattern;
 
-  thread_local std::unordered_map<std::string, TCompiledPtr> cache;
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
-
-  struct TContext {
+  // One cache for the process: a compiled pattern is immutable and every
+  // thread matches it with match data and a JIT stack of its own, so each
+  // pattern is compiled (and its machine code made) once instead of once per
+  // walker thread. Threads reach it through their own table of expressions
+  // (CompileExpression), so the lock is taken only on a thread's first use of
+  // an expression. Never destroyed: a walker thread given up at exit may
+  // still compile while static objects are torn down.
+  struct TSharedCache {
+    std::mutex guard;
+    std::unordered_map<std::string, TCompiledPtr> patterns;
     pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
-    TContext() {
-      pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-    }
-    ~TContext() { pcre2_compile_context_free(context); }
+    TSharedCache() { pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF); }
   };
-  thread_local TContext compileContext;
+  static TSharedCache &shared = *new TSharedCache();
+  const std::lock_guard lock(shared.guard);
+  auto &cache = shared.patterns;
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
 
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
   pcre2_code *code =
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.pattern.data()), translated.pattern.size(), options,
-                    &errorCode, &errorOffset, compileContext.context);
+                    &errorCode, &errorOffset, shared.context);
   if (code == nullptr) {
     std::size_t index = std::min<std::size_t>(errorOffset, translated.sourceOffset.size() - 1);
     throw ERegExpr(ErrorText(errorCode), errorCode, static_cast<std::ptrdiff_t>(translated.sourceOffset[index]));
@@ -96,6 +104,7 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   compiled->captureCount = static_cast<int>(captures);
 
+  // Patterns still in use stay alive through their holders' pointers.
   if (cache.size() >= kCacheCapacity) cache.clear();
   cache.emplace(std::move(key), compiled);
   return compiled;
@@ -104,7 +113,8 @@ TCompiledPtr CompileTranslated(const TTranslatedPattern &translated) {
 // The compiled form of an expression as written, with the object's
 // modifiers: the same as translating it and compiling the translation (the
 // translation depends on nothing else), without translating it again each
-// time a rule list is run. Per thread, like the cache of compiled patterns.
+// time a rule list is run. Per thread, without a lock; the compiled patterns
+// themselves are shared by every thread.
 // The pointer stays valid on this thread until the next call.
 const TCompiledPtr &CompileExpression(std::string_view expression, const TRegExprModifiers &m) {
   // The key is built in storage kept from call to call: a known expression
