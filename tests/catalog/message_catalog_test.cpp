@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIdTable.h"
+#include "catalog/MessageIds.h"
 
 namespace {
 
@@ -112,6 +114,20 @@ TEST_F(MessageCatalog, StatisticsRowsIndentDetailsOnly) {
       }
     }
   }
+}
+
+// The generated header and the loader read the same name rows: every constant names
+// the id the catalog gives it, and no named id is missing from the header.
+TEST_F(MessageCatalog, GeneratedNamesMatchTheCatalog) {
+  const auto &names = skimbolt::LoadedCatalog().names;
+  std::string wrong;
+  for (const auto &[id, name] : skimbolt::msg::kMessageIdTable) {
+    const auto found = names.find(id);
+    if (found == names.end() || found->second != name) wrong += " " + std::string(name) + "=" + std::to_string(id);
+  }
+  EXPECT_TRUE(wrong.empty()) << "named differently in the catalog:" << wrong;
+  EXPECT_EQ(std::size(skimbolt::msg::kMessageIdTable), names.size());
+  EXPECT_EQ(GetCatalogText(skimbolt::msg::RecentSessions, kEnglish), GetCatalogText(3208, kEnglish));
 }
 
 TEST_F(MessageCatalog, EveryIdInBothLanguages) {
