@@ -11,6 +11,7 @@
 #include "analysis/rules/RuleLists.h"
 #include "analysis/rules/RuleMatching.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/AgentIdentity.h"
 #include "crawl/AgentSetup.h"
 #include "crawl/HttpFailureText.h"
@@ -28,29 +29,6 @@
 
 namespace skimbolt {
 namespace {
-
-// Log line texts of the catalog.
-constexpr int kMsgAddedSite = 500;
-constexpr int kMsgAddedPage = 502;
-constexpr int kMsgEnd = 506;
-constexpr int kMsgBegin = 507;
-constexpr int kMsgHeader = 508;
-constexpr int kMsgHeaderTry = 509;
-constexpr int kMsgError = 510;
-constexpr int kMsgScanned = 511;
-constexpr int kMsgRedirected = 512;
-constexpr int kMsgSource = 513;
-constexpr int kMsgSourceTry = 514;
-constexpr int kMsgTooLarge = 517;
-constexpr int kMsgTypeRefused = 518;
-constexpr int kMsgCookie = 520;
-constexpr int kMsgRedirectHops = 8920;
-constexpr int kMsgRedirectPages = 8921;
-constexpr int kMsgCookiesRefused = 8923;
-constexpr int kMsgPageSkipped = 8926;
-constexpr int kMsgPageEncoding = 8300;
-constexpr int kWordEncodingSource = 8301;  // 8301-8305, in the order of TEncodingSource
-constexpr int kMsgUndecodable = 8306;
 
 constexpr std::int64_t kMsPerDay = 86400000;
 // Scheme index from which a link text is not a page (1 http, 2 https).
@@ -217,7 +195,7 @@ void TSiteWalker::DoPage() {
   }
   if (firstPage_) {
     ReportOwn();
-    LogDetail(GetCatalogText(kMsgBegin) + currentURL_);
+    LogDetail(GetCatalogText(msg::Begin) + currentURL_);
   }
   fetchStart_ = std::chrono::steady_clock::now();
   HeaderPhase();
@@ -247,14 +225,14 @@ void TSiteWalker::HeaderPhase() {
     if (caps.ScannerLimitSize && lastContentLength_ &&
         *lastContentLength_ > static_cast<std::int64_t>(caps.ScannerMaxSize) * 1024) {
       source_.clear();
-      LogDetail(currentURL_ + GetCatalogText(kMsgTooLarge));
+      LogDetail(currentURL_ + GetCatalogText(msg::AbortedMediaSizeExceeds));
       refusedMark_ = true;
       return;
     }
     if (caps.ScannerLimitMimeType && program_.RuleLists &&
         !StartsWithAny(lastContentType_, program_.RuleLists->MimeTypes)) {
       source_.clear();
-      LogDetail(currentURL_ + GetCatalogText(kMsgTypeRefused));
+      LogDetail(currentURL_ + GetCatalogText(msg::LogTypeRefused));
       refusedMark_ = true;
       return;
     }
@@ -290,14 +268,14 @@ void TSiteWalker::PageEnd() {
   } catch (const ERuleFailure &error) {
     RuleFailed(error.Failure());
   } catch (const ERegExpr &error) {
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogPageSkipped), {error.ErrorCode()}));
   }
   try {
     collector_.CollectPendingIms();
   } catch (const ERuleFailure &error) {
     RuleFailed(error.Failure());
   } catch (const ERegExpr &error) {
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogPageSkipped), {error.ErrorCode()}));
   }
   if (analyse && program_.Log && verbosity_ >= 1) {
     std::int32_t pagesAdded = 0;
@@ -305,7 +283,7 @@ void TSiteWalker::PageEnd() {
       std::lock_guard lock(mutex_);
       pagesAdded = pagesAdded_;
     }
-    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned), {sitesAdded_ - sitesAddedSnapshot_,
+    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(msg::ScannedFoundLinkS), {sitesAdded_ - sitesAddedSnapshot_,
                                                                          pagesAdded - pagesAddedSnapshot_,
                                                                          itemsFound_ - itemsFoundSnapshot_}));
   }
@@ -328,7 +306,7 @@ void TSiteWalker::FinalState() {
 void TSiteWalker::Finish() {
   ReportOwn();
   running_ = false;
-  LogDetail(GetCatalogText(kMsgEnd) + currentURL_);
+  LogDetail(GetCatalogText(msg::End) + currentURL_);
   InstallClient(nullptr);
   {
     std::lock_guard lock(mutex_);
@@ -353,9 +331,9 @@ bool TSiteWalker::FetchWithTries(bool header) {
     const bool last = pageTries_ > retryLimit_.load();
     if (LogsDetail()) {
       if (attempt == 1)
-        LogDetail(currentURL_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
+        LogDetail(currentURL_ + GetCatalogText(header ? msg::HeaderAcquisition : msg::SourceAcquisition));
       else
-        LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+        LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? msg::HeaderAcquisitionTry : msg::SourceAcquisitionTry), {attempt}));
     }
     // Only the outcome of the last try counts: a failed try that is repeated
     // must not make a good answer look failed.
@@ -386,7 +364,7 @@ bool TSiteWalker::Fetch(bool header) {
     THttpResponse response = header ? client->Head(currentURL_) : client->Get(currentURL_);
     lastStatus_ = response.StatusCode;
     if (response.CookiesRefused > 0) {
-      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookiesRefused),
+      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogCookiesRefused),
                                             {response.CookiesRefused, client->Cookies().MaxCookies(),
                                              client->Cookies().MaxCookiesTotal()}));
     }
@@ -437,15 +415,16 @@ void TSiteWalker::TakeSource(std::string body) {
   source_ = std::move(page.Text);
   if (!LogsDetail() || source_.empty()) return;
   const std::string encoding(TextEncodingName(page.Encoding.Encoding));
-  const int source = kWordEncodingSource + static_cast<int>(page.Encoding.Source);
-  LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageEncoding), {encoding, GetCatalogText(source)}));
+  // One word per encoding source, consecutive ids in the order of TEncodingSource.
+  const int source = msg::LogEncodingSourceWord + static_cast<int>(page.Encoding.Source);
+  LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogPageEncoding), {encoding, GetCatalogText(source)}));
   if (page.Replaced > 0)
     LogDetail(currentURL_ +
-              FormatCatalog(GetCatalogText(kMsgUndecodable), {static_cast<std::int64_t>(page.Replaced), encoding}));
+              FormatCatalog(GetCatalogText(msg::LogUndecodable), {static_cast<std::int64_t>(page.Replaced), encoding}));
 }
 
 void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &detail) {
-  LogDetail(currentURL_ + GetCatalogText(kMsgError) + "\"" + error.ClassName() + " : " + detail + "\"");
+  LogDetail(currentURL_ + GetCatalogText(msg::Error) + "\"" + error.ClassName() + " : " + detail + "\"");
 }
 
 void TSiteWalker::SetupAgent() {
@@ -459,13 +438,13 @@ void TSiteWalker::SetupAgent() {
   // site of its own.
   settings.OnRedirect = [this](const std::string &newUrl, int status) {
     if (!capabilities_->AgentHandleRedirects) return false;
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::RedirectedCode), {newUrl, status}));
     currentURL_ = newUrl;
     return false;
   };
   if (caps.AgentCookiesManagerUse) {
     settings.OnCookie = [this](const THttpCookie &cookie) {
-      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgCookie),
+      LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogCookie),
                                             {cookie.Path, cookie.Domain, cookie.ExpiresText, cookie.Value}));
     };
   }
@@ -561,7 +540,7 @@ void TSiteWalker::FollowRedirect(bool newClient) {
     const std::int32_t hops = (known == redirectHops_.end() ? 0 : known->second) + 1;
     const std::string full = target.GetFullURL();
     if (hops > caps.AgentMaxRedirects) {
-      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(kMsgRedirectHops), {full, caps.AgentMaxRedirects}));
+      LogDetail(urlBeforeFetch_ + FormatCatalog(GetCatalogText(msg::LogRedirectHops), {full, caps.AgentMaxRedirects}));
     } else if (target.SameSite) {
       bool pageLimitReached = false;
       {
@@ -570,7 +549,7 @@ void TSiteWalker::FollowRedirect(bool newClient) {
       }
       if (pageLimitReached) {
         LogDetail(urlBeforeFetch_ +
-                  FormatCatalog(GetCatalogText(kMsgRedirectPages), {full, caps.WalkerDefaultMaxPage}));
+                  FormatCatalog(GetCatalogText(msg::LogRedirectPages), {full, caps.WalkerDefaultMaxPage}));
       } else if (AddPageFrom(target, currentURL_, true)) {
         redirectHops_[full] = hops;
       }
@@ -620,7 +599,7 @@ bool TSiteWalker::AddPageFrom(const TURI &uri, std::string_view linkText, bool f
     }
   }
   if (added && program_.Journal) program_.Journal->PageQueued(startURL_, full.substr(0, full.find(kFrontierSeparator)));
-  if (added && LogsDetail()) LogDetail(GetCatalogText(kMsgAddedPage) + full);
+  if (added && LogsDetail()) LogDetail(GetCatalogText(msg::AddedPage) + full);
   return added;
 }
 
@@ -649,7 +628,7 @@ void TSiteWalker::OfferRedirectedSite(const std::string &url, std::int32_t hops)
   try {
     Synchronize([this, &url, hops] {
       if (program_.SiteAdder && program_.SiteAdder->AddRedirectedSite(siteLevel_, *capabilities_, url, hops))
-        LogDetail(GetCatalogText(kMsgAddedSite) + url);
+        LogDetail(GetCatalogText(msg::AddedSite) + url);
     });
   } catch (...) {
   }
@@ -662,7 +641,7 @@ void TSiteWalker::AddFoundSite(const std::string &url) {
     return;
   ++sitesAddedHere_;
   ++sitesAdded_;
-  LogDetail(GetCatalogText(kMsgAddedSite) + url);
+  LogDetail(GetCatalogText(msg::AddedSite) + url);
 }
 
 const TURI &TSiteWalker::CurrentBase() {

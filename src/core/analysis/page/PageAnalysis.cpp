@@ -6,6 +6,7 @@
 #include "analysis/rules/RuleLists.h"
 #include "analysis/rules/RuleMatching.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "platform/RegExpr.h"
 #include "text/CdataSections.h"
 #include "text/EntityDecoding.h"
@@ -18,25 +19,12 @@ constexpr std::int64_t kScanBudgetMs = 5000;
 // A meta refresh tag must be longer than this to be read.
 constexpr std::size_t kMinMetaRefreshLength = 30;
 
-constexpr int kMsgFrames = 503;
-constexpr int kMsgLinks = 504;
-constexpr int kMsgXmlLinks = 515;
-constexpr int kMsgXmlTags = 516;
-constexpr int kMsgMetaRefresh = 519;
-constexpr int kMsgPresenceImages = 521;
-constexpr int kMsgPresenceScripts = 522;
-
-constexpr int kMsgRuleFailed = 8924;
-constexpr int kMsgSearchFailed = 8925;
-constexpr int kWordMetaRefresh = 8927;
-constexpr int kWordXmlElements = 8928;
-
 constexpr int kPresenceMinKind = 300;
 
 // A search of the analysis that ran over the engine's limits on this page:
 // logged, and the analysis goes on with its other scanners.
 void LogSearchFailure(IPageAnalysisHost &host, const std::string &what, const ERegExpr &error) {
-  host.LogDetail(host.PageUrl() + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
+  host.LogDetail(host.PageUrl() + FormatCatalog(GetCatalogText(msg::LogSearchFailed), {what, error.ErrorCode()}));
 }
 
 void LogScanner(IPageAnalysisHost &host, int id) {
@@ -52,7 +40,7 @@ void TakeTags(IPageAnalysisHost &host, const std::vector<std::string_view> &tags
 // the address of a built anchor. Elements written in another case, or empty,
 // are skipped.
 void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const std::string &name) {
-  LogScanner(host, kMsgXmlTags);
+  LogScanner(host, msg::XmlTagsSearching);
   const std::string opening = "<" + name + ">";
   const std::string closing = "</" + name + ">";
   const std::string pattern = "(?i-g)(" + opening + "([\\x01-\\x3D]|[\\x3F-\\x7F])+" + closing + ")";
@@ -60,7 +48,7 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
   try {
     found = FindAllMatches(pattern, source, kScanBudgetMs);
   } catch (const ERegExpr &error) {
-    LogSearchFailure(host, FormatCatalog(GetCatalogText(kWordXmlElements), {name}), error);
+    LogSearchFailure(host, FormatCatalog(GetCatalogText(msg::LogXmlElementsWord), {name}), error);
   }
   for (const auto &t : found) {
     const std::size_t a = t.find(opening);
@@ -76,7 +64,7 @@ void ScanXmlElements(IPageAnalysisHost &host, const std::string &source, const s
 
 void IPageAnalysisHost::RuleFailed(const TRuleFailure &failure) {
   const std::string &name = CurrentLanguage() == kFrench ? failure.NameFrench : failure.NameEnglish;
-  LogDetail(PageUrl() + FormatCatalog(GetCatalogText(kMsgRuleFailed), {name, failure.Pattern, failure.ErrorCode}));
+  LogDetail(PageUrl() + FormatCatalog(GetCatalogText(msg::LogRuleFailed), {name, failure.Pattern, failure.ErrorCode}));
 }
 
 bool IsXmlDocument(std::string_view text) {
@@ -128,12 +116,12 @@ void AnalysePage(IPageAnalysisHost &host) {
   }
 
   if (settings.HandleMetaRedirects) {
-    LogScanner(host, kMsgMetaRefresh);
+    LogScanner(host, msg::LogMetaRefresh);
     std::string tag;
     try {
       tag = FindMetaTag("http-equiv", "refresh", source);
     } catch (const ERegExpr &error) {
-      LogSearchFailure(host, GetCatalogText(kWordMetaRefresh), error);
+      LogSearchFailure(host, GetCatalogText(msg::LogMetaRefreshWord), error);
     }
     if (tag.size() > kMinMetaRefreshLength) host.TakeLinks("url=", tag, 0);
   }
@@ -144,7 +132,7 @@ void AnalysePage(IPageAnalysisHost &host) {
   const bool xml = IsXmlDocument(source);
 
   if (settings.HandleXML) {
-    LogScanner(host, kMsgXmlLinks);
+    LogScanner(host, msg::XmlLinksSearching);
     TakeTags(host, tags.Of(TTagKind::Link), "href=", 0);
     if (xml) {
       ScanXmlElements(host, source, "link");
@@ -152,16 +140,16 @@ void AnalysePage(IPageAnalysisHost &host) {
     }
   }
 
-  LogScanner(host, kMsgLinks);
+  LogScanner(host, msg::LinksSearchingLog);
   TakeTags(host, tags.Of(TTagKind::Anchor), "href=", 0);
   if (settings.HandleFrames && !xml) {
-    LogScanner(host, kMsgFrames);
+    LogScanner(host, msg::FramesSearching);
     TakeTags(host, tags.Of(TTagKind::Frame), "src=", 0);
   }
   if (settings.FinderIMPresence) {
-    LogScanner(host, kMsgPresenceImages);
+    LogScanner(host, msg::LogPresenceImages);
     TakeTags(host, tags.Of(TTagKind::Image), "src=", kPresenceMinKind);
-    LogScanner(host, kMsgPresenceScripts);
+    LogScanner(host, msg::LogPresenceScripts);
     TakeTags(host, tags.Of(TTagKind::Script), "src=", kPresenceMinKind);
   }
 
