@@ -95,11 +95,13 @@ std::span<const TActionEntry> ActionTable() { return kTable; }
 
 const TActionEntry &ActionSpec(TAction action) { return kTable.at(static_cast<std::size_t>(action)); }
 
-bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) {
-  if (layout.Rule == R::OnlineResource) return true;
+bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) { return RuleEnabled(layout.Rule, c); }
+
+bool RuleEnabled(TEnableRule rule, const TActionContext &c) {
+  if (rule == R::OnlineResource) return true;
   if (!c.RibbonEnabled) return false;
   const bool idle = !c.Walking && !c.Interrupted;
-  switch (layout.Rule) {
+  switch (rule) {
     case R::Always: return true;
     case R::NotWalking: return !c.Walking;
     case R::Idle: return idle;

@@ -43,6 +43,7 @@
 #include "LogBox.h"
 #include "ProgramVersion.h"
 #include "Ribbon.h"
+#include "RibbonTable.h"
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
 #include "SessionCommands.h"
@@ -163,117 +164,72 @@ void TMainWindow::BuildRibbon() {
   ribbon_ = new TRibbon(this);
   setMenuWidget(ribbon_);
   TApplicationMenu *menu = ribbon_->ApplicationMenu();
-  for (TAction a : {NewSession, SaveSession, SaveSessionAs, OpenSession, AddSession}) menu->AddCommand(Action(a));
-  auto subMenu = [&](int captionId, std::initializer_list<std::pair<int, std::vector<TAction>>> sections) {
+  const TApplicationMenuLayout &layout = ApplicationMenuLayout();
+  for (TAction a : layout.Commands) menu->AddCommand(Action(a));
+  for (const TRibbonSubMenu &sub : layout.SubMenus) {
     auto *m = new QMenu(this);
     m->setToolTipsVisible(true);
-    for (const auto &[titleId, entries] : sections) {
-      QAction *title = m->addSection(QString());
-      menuTitles_.push_back({title, titleId});
-      for (TAction a : entries) m->addAction(Action(a));
+    for (const TRibbonMenuSection &section : sub.Sections) {
+      menuTitles_.push_back({m->addSection(QString()), section.TitleId});
+      for (TAction a : section.Commands) m->addAction(Action(a));
     }
-    menus_.push_back({m, captionId});
-    return m;
-  };
-  exportSitesButton_ = menu->AddSubMenu(
-      subMenu(msg::ExportSites, {{msg::FormatSitesExporting, {ExportSiteAsText, ExportSiteAsClipBoard}}, {msg::FormatSitesReportExporting, {ExportSiteAsHTF, ExportSiteAsXLS, ExportSiteAsXML}}}),
-      ActionIcon(ExportSiteAsText));
-  importButton_ = menu->AddSubMenu(subMenu(msg::ImportSites, {{msg::SitesImportingSource, {ImportSiteAsText}}}), ActionIcon(ImportSiteAsText));
-  exportImsButton_ = menu->AddSubMenu(
-      subMenu(msg::ExportImsWindow, {{msg::FormatImsExporting, {ExportMailAsSimpleXLS, ExportMailAsText, ExportMailAsClipBoard}},
-                     {msg::FormatImsReportExporting, {ExportMailAsHTF, ExportMailAsXLS, ExportMailAsXML}}}),
-      ActionIcon(ExportMailAsText));
-  menu->AddBottomCommand(Action(DeleteMRU));
-  menu->AddBottomCommand(Action(Fermer));
-  for (TAction a : {NewSession, SaveSession, OpenSession}) ribbon_->AddQuickAccess(a == NewSession ? Action(a) : Action(a));
+    menus_.push_back({m, sub.CaptionId});
+    subMenuButtons_.push_back({menu->AddSubMenu(m, ActionIcon(sub.IconOf)), &sub});
+  }
+  for (TAction a : layout.BottomCommands) menu->AddBottomCommand(Action(a));
+  for (TAction a : layout.QuickAccess) ribbon_->AddQuickAccess(Action(a));
   ribbon_->HelpButton()->setDefaultAction(Action(Help));
   ribbon_->HelpButton()->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  homeTab_ = ribbon_->AddTab();
-  settingsTab_ = ribbon_->AddTab();
-  toolsTab_ = ribbon_->AddTab();
-  auto group = [&](int tab, int captionId) {
-    TRibbonGroup *g = ribbon_->AddGroup(tab);
-    groups_.push_back({g, captionId});
-    return g;
-  };
-  TRibbonGroup *g = group(homeTab_, msg::SitesManagement);
-  g->AddLarge(Action(AddSite));
-  g->AddSmall(Action(EditSite));
-  g->AddSmall(Action(DeleteSite));
-  g->AddSmall(Action(Explore));
-  g = group(homeTab_, msg::Controls);
-  g->AddLarge(Action(Execute));
-  g->AddLarge(Action(Stop));
-  g = group(homeTab_, msg::ClipBoard);
-  g->AddLarge(Action(PasteSite));
-  g->AddSmall(Action(CutSite));
-  g->AddSmall(Action(CopySite));
-  g->AddSmall(Action(ReinjectSite));
+  for (const TRibbonTabEntry &tab : RibbonTabs()) tabs_[static_cast<std::size_t>(tab.Tab)] = ribbon_->AddTab();
+  for (const TRibbonGroupEntry &entry : RibbonGroups()) {
+    TRibbonGroup *g = ribbon_->AddGroup(tabs_[static_cast<std::size_t>(entry.Tab)]);
+    groups_.push_back({g, entry.CaptionId});
+    for (const TRibbonItem &item : entry.Items) {
+      switch (item.Kind) {
+        case TRibbonItemKind::Large: g->AddLarge(Action(item.Command)); break;
+        case TRibbonItemKind::Small: g->AddSmall(Action(item.Command)); break;
+        case TRibbonItemKind::NewColumn: g->NewColumn(); break;
+        case TRibbonItemKind::Label: ribbonLabels_.push_back({g->AddLabel(), item.TextId}); break;
+        case TRibbonItemKind::DropDown: {
+          auto *menu = new QMenu(this);
+          for (TAction a : item.Menu) menu->addAction(Action(a));
+          dropDowns_.push_back({g->AddDropDown(menu, ActionIcon(item.Command), false), item.TextId});
+          break;
+        }
+        case TRibbonItemKind::Picker: AddRibbonPicker(g, *item.Picker, item.TextId); break;
+      }
+    }
+    if (entry.OptionsPage != 0) {
+      QToolButton *button = g->CaptionButton();
+      button->setObjectName(QString::fromLatin1(entry.CaptionButtonName.data(),
+                                                static_cast<qsizetype>(entry.CaptionButtonName.size())));
+      const int page = entry.OptionsPage;
+      connect(button, &QToolButton::clicked, this, [this, page] { ShowOptions(page); });
+      groups_.back().optionsButton = button;
+    }
+  }
+}
 
-  g = group(settingsTab_, msg::MiscOptions);
-  g->AddLarge(Action(Option));
-  g->AddSmall(Action(RBlackList));
-  auto *scripted = new QMenu(this);
-  scripted->addAction(Action(RRedirectFinder));
-  scripted->addAction(Action(RRedirectCleaner));
-  dropDowns_.push_back({g->AddDropDown(scripted, ActionIcon(RRedirectFinder), false), msg::ScriptedLinks});
-  auto picker = [&](TRibbonGroup *target, const char *option, std::array<int, 3> entries, const char *name, int labelId) {
-    auto *combo = new TPickerCombo(target);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(22);
-    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pickers_.push_back({combo, option, entries, labelId});
-    const std::size_t index = pickers_.size() - 1;
-    connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
-      TPicker &p = pickers_[index];
-      const QSignalBlocker block(p.combo);
-      p.combo->clear();
-      for (int id : p.entries) p.combo->addItem(Label(id));
-      p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
-    });
-    connect(combo, &QComboBox::activated, this, [this, index](int chosen) {
-      engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen});
-    });
-    target->AddSmallWidget(combo);
-    return combo;
-  };
-  g = group(settingsTab_, msg::AnalyzeOptions);
-  auto label = [&](TRibbonGroup *target, int id) { ribbonLabels_.push_back({target->AddLabel(), id}); };
-  label(g, msg::LinksSearchingWindow);
-  g->AddSmall(Action(RWalkerExclusion));
-  g->AddSmall(Action(RWalkerinclusion));
-  g->NewColumn();
-  picker(g, "ScannerLinkIEMode", {msg::AllPages, msg::OnlyPagesMatchInclusion, msg::OnlyPagesDontMatch}, "LinksSearching", msg::LinksSearchingWindow);
-  g->NewColumn();
-  label(g, msg::ImSearching);
-  g->AddSmall(Action(RScannerExclusion));
-  g->AddSmall(Action(RScannerInclusion));
-  g->NewColumn();
-  picker(g, "ScannerMailIEMode", {msg::AllPages, msg::OnlyPagesMatchInclusion, msg::OnlyPagesDontMatch}, "MailsSearching", msg::ImSearching);
-  g->CaptionButton()->setObjectName(QStringLiteral("AnalyzeOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(10); });
-  g = group(settingsTab_, msg::CollectingOptionsIMs);
-  label(g, msg::IMCollecting);
-  g->AddSmall(Action(RIMExclusion));
-  g->AddSmall(Action(RIMInclusion));
-  g->NewColumn();
-  picker(g, "FinderIMIEMode", {msg::AllIMs, msg::OnlyIMsMatchInclusion, msg::OnlyIMsDontMatch}, "IMCollecting", msg::IMCollecting);
-  g->CaptionButton()->setObjectName(QStringLiteral("IMOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(14); });
-
-  g = group(toolsTab_, 0);  // the product name
-  g->AddLarge(Action(Update));
-  g->AddSmall(Action(WhatsNew));
-  g->AddSmall(Action(About));
-  g = group(toolsTab_, msg::Licence);
-  g->AddLarge(Action(CLUF));
-  g = group(toolsTab_, msg::OnlineResources);
-  g->AddLarge(Action(Help));
-  g->AddSmall(Action(HomePage));
-  g->AddSmall(Action(Support));
-  g->AddSmall(Action(Solutions));
+void TMainWindow::AddRibbonPicker(TRibbonGroup *group, const TRibbonPicker &picker, int labelId) {
+  auto *combo = new TPickerCombo(group);
+  combo->setObjectName(QString::fromLatin1(picker.Name.data(), static_cast<qsizetype>(picker.Name.size())));
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(22);
+  combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  pickers_.push_back({combo, std::string(picker.Option), picker.Choices, labelId});
+  const std::size_t index = pickers_.size() - 1;
+  connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
+    TPicker &p = pickers_[index];
+    const QSignalBlocker block(p.combo);
+    p.combo->clear();
+    for (int id : p.entries) p.combo->addItem(Label(id));
+    p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
+  });
+  connect(combo, &QComboBox::activated, this, [this, index](int chosen) {
+    engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen});
+  });
+  group->AddSmallWidget(combo);
 }
 
 void TMainWindow::ApplyInterfaceTexts() {
@@ -304,13 +260,11 @@ void TMainWindow::ApplyInterfaceTexts() {
     if (b->defaultAction()) b->setAccessibleName(AccessibleText(b->defaultAction()->text()));
   for (QToolButton *b : statusButtons_) b->setAccessibleName(AccessibleText(b->defaultAction()->text()));
 
-  ribbon_->SetTabCaption(homeTab_, Caption(msg::Home));
-  ribbon_->SetTabCaption(settingsTab_, Caption(msg::Settings));
-  ribbon_->SetTabCaption(toolsTab_, Caption(msg::Tools));
-  for (auto &[g, id] : groups_) {
-    g->SetCaption(id ? Label(id) : ToQ(ProductName));
-    if (QToolButton *b = g->findChild<QToolButton *>(QStringLiteral("AnalyzeOptionsButton"))) b->setAccessibleName(AccessibleText(Caption(msg::ProductOptions)));
-    if (QToolButton *b = g->findChild<QToolButton *>(QStringLiteral("IMOptionsButton"))) b->setAccessibleName(AccessibleText(Caption(msg::ProductOptions)));
+  for (const TRibbonTabEntry &tab : RibbonTabs())
+    ribbon_->SetTabCaption(tabs_[static_cast<std::size_t>(tab.Tab)], Caption(tab.CaptionId));
+  for (const TGroupText &g : groups_) {
+    g.group->SetCaption(g.captionId ? Label(g.captionId) : ToQ(ProductName));
+    if (g.optionsButton) g.optionsButton->setAccessibleName(AccessibleText(Caption(msg::ProductOptions)));
   }
   for (auto &[l, id] : ribbonLabels_) {
     l->setText(Label(id));
@@ -329,10 +283,10 @@ void TMainWindow::ApplyInterfaceTexts() {
   }
   for (auto &[m, id] : menus_) m->setTitle(Caption(id));
   for (auto &[t, id] : menuTitles_) t->setText(Label(id));
-  exportSitesButton_->setText(Caption(msg::ExportSites));
-  importButton_->setText(Caption(msg::ImportSites));
-  exportImsButton_->setText(Caption(msg::ExportImsWindow));
-  for (QToolButton *b : {exportSitesButton_, importButton_, exportImsButton_}) b->setAccessibleName(AccessibleText(b->text()));
+  for (auto &[b, sub] : subMenuButtons_) {
+    b->setText(Caption(sub->CaptionId));
+    b->setAccessibleName(AccessibleText(b->text()));
+  }
   ribbon_->ApplicationMenu()->SetRecentHeader(Label(msg::RecentSessions));
   ribbon_->ApplicationButton()->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(Label(msg::ProductButton).toHtmlEscaped(), Label(msg::ClickHereOpenSave).toHtmlEscaped()));
   ribbon_->ApplicationButton()->setAccessibleName(Label(msg::ProductButton));
@@ -422,9 +376,7 @@ void TMainWindow::UpdateActionStates() {
     deleteSite->setToolTip(ScreenTip(engine_.Options().GetInt("HintMode"), Caption(deleteId),
                                      Label(ActionSpec(DeleteSite).TipId), deleteSite->shortcut()));
   }
-  exportSitesButton_->setEnabled(c.RibbonEnabled && c.Sites > 0);
-  exportImsButton_->setEnabled(c.RibbonEnabled && c.Ims > 0);
-  importButton_->setEnabled(c.RibbonEnabled && !c.Walking && !c.Interrupted);
+  for (auto &[b, sub] : subMenuButtons_) b->setEnabled(RuleEnabled(sub->Rule, c));
   refreshButton_->setEnabled(c.RibbonEnabled);
   for (auto &[b, id] : dropDowns_) b->setEnabled(c.RibbonEnabled && !c.Walking);
   for (TPicker &p : pickers_) p.combo->setEnabled(c.RibbonEnabled && !c.Walking);
