@@ -14,6 +14,9 @@ namespace skimbolt::cli {
 // argument, it is not shown in the process list.
 inline constexpr const char *kProxyPasswordVariable = "SKIMBOLT_PROXY_PASSWORD";
 
+// No --lang: the language is the settings' (or the locale's).
+inline constexpr int kLanguageFromSettings = -1;
+
 // Exit codes.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;  // bad command line, unknown option, wrong value
@@ -52,7 +55,7 @@ struct TCliArguments {
   bool Help = false;                        // --help, -h
   std::optional<std::string> ConfigFolder;  // --config; the hive's default folder when unset
   std::vector<TCliAssignment> Assignments;  // --set, in command-line order
-  int Language = -1;                        // --lang; -1: the settings' (or the locale's) language
+  int Language = kLanguageFromSettings;     // --lang
   bool Log = false;                         // --log
   std::optional<std::string> SitesFile;     // --sites ("-": standard output)
   std::optional<std::string> ImsFile;       // --ims ("-": standard output)

@@ -90,7 +90,7 @@ int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::os
   SetCurrentLanguage(LanguageFromEnvironment());
   const TCliParseResult parsed = ParseCliArguments(arguments);
   const TCliArguments &command = parsed.Arguments;
-  if (command.Language >= 0) SetCurrentLanguage(command.Language);
+  if (command.Language != kLanguageFromSettings) SetCurrentLanguage(command.Language);
   if (command.Help) {
     PrintHelp(out);
     return kExitOk;

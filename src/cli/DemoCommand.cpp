@@ -52,7 +52,7 @@ std::vector<TCliAssignment> DemoAssignments() {
 }
 
 int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
-  if (command.Language >= 0) SetCurrentLanguage(command.Language);
+  if (command.Language != kLanguageFromSettings) SetCurrentLanguage(command.Language);
   if (!command.Urls.empty()) {
     err << CliText(msg::DemoNoUrl, {command.Urls.front()}) << '\n';
     return kExitUsage;

@@ -191,7 +191,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   for (const TCliAssignment &assignment : command.Assignments) {
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }
-  if (command.Language >= 0) {
+  if (command.Language != kLanguageFromSettings) {
     SetCurrentLanguage(command.Language);
   } else if (options.FindParameter("Language")) {
     SetCurrentLanguage(options.GetInt("Language"));

@@ -18,11 +18,11 @@ TExportWizardModel::TExportWizardModel(bool useReportPage, bool useFormatPage,
 }
 
 void TExportWizardModel::SelectReport(int row) {
-  report_ = (row >= 0 && row < static_cast<int>(reports_.size())) ? row : -1;
+  report_ = (row >= 0 && row < static_cast<int>(reports_.size())) ? row : kNoChoice;
 }
 
 void TExportWizardModel::SelectTemplate(int row) {
-  template_ = (row >= 0 && row < static_cast<int>(formats_.size())) ? row : -1;
+  template_ = (row >= 0 && row < static_cast<int>(formats_.size())) ? row : kNoChoice;
 }
 
 TWizardButtons TExportWizardModel::Buttons() const {

@@ -37,6 +37,9 @@ struct TWizardTemplate {
   bool BuiltIn = true;
 };
 
+// A wizard list with no row chosen.
+inline constexpr int kNoChoice = -1;
+
 class TExportWizardModel {
  public:
   TExportWizardModel(bool useReportPage, bool useFormatPage, const std::vector<TWizardTemplate> &templates);
@@ -62,8 +65,9 @@ class TExportWizardModel {
   bool Finish();
 
   bool Finished() const { return finished_; }
-  int ReportIndex() const { return finished_ ? report_ : -1; }
-  int TemplateIndex() const { return finished_ ? template_ : -1; }
+  // The rows chosen, kNoChoice before the wizard finished or for a page it did not show.
+  int ReportIndex() const { return finished_ ? report_ : kNoChoice; }
+  int TemplateIndex() const { return finished_ ? template_ : kNoChoice; }
 
  private:
   const bool useReport_;
@@ -71,8 +75,8 @@ class TExportWizardModel {
   std::vector<TWizardRow> reports_;
   std::vector<TWizardRow> formats_;
   TWizardPage page_;
-  int report_ = -1;
-  int template_ = -1;
+  int report_ = kNoChoice;
+  int template_ = kNoChoice;
   bool finished_ = false;
 };
 

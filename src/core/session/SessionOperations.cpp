@@ -294,10 +294,10 @@ bool TSessionOperations::CutSite() {
 
 std::size_t TSessionOperations::PasteSite() {
   TSiteList &sites = *program_.Sites;
-  std::ptrdiff_t position = -1;
+  std::ptrdiff_t position = kAppendRow;
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     if (!sites.Row(i).Selected) continue;
-    if (position == -1) position = static_cast<std::ptrdiff_t>(i);
+    if (position == kAppendRow) position = static_cast<std::ptrdiff_t>(i);
     sites.Row(i).Selected = false;
     sites.Row(i).Changed();
   }
@@ -337,7 +337,7 @@ bool TSessionOperations::ImportItems(const std::string &caption, const std::vect
         ++notWeb;
       } else if (item.Kind == TUrlListItemKind::Unreadable) {
         ++unreadable;
-      } else if (!program_.SiteAdder->AddSite(false, false, false, -1, 0, *capabilities, item.Text)) {
+      } else if (!program_.SiteAdder->AddSite(false, false, false, kAppendRow, 0, *capabilities, item.Text)) {
         ++(program_.SiteAdder->LastRefusal() == TAddSiteRefusal::SiteKnown ? known : unreadable);
       }
     }
