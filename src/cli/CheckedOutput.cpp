@@ -15,7 +15,7 @@ namespace {
 bool Tell(int error, const std::string &name, std::ostream &err) {
   const std::string what = name.empty() ? GetCatalogText(msg::StandardOutputWord) : "\"" + name + "\"";
   err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::CannotWrite),
-                                               {what, std::string(std::strerror(error != 0 ? error : EIO))})})
+                                                {what, std::string(std::strerror(error != 0 ? error : EIO))})})
       << std::endl;
   return false;
 }

@@ -53,8 +53,12 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
   switch (result.Outcome) {
     case TOptionAssignOutcome::Set: return true;
     case TOptionAssignOutcome::UnknownOption: err << CliText(msg::CliUnknownOption, {assignment.Key}) << '\n'; break;
-    case TOptionAssignOutcome::BadBoolean: err << CliText(msg::CliBadBoolean, {result.Name, assignment.Value}) << '\n'; break;
-    case TOptionAssignOutcome::BadInteger: err << CliText(msg::CliBadInteger, {result.Name, assignment.Value}) << '\n'; break;
+    case TOptionAssignOutcome::BadBoolean:
+      err << CliText(msg::CliBadBoolean, {result.Name, assignment.Value}) << '\n';
+      break;
+    case TOptionAssignOutcome::BadInteger:
+      err << CliText(msg::CliBadInteger, {result.Name, assignment.Value}) << '\n';
+      break;
     case TOptionAssignOutcome::Refused: err << CliText(msg::SetNotice, {result.Refusal}) << '\n'; break;
   }
   return false;

@@ -232,9 +232,9 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     }
     const std::size_t before = engine.ImResults().Count();
     const std::size_t goingOn = journal.Restore(content, withQueues);
-    err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::JournalRestored),
-                                                 {path, content.Sites.size(), goingOn,
-                                                  engine.ImResults().Count() - before})})
+    err << CliText(msg::SetNotice,
+                   {FormatCatalog(GetCatalogText(msg::JournalRestored),
+                                  {path, content.Sites.size(), goingOn, engine.ImResults().Count() - before})})
         << '\n';
     return true;
   };
@@ -300,8 +300,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     if (knownSites++ == 0) firstKnown = url;
   }
   if (knownSites > 0) {
-    err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::SiteKnown), {knownSites, firstKnown})})
-        << '\n';
+    err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::SiteKnown), {knownSites, firstKnown})}) << '\n';
   }
   // A shard may have no site of its own: its walk is empty, not wrong.
   if (sites.Count() == 0 && !noWalk && !command.Resume && command.ShardCount <= 1) {
@@ -406,7 +405,8 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
         !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates,
                       engine.Options().GetBool("ExportByteOrderMark"))
              .Ok) {
-      const std::string words = OneLine(GetCatalogText(msg::UnableSaveFile), GetCatalogText(msg::FileNotWritablePlease));
+      const std::string words =
+          OneLine(GetCatalogText(msg::UnableSaveFile), GetCatalogText(msg::FileNotWritablePlease));
       err << CliText(msg::WalkFileError, {*command.ExportFile, words}) << '\n';
       filesWritten = false;
     }

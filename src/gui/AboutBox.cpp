@@ -87,14 +87,13 @@ TSystemInfoBox::TSystemInfoBox(QWidget *parent) : QDialog(parent) {
   add(msg::AboutKernel, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
   add(msg::AboutArchitecture, QSysInfo::currentCpuArchitecture());
   add(msg::AboutProcessors, QString::number(QThread::idealThreadCount()));
-  add(msg::AboutToolkit, QStringLiteral("Qt %1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
+  add(msg::AboutToolkit,
+      QStringLiteral("Qt %1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
   add(msg::AboutMachine, QSysInfo::machineHostName());
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     const QRect geometry = screen->geometry();
-    add(msg::AboutScreen, QStringLiteral("%1 x %2 (x%3)")
-                       .arg(geometry.width())
-                       .arg(geometry.height())
-                       .arg(screen->devicePixelRatio()));
+    add(msg::AboutScreen,
+        QStringLiteral("%1 x %2 (x%3)").arg(geometry.width()).arg(geometry.height()).arg(screen->devicePixelRatio()));
   }
   properties_->resizeColumnToContents(0);
   properties_->setMinimumSize(460, 200);

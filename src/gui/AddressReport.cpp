@@ -7,8 +7,7 @@
 
 namespace skimbolt::gui {
 
-namespace {
-}
+namespace {}
 
 bool OpenAddressOrReport(QWidget *parent, IUrlOpener &opener, std::string_view address, const QString &title) {
   if (opener.OpenUrl(address)) return true;

@@ -24,7 +24,8 @@ bool TDesktopUrlOpener::Open(std::string_view address, bool allowMail) {
                       (allowMail && qtScheme == QStringLiteral("mailto"));
   if (!allowed || !url.isValid() || !agreed) {
     const std::string title = GetCatalogText(msg::RefusedTitle);
-    const std::string text = FormatCatalog(GetCatalogText(allowMail ? msg::RefusedWebOrMail : msg::RefusedWeb), {address});
+    const std::string text =
+        FormatCatalog(GetCatalogText(allowMail ? msg::RefusedWebOrMail : msg::RefusedWeb), {address});
     if (refusalView_) {
       refusalView_(title, text);
     } else {

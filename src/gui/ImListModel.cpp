@@ -62,7 +62,8 @@ QString FirstSource(const QString &sources) { return sources.section(QLatin1Char
 
 QString NetworkGroupCaption(int network, int rows) {
   // The eight network names follow one another in the catalog, in network order.
-  const QString name = network >= 0 && network < kNetworks ? Label(msg::FirstNetworkName + network) : Label(msg::UnknownProtocol);
+  const QString name =
+      network >= 0 && network < kNetworks ? Label(msg::FirstNetworkName + network) : Label(msg::UnknownProtocol);
   return Label(msg::GroupWithCount, {FromQ(name), FromQ(FormatCount(rows))});
 }
 

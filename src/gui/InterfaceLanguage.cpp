@@ -29,7 +29,7 @@ class TQtGapTranslator final : public QTranslator {
         {"QAbstractFileIconProvider", "Folder", msg::Folder},
         {"QAbstractFileIconProvider", "Drive", msg::Drive},
         {"QAbstractFileIconProvider", "Shortcut", msg::Shortcut},
-        {"QAbstractFileIconProvider", "Unknown", msg::UnknownText},
+        {"QAbstractFileIconProvider", "Unknown", msg::UnknownFileIcon},
     };
     if (!context || !source) return {};
     for (const TGap &gap : kGaps)

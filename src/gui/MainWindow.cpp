@@ -202,8 +202,8 @@ void TMainWindow::BuildRibbon() {
     }
     if (entry.OptionsPage != 0) {
       QToolButton *button = g->CaptionButton();
-      button->setObjectName(QString::fromLatin1(entry.CaptionButtonName.data(),
-                                                static_cast<qsizetype>(entry.CaptionButtonName.size())));
+      button->setObjectName(
+          QString::fromLatin1(entry.CaptionButtonName.data(), static_cast<qsizetype>(entry.CaptionButtonName.size())));
       const int page = entry.OptionsPage;
       connect(button, &QToolButton::clicked, this, [this, page] { ShowOptions(page); });
       groups_.back().optionsButton = button;
@@ -226,9 +226,8 @@ void TMainWindow::AddRibbonPicker(TRibbonGroup *group, const TRibbonPicker &pick
     for (int id : p.entries) p.combo->addItem(Label(id));
     p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
   });
-  connect(combo, &QComboBox::activated, this, [this, index](int chosen) {
-    engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen});
-  });
+  connect(combo, &QComboBox::activated, this,
+          [this, index](int chosen) { engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen}); });
   group->AddSmallWidget(combo);
 }
 
@@ -288,7 +287,9 @@ void TMainWindow::ApplyInterfaceTexts() {
     b->setAccessibleName(AccessibleText(b->text()));
   }
   ribbon_->ApplicationMenu()->SetRecentHeader(Label(msg::RecentSessions));
-  ribbon_->ApplicationButton()->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(Label(msg::ProductButton).toHtmlEscaped(), Label(msg::ClickHereOpenSave).toHtmlEscaped()));
+  ribbon_->ApplicationButton()->setToolTip(
+      QStringLiteral("<b>%1</b><br>%2")
+          .arg(Label(msg::ProductButton).toHtmlEscaped(), Label(msg::ClickHereOpenSave).toHtmlEscaped()));
   ribbon_->ApplicationButton()->setAccessibleName(Label(msg::ProductButton));
   ribbon_->Tabs()->setAccessibleName(Label(msg::RibbonTabs));
   ribbon_->ApplicationMenu()->setAccessibleName(Label(msg::ProductButton));
@@ -304,20 +305,20 @@ void TMainWindow::ApplyInterfaceTexts() {
   rightPager_->setTabText(3, Caption(msg::UrlColumn));
   mailView_->setHeaderLabels({Label(msg::ImColumn)});
   urlView_->setHeaderLabels({Label(msg::UrlColumn)});
-  siteReport_->setAccessibleName(Label(msg::SitesText));
-  siteIcons_->setAccessibleName(Label(msg::SitesText));
+  siteReport_->setAccessibleName(Label(msg::SitesView));
+  siteIcons_->setAccessibleName(Label(msg::SitesView));
   imView_->setAccessibleName(Label(msg::ImList));
-  siteReport_->header()->setAccessibleName(Label(msg::SitesText) + QStringLiteral(" : ") + Label(msg::WebSiteColumn));
+  siteReport_->header()->setAccessibleName(Label(msg::SitesView) + QStringLiteral(" : ") + Label(msg::WebSiteColumn));
   imView_->header()->setAccessibleName(Label(msg::ImList) + QStringLiteral(" : ") + Label(msg::UserId));
-  statView_->setAccessibleName(Label(msg::StatisticsText));
-  logBox_->setAccessibleName(Label(msg::Log));
+  statView_->setAccessibleName(Label(msg::StatisticsView));
+  logBox_->setAccessibleName(Label(msg::LogView));
   mailView_->setAccessibleName(Label(msg::ImColumn));
   urlView_->setAccessibleName(Label(msg::UrlColumn));
   rightPager_->setAccessibleName(Label(msg::StatisticsPage) + QStringLiteral(" / ") + Label(msg::ImsPage));
   sbTime_->setAccessibleName(Label(msg::ElapsedTime));
   sbFound_->setAccessibleName(Label(msg::FoundCount));
-  sbState_->setAccessibleName(Label(msg::State));
-  progress_->setAccessibleName(Label(msg::ProgressText));
+  sbState_->setAccessibleName(Label(msg::StateField));
+  progress_->setAccessibleName(Label(msg::ProgressField));
   refreshTitle_->setText(Label(msg::RefreshTitle));
   refreshButton_->setToolTip(Label(msg::RefreshHint));
   refreshButton_->setAccessibleName(Label(msg::RefreshHint));

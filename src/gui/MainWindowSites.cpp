@@ -75,7 +75,8 @@ void TMainWindow::AddSiteCommand() {
   const auto capabilities = CreateCapabilities(engine_.Options());
   QString url = QStringLiteral("http://");
   for (;;) {
-    TSiteDialog dialog(this, *capabilities, url, TSiteDialogMode::Add, engine_.Options(), tlsAvailable_, Caption(msg::AddSite));
+    TSiteDialog dialog(this, *capabilities, url, TSiteDialogMode::Add, engine_.Options(), tlsAvailable_,
+                       Caption(msg::AddSite));
     const bool accepted = dialog.Execute();
     url = dialog.Url();
     if (!accepted) break;
@@ -191,9 +192,10 @@ bool TMainWindow::OfferWalkRestore() {
   dialog.setObjectName(QStringLiteral("RestoreWalkDlg"));
   dialog.SetTitle(Label(msg::JournalRestoreTitle));
   dialog.SetInstruction(DialogText(msg::JournalRestoreInstruction));
-  dialog.SetContent(DialogText(msg::JournalRestoreContent, {FromQ(FormatCount(static_cast<long long>(content.Sites.size()))),
-                                                                 FromQ(FormatCount(static_cast<long long>(unfinished))),
-                                                                 FromQ(FormatCount(static_cast<long long>(content.Findings.size())))}));
+  dialog.SetContent(
+      DialogText(msg::JournalRestoreContent, {FromQ(FormatCount(static_cast<long long>(content.Sites.size()))),
+                                              FromQ(FormatCount(static_cast<long long>(unfinished))),
+                                              FromQ(FormatCount(static_cast<long long>(content.Findings.size())))}));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
   if (dialog.Execute() != kTaskYes) {

@@ -141,7 +141,7 @@ void TMainWindow::UpdateStatusBar() {
       progress_->show();
       progress_->setValue(std::clamp(driver.StopProgress(), 0, 100));
     } else {
-      SetStateText(msg::WalkingWindow);
+      SetStateText(msg::StatusWalking);
       sbStateIcon_->setPixmap(ActionIcon(Execute).pixmap(16, 16));
       progress_->hide();
     }

@@ -44,7 +44,8 @@ struct TStatRow {
 std::vector<TStatRow> StatisticRows() {
   std::vector<TStatRow> rows{{0, 0}};
   const std::pair<int, std::pair<int, int>> sections[] = {
-      {msg::StatSitesGroup, {1, 9}}, {msg::StatPagesGroup, {10, 14}}, {msg::StatImsGroup, {15, 17}}, {msg::StatActivityGroup, {18, 20}}, {msg::StatSelectivityGroup, {21, 23}}, {msg::StatSystemGroup, {24, 26}}};
+      {msg::StatSitesGroup, {1, 9}},      {msg::StatPagesGroup, {10, 14}},       {msg::StatImsGroup, {15, 17}},
+      {msg::StatActivityGroup, {18, 20}}, {msg::StatSelectivityGroup, {21, 23}}, {msg::StatSystemGroup, {24, 26}}};
   bool first = true;
   for (const auto &[heading, range] : sections) {
     if (!first) rows.push_back({0, 0});

@@ -56,11 +56,28 @@ struct TNavGroup {
   int Count;
 };
 constexpr TNavGroup kNavigation[] = {
-    {msg::MiscOption, {{1, msg::View, msg::InterfaceOptions, false}, {12, msg::Sessions, msg::SessionsManagement, false}, {13, msg::Rules, msg::RegularExpressionsOptions, false}, {2, msg::ActivityOption, msg::LoggingParameters, false},
-            {3, msg::Resources, msg::ComputerResourcesTuning, false}, {4, msg::ProductOption, msg::VersionsUpdatesManagement, false}, {16, msg::Exports, msg::ExportedFiles, false}}, 7},
-    {msg::Process, {{8, msg::WalkingOption, msg::WalkingParametersOptions, false}, {9, msg::Exploring, msg::ExploringParametersOptions, false}, {10, msg::Scanning, msg::ScanningParametersOptions, false}, {11, msg::CollectingMails, msg::MailsDetectionCleaning, true},
-            {14, msg::CollectingIMs, msg::IMsDetectionCleaning, false}, {15, msg::CollectingURLs, msg::URLsDetectionSelection, true}}, 6},
-    {msg::Connection, {{5, msg::Network, msg::ConfigurationNetworkAccess, false}, {6, msg::WebAgent, msg::OptionsWebCrawler, false}, {7, msg::Technologies, msg::SupportedTechnologiesSelection, false}}, 3},
+    {msg::MiscOptionsGroup,
+     {{1, msg::View, msg::InterfaceOptions, false},
+      {12, msg::Sessions, msg::SessionsManagement, false},
+      {13, msg::Rules, msg::RegularExpressionsOptions, false},
+      {2, msg::ActivityPage, msg::LoggingParameters, false},
+      {3, msg::Resources, msg::ComputerResourcesTuning, false},
+      {4, msg::ProductPage, msg::VersionsUpdatesManagement, false},
+      {16, msg::Exports, msg::ExportedFiles, false}},
+     7},
+    {msg::Process,
+     {{8, msg::WalkingPage, msg::WalkingParametersOptions, false},
+      {9, msg::Exploring, msg::ExploringParametersOptions, false},
+      {10, msg::Scanning, msg::ScanningParametersOptions, false},
+      {11, msg::CollectingMails, msg::MailsDetectionCleaning, true},
+      {14, msg::CollectingIMs, msg::IMsDetectionCleaning, false},
+      {15, msg::CollectingURLs, msg::URLsDetectionSelection, true}},
+     6},
+    {msg::Connection,
+     {{5, msg::Network, msg::ConfigurationNetworkAccess, false},
+      {6, msg::WebAgent, msg::OptionsWebCrawler, false},
+      {7, msg::Technologies, msg::SupportedTechnologiesSelection, false}},
+     3},
 };
 
 const TPageButton &PageButton(int page) {
@@ -380,7 +397,8 @@ QWidget *TOptionsDialog::BuildPage(int page) {
     grid->addWidget(resetAlerts_, row++, 0, Qt::AlignLeft);
   } else if (page == 4) {
     auto *version = new QLabel(widget);
-    relabel_.push_back([version] { version->setText(Label(msg::NowExecuting) + QLatin1Char(' ') + ToQ(ProgramVersionText(true))); });
+    relabel_.push_back(
+        [version] { version->setText(Label(msg::NowExecuting) + QLatin1Char(' ') + ToQ(ProgramVersionText(true))); });
     grid->addWidget(version, row++, 0, 1, 3);
     auto *verify = new QPushButton(widget);
     verify->setObjectName(QStringLiteral("VerifyNowButton"));
@@ -559,7 +577,8 @@ bool TOptionsDialog::eventFilter(QObject *watched, QEvent *event) {
       if (!model_.SetPortText(FromQ(port_->text()))) {
         port_->setText(portBefore_);
         model_.SetPortText(FromQ(portBefore_));
-        QMessageBox box(QMessageBox::Information, Label(msg::ProxyPort), Label(msg::MustEnterNumericalValue), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information, Label(msg::ProxyPort), Label(msg::MustEnterNumericalValue),
+                        QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("PortMessageBox"));
         box.exec();
       }

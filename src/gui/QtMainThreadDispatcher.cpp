@@ -111,7 +111,8 @@ bool TQtMainThreadDispatcher::RunUntil(const std::function<bool()> &done, std::c
     if (!endless) {
       const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
       if (left <= std::chrono::milliseconds::zero()) return false;
-      if (!deadline.isActive()) deadline.start(static_cast<int>(std::min<long long>(left.count() + 1, kLongestTimerMs)));
+      if (!deadline.isActive())
+        deadline.start(static_cast<int>(std::min<long long>(left.count() + 1, kLongestTimerMs)));
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }

@@ -46,9 +46,15 @@ QString DialogName(const TAlertTexts &texts, const char *fallback) {
     int instructionId;
     const char *name;
   } kNames[] = {
-      {msg::OpeningSessionFileDialog, "OpenSessionDlg"},       {msg::SavingSessionFileDialog, "SaveSessionDlg"},         {msg::UnableReadFile, "ErrorOpenSessionDlg"},
-      {msg::FileNotFound, "ErrorOpenSessionDlg"},  {msg::UnableSaveFile, "ErrorSaveSessionDlg"},    {msg::FileSuccessfullyLoaded, "InformOpenSessionDlg"},
-      {msg::UnablePasteData, "NonPastableDatasDlg"},  {msg::FilePartiallyImported, "InformIncompleteImportDlg"}, {msg::ExportedData, "PastedDatasDlg"},
+      {msg::OpeningSessionFileInstruction, "OpenSessionDlg"},
+      {msg::SavingSessionFileInstruction, "SaveSessionDlg"},
+      {msg::UnableReadFile, "ErrorOpenSessionDlg"},
+      {msg::FileNotFound, "ErrorOpenSessionDlg"},
+      {msg::UnableSaveFile, "ErrorSaveSessionDlg"},
+      {msg::FileSuccessfullyLoaded, "InformOpenSessionDlg"},
+      {msg::UnablePasteData, "NonPastableDatasDlg"},
+      {msg::FilePartiallyImported, "InformIncompleteImportDlg"},
+      {msg::ExportedData, "PastedDatasDlg"},
       {msg::SessionRepaired, "InformOpenSessionDlg"},  // loaded after repair
   };
   for (const auto &entry : kNames)
@@ -121,7 +127,8 @@ std::optional<std::string> TQtSessionDialogs::ChooseFile(const TFileDialogReques
   // The program's own dialog: the same on every desktop, and driven by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog.setWindowTitle(request.Title.empty() ? Label(save ? msg::SaveSessionAs : msg::OpenSessionFile) : ToQ(request.Title));
+  dialog.setWindowTitle(request.Title.empty() ? Label(save ? msg::SaveSessionAs : msg::OpenSessionFile)
+                                              : ToQ(request.Title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);

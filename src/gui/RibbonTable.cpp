@@ -1,6 +1,6 @@
 #include "RibbonTable.h"
-#include "catalog/MessageIds.h"
 
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -39,12 +39,12 @@ constexpr TRibbonItem kClipboard[] = {Large(PasteSite), Small(CutSite), Small(Co
 constexpr TRibbonItem kMiscOptions[] = {Large(Option), Small(RBlackList),
                                         DropDown(msg::ScriptedLinks, RRedirectFinder, RRedirectCleaner)};
 constexpr TRibbonItem kAnalyzeOptions[] = {
-    Label(msg::LinksSearchingWindow), Small(RWalkerExclusion), Small(RWalkerinclusion), Column(),
-    Picker(msg::LinksSearchingWindow, kLinksPicker), Column(),
-    Label(msg::ImSearching), Small(RScannerExclusion), Small(RScannerInclusion), Column(),
-    Picker(msg::ImSearching, kScanPicker)};
-constexpr TRibbonItem kImOptions[] = {Label(msg::IMCollecting), Small(RIMExclusion), Small(RIMInclusion), Column(),
-                                      Picker(msg::IMCollecting, kImPicker)};
+    Label(msg::LinksSearchingLabel), Small(RWalkerExclusion), Small(RWalkerinclusion), Column(),
+    Picker(msg::LinksSearchingLabel, kLinksPicker), Column(),
+    Label(msg::ImSearchingLabel), Small(RScannerExclusion), Small(RScannerInclusion), Column(),
+    Picker(msg::ImSearchingLabel, kScanPicker)};
+constexpr TRibbonItem kImOptions[] = {Label(msg::ImCollectingLabel), Small(RIMExclusion), Small(RIMInclusion), Column(),
+                                      Picker(msg::ImCollectingLabel, kImPicker)};
 constexpr TRibbonItem kProduct[] = {Large(Update), Small(WhatsNew), Small(About)};
 constexpr TRibbonItem kLicence[] = {Large(CLUF)};
 constexpr TRibbonItem kOnline[] = {Large(Help), Small(HomePage), Small(Support), Small(Solutions)};
@@ -78,7 +78,7 @@ constexpr TRibbonMenuSection kExportImsSections[] = {{msg::FormatImsExporting, k
 constexpr TRibbonSubMenu kSubMenus[] = {
     {msg::ExportSites, ExportSiteAsText, TEnableRule::SitesNotEmpty, kExportSitesSections},
     {msg::ImportSites, ImportSiteAsText, TEnableRule::Idle, kImportSitesSections},
-    {msg::ExportImsWindow, ExportMailAsText, TEnableRule::ImsNotEmpty, kExportImsSections},
+    {msg::ExportImsMenu, ExportMailAsText, TEnableRule::ImsNotEmpty, kExportImsSections},
 };
 constexpr TAction kBottomCommands[] = {DeleteMRU, Fermer};
 constexpr TAction kQuickAccess[] = {NewSession, SaveSession, OpenSession};

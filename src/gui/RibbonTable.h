@@ -18,12 +18,12 @@ enum class TRibbonTab : int { Home = 0, Settings = 1, Tools = 2 };
 inline constexpr std::size_t kRibbonTabCount = 3;
 
 enum class TRibbonItemKind : int {
-  Large = 0,     // a large command button
-  Small = 1,     // a small command button in the current column
-  DropDown = 2,  // a small button opening a menu of commands
-  Label = 3,     // a caption line in the current column
-  Picker = 4,    // a combo box choosing the value of an option
-  NewColumn = 5, // starts the next column of small items
+  Large = 0,      // a large command button
+  Small = 1,      // a small command button in the current column
+  DropDown = 2,   // a small button opening a menu of commands
+  Label = 3,      // a caption line in the current column
+  Picker = 4,     // a combo box choosing the value of an option
+  NewColumn = 5,  // starts the next column of small items
 };
 
 // A picker's option and its choices, the option's values 0, 1 and 2 in order.
@@ -36,8 +36,8 @@ struct TRibbonPicker {
 struct TRibbonItem {
   TRibbonItemKind Kind;
   TAction Command = TAction::NewSession;  // Large, Small; DropDown: the command whose icon it shows
-  TMessageId TextId = 0;  // DropDown: its caption; Label: its text; Picker: the label naming it
-  std::array<TAction, 2> Menu{};  // DropDown: its commands
+  TMessageId TextId = 0;                  // DropDown: its caption; Label: its text; Picker: the label naming it
+  std::array<TAction, 2> Menu{};          // DropDown: its commands
   const TRibbonPicker *Picker = nullptr;
 };
 
@@ -45,8 +45,8 @@ struct TRibbonGroupEntry {
   TRibbonTab Tab;
   TMessageId CaptionId;  // 0: the product's name
   std::span<const TRibbonItem> Items;
-  int OptionsPage = 0;                  // caption button opening this page of the options; 0: none
-  std::string_view CaptionButtonName;   // object name of that button
+  int OptionsPage = 0;                 // caption button opening this page of the options; 0: none
+  std::string_view CaptionButtonName;  // object name of that button
 };
 
 struct TRibbonTabEntry {
@@ -63,17 +63,17 @@ struct TRibbonMenuSection {
 // A button of the application menu that opens a sub-menu.
 struct TRibbonSubMenu {
   TMessageId CaptionId;
-  TAction IconOf;     // the command whose icon the button shows
-  TEnableRule Rule;   // when the button is enabled
+  TAction IconOf;    // the command whose icon the button shows
+  TEnableRule Rule;  // when the button is enabled
   std::span<const TRibbonMenuSection> Sections;
 };
 
 // The application menu and the quick-access toolbar.
 struct TApplicationMenuLayout {
-  std::span<const TAction> Commands;        // the menu's commands, top to bottom
+  std::span<const TAction> Commands;         // the menu's commands, top to bottom
   std::span<const TRibbonSubMenu> SubMenus;  // after the commands
-  std::span<const TAction> BottomCommands;  // the buttons at the menu's foot
-  std::span<const TAction> QuickAccess;     // the quick-access toolbar, left to right
+  std::span<const TAction> BottomCommands;   // the buttons at the menu's foot
+  std::span<const TAction> QuickAccess;      // the quick-access toolbar, left to right
 };
 
 // The tabs in order, every group in the order shown, and the application menu.

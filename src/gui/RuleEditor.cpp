@@ -219,12 +219,12 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   nameLayout->addWidget(kindPicture_);
   nameLayout->addWidget(name_, 1);
   form->addRow(nameRow);
-  form->addRow(Label(msg::DescriptionRuleEditor), description_);
+  form->addRow(Label(msg::RuleDescriptionLabel), description_);
   form->addRow(Label(msg::Author), author_);
   form->addRow(Label(msg::Email), withButton(email_, mailButton_));
-  form->addRow(Label(msg::WebSiteRuleEditor), withButton(web_, webButton_));
+  form->addRow(Label(msg::RuleWebSiteLabel), withButton(web_, webButton_));
   form->addRow(enabled_);
-  tabs_->addTab(misc, Label(msg::MiscRuleEditor));
+  tabs_->addTab(misc, Label(msg::MiscTab));
 
   // The expression.
   auto *rule = new QWidget(tabs_);
@@ -245,9 +245,9 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(Label(id)));
     return a;
   };
-  paste_ = tool(msg::PasteRuleEditor, QKeySequence(Qt::CTRL | Qt::Key_V), QStyle::SP_DialogOpenButton, "PasteTool");
-  copy_ = tool(msg::CopyRuleEditor, QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_FileIcon, "CopyTool");
-  cut_ = tool(msg::CutRuleEditor, QKeySequence(Qt::CTRL | Qt::Key_X), QStyle::SP_DialogDiscardButton, "CutTool");
+  paste_ = tool(msg::EditorPaste, QKeySequence(Qt::CTRL | Qt::Key_V), QStyle::SP_DialogOpenButton, "PasteTool");
+  copy_ = tool(msg::EditorCopy, QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_FileIcon, "CopyTool");
+  cut_ = tool(msg::EditorCut, QKeySequence(Qt::CTRL | Qt::Key_X), QStyle::SP_DialogDiscardButton, "CutTool");
   undo_ = tool(msg::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z), QStyle::SP_ArrowBack, "UndoTool");
   redo_ = tool(msg::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y), QStyle::SP_ArrowForward, "RedoTool");
   tools->addSeparator();
@@ -278,7 +278,7 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   ruleLayout->addWidget(tools);
   ruleLayout->addWidget(expression_, 1);
   ruleLayout->addWidget(hint_);
-  tabs_->addTab(rule, Label(msg::RuleRuleEditor));
+  tabs_->addTab(rule, Label(msg::RuleTab));
 
   auto *buttons = new QDialogButtonBox(this);
   QPushButton *ok = buttons->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
@@ -296,14 +296,15 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   root->addWidget(buttons);
 
   // Accessible names: the fields by their labels.
-  tabs_->setAccessibleName(AccessibleText(Label(msg::MiscRuleEditor)) + QStringLiteral(", ") + AccessibleText(Label(msg::RuleRuleEditor)));
+  tabs_->setAccessibleName(AccessibleText(Label(msg::MiscTab)) + QStringLiteral(", ") +
+                           AccessibleText(Label(msg::RuleTab)));
   name_->setAccessibleName(AccessibleText(Label(msg::RuleNameAccessible)));
-  description_->setAccessibleName(AccessibleText(Label(msg::DescriptionRuleEditor)));
+  description_->setAccessibleName(AccessibleText(Label(msg::RuleDescriptionLabel)));
   author_->setAccessibleName(AccessibleText(Label(msg::Author)));
   email_->setAccessibleName(AccessibleText(Label(msg::Email)));
-  web_->setAccessibleName(AccessibleText(Label(msg::WebSiteRuleEditor)));
+  web_->setAccessibleName(AccessibleText(Label(msg::RuleWebSiteLabel)));
   enabled_->setAccessibleName(AccessibleText(enabled_->text()));
-  expression_->setAccessibleName(AccessibleText(Label(msg::RuleRuleEditor)));
+  expression_->setAccessibleName(AccessibleText(Label(msg::RuleTab)));
   hint_->setAccessibleName(hint_->text());
 
   // Tab order: the page's fields top to bottom, each link button after its field, then the buttons.

@@ -95,14 +95,20 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
     if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(a->text()));
     return a;
   };
-  new_ = command(management, "NewRule", msg::AddRule, msg::CreatesNewEmptyRule, QKeySequence(Qt::Key_Insert), QStyle::SP_FileDialogNewFolder);
-  modify_ = command(management, "ModifyRule", msg::EditRule, msg::AllowsEditPropertiesRule, QKeySequence(Qt::CTRL | Qt::Key_Insert),
-                    QStyle::SP_FileDialogDetailedView);
-  delete_ = command(management, "DeleteRule", msg::DeleteRule, msg::RemovesSelectedRulePermanently, QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
-  duplicate_ = command(management, "CopyRule", msg::DuplicateRule, msg::CreatesNewRuleBased, QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
-  up_ = command(quick, "UpRule", msg::Up, msg::GivesRuleHigherPriority, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_ArrowUp);
-  down_ = command(quick, "DownRule", msg::Down, msg::GivesRuleLowerPriority, QKeySequence(Qt::CTRL | Qt::Key_W), QStyle::SP_ArrowDown);
-  toggle_ = command(quick, "ActivateRule", msg::EnableRule, msg::RuleCurrentlyInactiveEnable, QKeySequence(), QStyle::SP_DialogApplyButton);
+  new_ = command(management, "NewRule", msg::AddRule, msg::CreatesNewEmptyRule, QKeySequence(Qt::Key_Insert),
+                 QStyle::SP_FileDialogNewFolder);
+  modify_ = command(management, "ModifyRule", msg::EditRule, msg::AllowsEditPropertiesRule,
+                    QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileDialogDetailedView);
+  delete_ = command(management, "DeleteRule", msg::DeleteRule, msg::RemovesSelectedRulePermanently,
+                    QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
+  duplicate_ = command(management, "CopyRule", msg::DuplicateRule, msg::CreatesNewRuleBased,
+                       QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
+  up_ = command(quick, "UpRule", msg::Up, msg::GivesRuleHigherPriority, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                QStyle::SP_ArrowUp);
+  down_ = command(quick, "DownRule", msg::Down, msg::GivesRuleLowerPriority, QKeySequence(Qt::CTRL | Qt::Key_W),
+                  QStyle::SP_ArrowDown);
+  toggle_ = command(quick, "ActivateRule", msg::EnableRule, msg::RuleCurrentlyInactiveEnable, QKeySequence(),
+                    QStyle::SP_DialogApplyButton);
   toggle_->setCheckable(true);
   connect(new_, &QAction::triggered, this, &TRuleManagerDialog::NewRule);
   connect(modify_, &QAction::triggered, this, &TRuleManagerDialog::ModifyRule);
@@ -343,7 +349,8 @@ void TRuleManagerDialog::DeleteRule() {
   dialog.SetContent(DialogText(msg::RuleDeleteContent));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
-  if (ShowAlert(options_, "AlertOnRuleDeletion", dialog, msg::DoNotAskNext, kTaskYes, TAlertStore::OnYesOnly) != kTaskYes)
+  if (ShowAlert(options_, "AlertOnRuleDeletion", dialog, msg::DoNotAskNext, kTaskYes, TAlertStore::OnYesOnly) !=
+      kTaskYes)
     return;
   if (!model.Delete(*selected)) return;
   report_->selectionModel()->clearSelection();
@@ -390,7 +397,9 @@ void TRuleManagerDialog::ToggleRule() {
   Rebuild();
 }
 
-void TRuleManagerDialog::OpenGuide() { services_.Opener->OpenUrl(DecorateLink(GetCatalogText(msg::RuleGuidePageAddress), kComponent)); }
+void TRuleManagerDialog::OpenGuide() {
+  services_.Opener->OpenUrl(DecorateLink(GetCatalogText(msg::RuleGuidePageAddress), kComponent));
+}
 
 TRuleWindowServices SessionRuleServices(TSessionCommands &session) {
   TRuleWindowServices services;

@@ -10,7 +10,8 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kColumnTitles[TRuleTableModel::kColumns] = {msg::RuleRuleManager, msg::RegularExpression, msg::DescriptionRuleManager};
+constexpr int kColumnTitles[TRuleTableModel::kColumns] = {msg::RuleColumn, msg::RegularExpression,
+                                                          msg::DescriptionColumn};
 
 }  // namespace
 

@@ -36,7 +36,8 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kSliderLabelIds[4] = {msg::WidthLinksLevelS, msg::HeightSiteSMax, msg::WidthPagesLevelS, msg::HeightPageSMax};
+constexpr int kSliderLabelIds[4] = {msg::WidthLinksLevelS, msg::HeightSiteSMax, msg::WidthPagesLevelS,
+                                    msg::HeightPageSMax};
 constexpr const char *kAllowedKeys[4] = {"WalkerAllowedDepthSite", "WalkerAllowedMaxSite", "WalkerAllowedDepthPage",
                                          "WalkerAllowedMaxPage"};
 // What the address box of a new site starts with.
@@ -124,13 +125,13 @@ void TSiteDialog::BuildControls() {
   auto *misc = new QWidget(pages_);
   auto *miscLayout = new QVBoxLayout(misc);
   auto *urlRow = new QHBoxLayout;
-  urlLabel_ = new QLabel(Label(msg::URLSiteDialog), misc);
+  urlLabel_ = new QLabel(Label(msg::SiteUrlLabel), misc);
   urlValue_ = new QComboBox(misc);
   urlValue_->setObjectName(QStringLiteral("URLValue"));
   urlValue_->setEditable(true);
   urlValue_->setInsertPolicy(QComboBox::NoInsert);
   urlValue_->setMinimumWidth(380);
-  urlValue_->setAccessibleName(AccessibleText(Label(msg::URLSiteDialog)).remove(QLatin1Char(':')).trimmed());
+  urlValue_->setAccessibleName(AccessibleText(Label(msg::SiteUrlLabel)).remove(QLatin1Char(':')).trimmed());
   urlLabel_->setBuddy(urlValue_);
   // Enter submits the address as shown, the completion that the box has
   // added to what was typed included: one Enter, not one to take the
@@ -157,7 +158,7 @@ void TSiteDialog::BuildControls() {
     miscLayout->addWidget(group);
   }
   miscLayout->addStretch(1);
-  pages_->addTab(misc, Caption(msg::MiscSiteDialog));
+  pages_->addTab(misc, Caption(msg::SiteMiscTab));
 
   // Advanced: walking options and handled technologies.
   auto *advanced = new QWidget(pages_);
@@ -246,9 +247,8 @@ void TSiteDialog::BuildControls() {
   help->setAccessibleName(AccessibleText(help->text()));
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons_, &QDialogButtonBox::helpRequested, this, [] {
-    DesktopUrlOpener().OpenUrl(DecorateLink(GetCatalogText(msg::SiteEditHelpPageAddress), "SiteForm"));
-  });
+  connect(buttons_, &QDialogButtonBox::helpRequested, this,
+          [] { DesktopUrlOpener().OpenUrl(DecorateLink(GetCatalogText(msg::SiteEditHelpPageAddress), "SiteForm")); });
   outer->addWidget(buttons_);
 
   for (auto *box : {handleRedirects_, limitSize_, poisoner_})

@@ -9,7 +9,9 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kHeaderIds[TSiteTableModel::kColumns] = {msg::WebSiteColumn, msg::Level, msg::Links, msg::PagesColumn, msg::ImsColumn, msg::MinRT, msg::AvgRT, msg::MaxRT, msg::ScannedPage, msg::ProgressColumn};
+constexpr int kHeaderIds[TSiteTableModel::kColumns] = {
+    msg::WebSiteColumn, msg::Level, msg::Links, msg::PagesColumn, msg::ImsColumn,
+    msg::MinRT,         msg::AvgRT, msg::MaxRT, msg::ScannedPage, msg::ProgressColumn};
 constexpr int kWidths[TSiteTableModel::kColumns] = {250, 40, 60, 100, 60, 60, 60, 60, 150, 0};
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace skimbolt::gui {
 namespace {
 
 // The release notes: catalog entries "kind|release|text".
-constexpr std::array<int, 3> kGroupIds{msg::NewFeatures, msg::Improvements, msg::Fixes};  // new features, improvements, fixes
+constexpr std::array<int, 3> kGroupIds{msg::NewFeatures, msg::Improvements,
+                                       msg::Fixes};  // new features, improvements, fixes
 
 int KindIndex(const QString &kind) {
   if (kind == QStringLiteral("*")) return 0;

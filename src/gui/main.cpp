@@ -64,7 +64,9 @@ bool ApplySetting(TOptions &options, std::string_view key, std::string_view text
   const std::string valueText(text);
   switch (result.Outcome) {
     case TOptionAssignOutcome::Set: return true;
-    case TOptionAssignOutcome::UnknownOption: std::cerr << FromQ(Label(msg::CliUnknownOption, {keyText})) << '\n'; break;
+    case TOptionAssignOutcome::UnknownOption:
+      std::cerr << FromQ(Label(msg::CliUnknownOption, {keyText})) << '\n';
+      break;
     case TOptionAssignOutcome::BadBoolean:
       std::cerr << FromQ(Label(msg::CliBadBoolean, {result.Name, valueText})) << '\n';
       break;

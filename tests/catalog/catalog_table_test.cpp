@@ -101,8 +101,8 @@ TEST(CatalogTable, NameRows) {
     EXPECT_EQ(table.entries.size(), 4u) << c.rows;  // a name row is never a text
   }
   // A name may stand in another file than its id's texts, before them.
-  const auto split = BuildCatalogTable({CatalogSource{"names.txt", "9\tname\tLater\n"},
-                                        CatalogSource{"texts.txt", "9\ten\tnine\n9\tfr\tneuf\n"}});
+  const auto split = BuildCatalogTable(
+      {CatalogSource{"names.txt", "9\tname\tLater\n"}, CatalogSource{"texts.txt", "9\ten\tnine\n9\tfr\tneuf\n"}});
   EXPECT_TRUE(split.problems.empty()) << Problems(split);
   EXPECT_EQ(split.names.at(9), "Later");
 }

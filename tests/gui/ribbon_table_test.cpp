@@ -35,9 +35,7 @@ TEST(RibbonTable, EveryRowShowsATextAndEveryCommandOnce) {
             EXPECT_TRUE(HasText(ActionSpec(item.Command).CaptionId, language)) << ActionSpec(item.Command).Name;
             break;
           case TRibbonItemKind::DropDown:
-          case TRibbonItemKind::Label:
-            EXPECT_TRUE(HasText(item.TextId, language)) << item.TextId;
-            break;
+          case TRibbonItemKind::Label: EXPECT_TRUE(HasText(item.TextId, language)) << item.TextId; break;
           case TRibbonItemKind::Picker:
             ASSERT_NE(item.Picker, nullptr);
             EXPECT_TRUE(HasText(item.TextId, language)) << item.Picker->Option;

@@ -146,7 +146,8 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   options_->SetParameter("TryToCorrectVORX", false);
   const std::string notAFile = GetCatalogText(msg::FileNotRegular);
-  const std::string largeText = FormatCatalog(GetCatalogText(msg::FileTooLarge), {static_cast<int>(kSessionFileMaxBytes >> 20)});
+  const std::string largeText =
+      FormatCatalog(GetCatalogText(msg::FileTooLarge), {static_cast<int>(kSessionFileMaxBytes >> 20)});
   struct Case {
     std::string path;
     std::string content;

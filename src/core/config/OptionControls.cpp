@@ -14,10 +14,11 @@ using K = TOptionControlKind;
 
 constexpr int kLanguages[] = {0, 0};  // "English", "Français": written in their own language
 constexpr int kSchemes[] = {msg::Blue, msg::Silver, msg::Black};
-constexpr int kHints[] = {msg::ShowFunctionalityDescriptionsScreen, msg::DoNotShowFunctionality, msg::DoNotShowScreen};
+constexpr int kHints[] = {msg::ShowDescriptionsInTips, msg::DoNotShowFunctionality, msg::DoNotShowScreen};
 constexpr int kDateFormats[] = {0, 0, 0, 0};  // the current date in each format, made at run time
 constexpr int kVerbose[] = {msg::NoLogging, msg::StandardLogging, msg::DebugMode};
-constexpr int kAdaptive[] = {msg::DontActivateAdaptiveMethod, msg::ActivateSlowModeAdapt, msg::ActivateStandardModeAdapt, msg::ActivateFastModeAdapt};
+constexpr int kAdaptive[] = {msg::DontActivateAdaptiveMethod, msg::ActivateSlowModeAdapt,
+                             msg::ActivateStandardModeAdapt, msg::ActivateFastModeAdapt};
 constexpr int kScanModes[] = {msg::AllPages, msg::OnlyPagesMatchInclusion, msg::OnlyPagesDontMatch};
 constexpr int kMailModes[] = {msg::AllMails, msg::OnlyMailsMatchInclusion, msg::OnlyMailsDontMatch};
 constexpr int kOpenModes[] = {msg::ShowDialogBox, msg::OverrideProductMiscSettings, msg::IgnoreMiscSettingsPresent};
@@ -59,7 +60,7 @@ constexpr std::array kControls = {
     Check(2, "LoggingShowBox", msg::ShowLoggingPanel),
     Check(2, "LoggingAdaptBox", msg::ApplySelectedColorScheme),
     // 3 Resources
-    Other(3, K::Processors, "AffinityMask", msg::AuthorizeExecutionFollowing),
+    Other(3, K::Processors, "AffinityMask", msg::AffinityProcessors),
     Check(3, "AlertOnAffinity", msg::WarnUnreasonableAffinity),
     Spin(3, "ThreadsMax", msg::MaxNumberThreads, 5, 200),
     Check(3, "ThreadsForce", msg::ForceTermination),
@@ -84,7 +85,8 @@ constexpr std::array kControls = {
     Slider(6, "AgentSpeedFactor", msg::Aggressiveness, 0, 10),
     Check(6, "AgentHumanBehaviour", msg::SimulateHumanBehaviour),
     Spin(6, "AgentHumanMaxWait", msg::ButDontWaitMore, 1000, 20000, 1000, "AgentHumanBehaviour"),
-    TOptionControl{6, K::Adaptive, "AgentAdaptativeFactor", msg::AdaptiveMethod, 0, 3, 1, std::span<const int>(kAdaptive), {}, {}},
+    TOptionControl{
+        6, K::Adaptive, "AgentAdaptativeFactor", msg::AdaptiveMethod, 0, 3, 1, std::span<const int>(kAdaptive), {}, {}},
     Check(6, "AgentCookiesManagerUse", msg::ActivateCookiesManager),
     Check(6, "SiteSlow", msg::AcceptSitesDegradedResponse),
     Check(6, "SiteSlowAdapt", msg::AdaptAgentActivitySites, "SiteSlow"),

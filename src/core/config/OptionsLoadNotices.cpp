@@ -11,9 +11,9 @@ std::vector<std::string> OptionsLoadNotices(const TOptionsLoadResult &result) {
   for (const TRefusedRule &rule : result.RefusedRules) {
     const TRuleFailure &failure = rule.Failure;
     const std::string &name = CurrentLanguage() == kFrench ? failure.NameFrench : failure.NameEnglish;
-    notices.push_back(FormatCatalog(GetCatalogText(msg::RuleRefused),
-                                    {name, rule.ListMember, failure.Pattern, failure.ErrorCode,
-                                     static_cast<long long>(failure.Position)}));
+    notices.push_back(FormatCatalog(
+        GetCatalogText(msg::RuleRefused),
+        {name, rule.ListMember, failure.Pattern, failure.ErrorCode, static_cast<long long>(failure.Position)}));
   }
   for (const auto &[name, value] : result.RefusedValues) {
     const auto range = OptionRangeOf(name);

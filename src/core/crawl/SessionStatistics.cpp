@@ -57,9 +57,17 @@ std::int32_t PerHour(std::int32_t count, double hours) {
 }  // namespace
 
 int StatisticLabelId(int number) {
-  static constexpr int kIds[TSessionStatistics::kCount] = {msg::StatSitesTotal, msg::StatSitesQueued, msg::StatSitesWalking, msg::StatSitesTerminated, msg::StatSitesInaccessible, msg::StatSitesRefused, msg::StatSitesCanceled, msg::StatSitesAborted, msg::StatSitesForbidden,
-                                                           msg::StatPagesTotal, msg::StatPagesQueued, msg::StatPagesScanned, msg::StatPagesRejectedLinksSearch, msg::StatPagesRejectedImsSearching, msg::StatImsTotal, msg::StatImsCollected, msg::StatImsRejected, msg::StatActivitySitesPerHour,
-                                                           msg::StatActivityPagesPerHour, msg::StatActivityImsPerHour, msg::StatSelectivitySites, msg::StatSelectivityPages, msg::StatSelectivityIms, msg::StatSystemThreads, msg::StatSystemLimiter, msg::StatSystemMemory};
+  // By statistic number, one line per group of the statistics view.
+  static constexpr int kIds[TSessionStatistics::kCount] = {
+      msg::StatSitesTotal, msg::StatSitesQueued, msg::StatSitesWalking, msg::StatSitesTerminated,
+      msg::StatSitesInaccessible, msg::StatSitesRefused, msg::StatSitesCanceled, msg::StatSitesAborted,
+      msg::StatSitesForbidden,
+      msg::StatPagesTotal, msg::StatPagesQueued, msg::StatPagesScanned, msg::StatPagesRejectedLinksSearch,
+      msg::StatPagesRejectedImsSearching,
+      msg::StatImsTotal, msg::StatImsCollected, msg::StatImsRejected,
+      msg::StatActivitySitesPerHour, msg::StatActivityPagesPerHour, msg::StatActivityImsPerHour,
+      msg::StatSelectivitySites, msg::StatSelectivityPages, msg::StatSelectivityIms,
+      msg::StatSystemThreads, msg::StatSystemLimiter, msg::StatSystemMemory};
   if (number < 1 || number > TSessionStatistics::kCount) return 0;
   return kIds[number - 1];
 }

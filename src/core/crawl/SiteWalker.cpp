@@ -195,7 +195,7 @@ void TSiteWalker::DoPage() {
   }
   if (firstPage_) {
     ReportOwn();
-    LogDetail(GetCatalogText(msg::Begin) + currentURL_);
+    LogDetail(GetCatalogText(msg::LogBeginPrefix) + currentURL_);
   }
   fetchStart_ = std::chrono::steady_clock::now();
   HeaderPhase();
@@ -283,9 +283,9 @@ void TSiteWalker::PageEnd() {
       std::lock_guard lock(mutex_);
       pagesAdded = pagesAdded_;
     }
-    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(msg::ScannedFoundLinkS), {sitesAdded_ - sitesAddedSnapshot_,
-                                                                         pagesAdded - pagesAddedSnapshot_,
-                                                                         itemsFound_ - itemsFoundSnapshot_}));
+    LogSummary(currentURL_ + FormatCatalog(GetCatalogText(msg::ScannedFoundLinkS),
+                                           {sitesAdded_ - sitesAddedSnapshot_, pagesAdded - pagesAddedSnapshot_,
+                                            itemsFound_ - itemsFoundSnapshot_}));
   }
   if (!followingRedirect_) ++pagesScanned_;
   followingRedirect_ = false;
@@ -306,7 +306,7 @@ void TSiteWalker::FinalState() {
 void TSiteWalker::Finish() {
   ReportOwn();
   running_ = false;
-  LogDetail(GetCatalogText(msg::End) + currentURL_);
+  LogDetail(GetCatalogText(msg::LogEndPrefix) + currentURL_);
   InstallClient(nullptr);
   {
     std::lock_guard lock(mutex_);
@@ -333,7 +333,9 @@ bool TSiteWalker::FetchWithTries(bool header) {
       if (attempt == 1)
         LogDetail(currentURL_ + GetCatalogText(header ? msg::HeaderAcquisition : msg::SourceAcquisition));
       else
-        LogDetail(currentURL_ + FormatCatalog(GetCatalogText(header ? msg::HeaderAcquisitionTry : msg::SourceAcquisitionTry), {attempt}));
+        LogDetail(
+            currentURL_ +
+            FormatCatalog(GetCatalogText(header ? msg::HeaderAcquisitionTry : msg::SourceAcquisitionTry), {attempt}));
     }
     // Only the outcome of the last try counts: a failed try that is repeated
     // must not make a good answer look failed.
@@ -424,7 +426,7 @@ void TSiteWalker::TakeSource(std::string body) {
 }
 
 void TSiteWalker::LogFetchError(const EHttpError &error, const std::string &detail) {
-  LogDetail(currentURL_ + GetCatalogText(msg::Error) + "\"" + error.ClassName() + " : " + detail + "\"");
+  LogDetail(currentURL_ + GetCatalogText(msg::LogErrorSuffix) + "\"" + error.ClassName() + " : " + detail + "\"");
 }
 
 void TSiteWalker::SetupAgent() {

@@ -36,7 +36,8 @@ std::string TExportOperations::ChooseTemplateFile(int titleId, std::size_t templ
   request.Filter = GetCatalogText(msg::AllFilesFilter);
   if (!extension.empty()) {
     const std::string upper = UpperAscii(extension);
-    request.Filter = FormatCatalog(GetCatalogText(msg::TemplateFilter), {upper, extension, upper}) + "|" + request.Filter;
+    request.Filter =
+        FormatCatalog(GetCatalogText(msg::TemplateFilter), {upper, extension, upper}) + "|" + request.Filter;
     request.DefaultSuffix = extension;
   }
   return ChooseFile(request, nullptr);

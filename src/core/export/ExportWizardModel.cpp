@@ -8,7 +8,9 @@ TExportWizardModel::TExportWizardModel(bool useReportPage, bool useFormatPage,
     : useReport_(useReportPage),
       useFormat_(useFormatPage || !useReportPage),
       page_(useReportPage ? TWizardPage::Report : TWizardPage::Format) {
-  reports_ = {{msg::SimpleReportContainsOnly, {}, 0}, {msg::CompleteReportCollectedIMs, {}, 1}, {msg::ExtendedReportCollectedIMs, {}, 1}};
+  reports_ = {{msg::SimpleReportContainsOnly, {}, 0},
+              {msg::CompleteReportCollectedIMs, {}, 1},
+              {msg::ExtendedReportCollectedIMs, {}, 1}};
   // The segmented reports make one sheet per network: workbooks only.
   if (!useFormat_) {
     reports_.push_back({msg::CompleteReportSegmentedTypes, {}, 2});

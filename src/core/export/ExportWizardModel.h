@@ -26,10 +26,10 @@ struct TWizardButtons {
   bool Next = false;
   bool Finish = false;
   int FinishCaptionId = 1;       // 8 "Terminate" with both pages, else 1 "OK"
-  int TitleId = msg::ExportFormatWizard;             // 801 with the report page, else 800
-  int HeaderTitleId = msg::ReportType;       // 802 report, 804 format
-  int HeaderDescriptionId = msg::ChooseTypeReportWant; // 803 report, 805 format
-  int ListLabelId = msg::AvailableReportTemplates;         // 807 report, 806 format
+  int TitleId = msg::ExportFormatWizard;                // 801 with the report page, else 800
+  int HeaderTitleId = msg::ReportType;                  // 802 report, 804 format
+  int HeaderDescriptionId = msg::ChooseTypeReportWant;  // 803 report, 805 format
+  int ListLabelId = msg::AvailableReportTemplates;      // 807 report, 806 format
 };
 
 struct TWizardTemplate {
@@ -47,7 +47,9 @@ class TExportWizardModel {
   const std::vector<TWizardRow> &ReportRows() const { return reports_; }
   const std::vector<TWizardRow> &FormatRows() const { return formats_; }
   // Group captions (catalog ids) of each list, by image index.
-  static std::vector<int> ReportGroupIds() { return {msg::SimplifiedTemplates, msg::StandardTemplates, msg::MultidimensionalTemplates}; }
+  static std::vector<int> ReportGroupIds() {
+    return {msg::SimplifiedTemplates, msg::StandardTemplates, msg::MultidimensionalTemplates};
+  }
   static std::vector<int> FormatGroupIds() { return {msg::DefaultModels, msg::CustomModels}; }
 
   TWizardPage Page() const { return page_; }

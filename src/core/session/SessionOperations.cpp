@@ -106,7 +106,8 @@ bool TSessionOperations::AskApplySettings() {
   switch (program_.Options->GetInt("OpenWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = CatalogAlertTexts(msg::SessionManager, msg::OpeningSessionFileDialog, msg::AboutOpenSessionFile);
+      TAlertTexts texts =
+          CatalogAlertTexts(msg::SessionManager, msg::OpeningSessionFileInstruction, msg::AboutOpenSessionFile);
       return dialogs_.AskChoice(texts, {GetCatalogText(5031), GetCatalogText(5032)}) == kChoiceWithSettings;
     }
     default: return false;
@@ -117,7 +118,8 @@ bool TSessionOperations::AskSaveSettings() {
   switch (program_.Options->GetInt("SaveWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = CatalogAlertTexts(msg::SessionManager, msg::SavingSessionFileDialog, msg::AboutSaveSessionFile);
+      TAlertTexts texts =
+          CatalogAlertTexts(msg::SessionManager, msg::SavingSessionFileInstruction, msg::AboutSaveSessionFile);
       return dialogs_.AskChoice(texts, {GetCatalogText(5041), GetCatalogText(5042)}) == kChoiceWithSettings;
     }
     default: return false;
@@ -173,8 +175,10 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
     // check above could not foresee) does not leave it half loaded.
     if (!append && loaded) ResetSession();
     if (manager.ReadOutcome() != TBoundedReadOutcome::Read) {
-      dialogs_.ShowError({GetCatalogText(msg::SessionManager), GetCatalogText(msg::UnableReadFile),
-                          UnreadableFileContent(manager.ReadOutcome(), kSessionFileMaxBytes), {}});
+      dialogs_.ShowError({GetCatalogText(msg::SessionManager),
+                          GetCatalogText(msg::UnableReadFile),
+                          UnreadableFileContent(manager.ReadOutcome(), kSessionFileMaxBytes),
+                          {}});
     } else {
       ShowLoadError(error);
     }
@@ -307,7 +311,8 @@ std::size_t TSessionOperations::PasteSite() {
     TSiteList::TBulkAdd bulk(sites);
     added = clipboard_.PasteFromClipboard(*program_.SiteAdder, position);
   }
-  if (clipboard_.ErrorCode() != TVORXError::None) Notify("AlertOnDataFormat", msg::ClipBoard, msg::UnablePasteData, msg::DataClipboardCouldNot, msg::DoNotShowAlert);
+  if (clipboard_.ErrorCode() != TVORXError::None)
+    Notify("AlertOnDataFormat", msg::ClipBoard, msg::UnablePasteData, msg::DataClipboardCouldNot, msg::DoNotShowAlert);
   return added;
 }
 
@@ -361,8 +366,10 @@ bool TSessionOperations::ImportSitesFromFile(const std::string &path) {
   std::string bytes;
   const TBoundedReadResult read = ReadBoundedFile(path, kUrlListMaxBytes, bytes);
   if (!read.Ok()) {
-    dialogs_.ShowError({GetCatalogText(msg::SitesImporting), GetCatalogText(msg::UnableReadFile),
-                        UnreadableFileContent(read.Outcome, kUrlListMaxBytes), {}});
+    dialogs_.ShowError({GetCatalogText(msg::SitesImporting),
+                        GetCatalogText(msg::UnableReadFile),
+                        UnreadableFileContent(read.Outcome, kUrlListMaxBytes),
+                        {}});
     return false;
   }
   return ImportItems(GetCatalogText(msg::SitesImporting), ReadUrlList(bytes));

@@ -140,7 +140,7 @@ void AnalysePage(IPageAnalysisHost &host) {
     }
   }
 
-  LogScanner(host, msg::LinksSearchingLog);
+  LogScanner(host, msg::LogLinksSearching);
   TakeTags(host, tags.Of(TTagKind::Anchor), "href=", 0);
   if (settings.HandleFrames && !xml) {
     LogScanner(host, msg::FramesSearching);
