@@ -21,8 +21,9 @@ namespace skimbolt::cli {
 namespace {
 
 void TellHiveReport(const THiveReport &report, std::ostream &err) {
-  if (report.MessageId == 0) return;
-  err << CliText(msg::SetNotice, {CliText(report.MessageId, {report.Path})}) << '\n';
+  const int textId = HiveProblemTextId(report.Problem);
+  if (textId == 0) return;
+  err << CliText(msg::SetNotice, {CliText(textId, {report.Path})}) << '\n';
 }
 
 }  // namespace

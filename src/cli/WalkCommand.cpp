@@ -184,7 +184,8 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TOptions &options = engine.Options();
   const TOptionsLoadResult &loaded = engine.LoadResult();
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
-    if (report->MessageId != 0) err << CliText(msg::SetNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
+    if (const int textId = HiveProblemTextId(report->Problem); textId != 0)
+      err << CliText(msg::SetNotice, {CliText(textId, {report->Path})}) << '\n';
   }
   TellLoadNotices(loaded, err);
   if (!ApplyProxyPassword(options, command, err)) return kExitUsage;

@@ -220,6 +220,22 @@ TEST_F(MessageCatalog, SiteStateTexts) {
   EXPECT_EQ(skimbolt::SiteStateText(3), "inaccessible : no response");
 }
 
+// Every settings-file problem but None has a text in both languages that names the
+// report's path (its one %s).
+TEST_F(MessageCatalog, HiveProblemTexts) {
+  using skimbolt::THiveProblem;
+  EXPECT_EQ(skimbolt::HiveProblemTextId(THiveProblem::None), 0);
+  for (THiveProblem problem : {THiveProblem::Damaged, THiveProblem::NewerFormat, THiveProblem::NotSetAside,
+                               THiveProblem::SaveFailed, THiveProblem::FolderFailed}) {
+    const int id = skimbolt::HiveProblemTextId(problem);
+    for (int language : {kEnglish, kFrench}) {
+      const std::string text = GetCatalogText(id, language);
+      EXPECT_NE(text, kMissingCatalogText) << static_cast<int>(problem);
+      EXPECT_EQ(Count(text, "%s"), 1u) << static_cast<int>(problem) << " " << text;
+    }
+  }
+}
+
 TEST_F(MessageCatalog, RuleOriginTexts) {
   struct Case {
     const char *letter;

@@ -138,6 +138,18 @@ int SiteStateTextId(int code) {
 
 std::string SiteStateText(int code) { return GetCatalogText(SiteStateTextId(code)); }
 
+int HiveProblemTextId(THiveProblem problem) {
+  switch (problem) {
+    case THiveProblem::None: return 0;
+    case THiveProblem::Damaged: return msg::HiveDamaged;
+    case THiveProblem::NewerFormat: return msg::HiveNewerFormat;
+    case THiveProblem::NotSetAside: return msg::HiveNotSetAside;
+    case THiveProblem::SaveFailed: return msg::HiveSaveFailed;
+    case THiveProblem::FolderFailed: return msg::HiveFolderFailed;
+  }
+  return 0;
+}
+
 int RuleOriginTextId(std::string_view letter) {
   if (letter == "G") return msg::GenericRule;
   if (letter == "U") return msg::UserRule;
