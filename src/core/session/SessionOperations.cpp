@@ -108,7 +108,8 @@ bool TSessionOperations::AskApplySettings() {
     case 0: {
       TAlertTexts texts =
           CatalogAlertTexts(msg::SessionManager, msg::OpeningSessionFileInstruction, msg::AboutOpenSessionFile);
-      return dialogs_.AskChoice(texts, {GetCatalogText(5031), GetCatalogText(5032)}) == kChoiceWithSettings;
+      const std::vector<std::string> links{GetCatalogText(msg::LoadSitesAndSettingsLink), GetCatalogText(msg::LoadOnlySitesLink)};
+      return dialogs_.AskChoice(texts, links) == kChoiceWithSettings;
     }
     default: return false;
   }
@@ -120,7 +121,8 @@ bool TSessionOperations::AskSaveSettings() {
     case 0: {
       TAlertTexts texts =
           CatalogAlertTexts(msg::SessionManager, msg::SavingSessionFileInstruction, msg::AboutSaveSessionFile);
-      return dialogs_.AskChoice(texts, {GetCatalogText(5041), GetCatalogText(5042)}) == kChoiceWithSettings;
+      const std::vector<std::string> links{GetCatalogText(msg::SaveSitesAndSettingsLink), GetCatalogText(msg::SaveOnlySitesLink)};
+      return dialogs_.AskChoice(texts, links) == kChoiceWithSettings;
     }
     default: return false;
   }
