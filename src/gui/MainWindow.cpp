@@ -192,9 +192,9 @@ void TMainWindow::BuildRibbon() {
         case TRibbonItemKind::NewColumn: g->NewColumn(); break;
         case TRibbonItemKind::Label: ribbonLabels_.push_back({g->AddLabel(), item.TextId}); break;
         case TRibbonItemKind::DropDown: {
-          auto *menu = new QMenu(this);
-          for (TAction a : item.Menu) menu->addAction(Action(a));
-          dropDowns_.push_back({g->AddDropDown(menu, ActionIcon(item.Command), false), item.TextId});
+          auto *commands = new QMenu(this);
+          for (TAction a : item.Menu) commands->addAction(Action(a));
+          dropDowns_.push_back({g->AddDropDown(commands, ActionIcon(item.Command), false), item.TextId});
           break;
         }
         case TRibbonItemKind::Picker: AddRibbonPicker(g, *item.Picker, item.TextId); break;

@@ -44,11 +44,14 @@ TEST(RibbonTable, EveryRowShowsATextAndEveryCommandOnce) {
           case TRibbonItemKind::NewColumn: break;
         }
       }
-      if (item.Kind == TRibbonItemKind::Large || item.Kind == TRibbonItemKind::Small)
+      if (item.Kind == TRibbonItemKind::Large || item.Kind == TRibbonItemKind::Small) {
         EXPECT_TRUE(commands.insert(item.Command).second) << "twice: " << ActionSpec(item.Command).Name;
-      if (item.Kind == TRibbonItemKind::DropDown)
-        for (TAction command : item.Menu)
+      }
+      if (item.Kind == TRibbonItemKind::DropDown) {
+        for (TAction command : item.Menu) {
           EXPECT_TRUE(commands.insert(command).second) << "twice: " << ActionSpec(command).Name;
+        }
+      }
     }
   }
   for (const TRibbonTabEntry &tab : RibbonTabs()) {
