@@ -7,17 +7,15 @@
 #include "CliArguments.h"
 #include "CliText.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::cli {
 namespace {
 
-constexpr int kMsgCannotWrite = 8934;    // %s: what, %s: the system's error text
-constexpr int kWordStandardOutput = 8935;
-
 bool Tell(int error, const std::string &name, std::ostream &err) {
-  const std::string what = name.empty() ? GetCatalogText(kWordStandardOutput) : "\"" + name + "\"";
-  err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgCannotWrite),
-                                               {what, std::string(std::strerror(error != 0 ? error : EIO))})})
+  const std::string what = name.empty() ? GetCatalogText(msg::StandardOutputWord) : "\"" + name + "\"";
+  err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::CannotWrite),
+                                                {what, std::string(std::strerror(error != 0 ? error : EIO))})})
       << std::endl;
   return false;
 }

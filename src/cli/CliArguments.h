@@ -1,7 +1,7 @@
 #pragma once
 // What the command line of skimbolt-cli says, once parsed by the command
 // table (CommandTable.h): the command to run and every value the arguments
-// set. Plain data; the runner's catalog ids and exit codes live here too.
+// set. Plain data; the runner's exit codes live here too.
 
 #include <cstdint>
 #include <optional>
@@ -10,33 +10,12 @@
 
 namespace skimbolt::cli {
 
-// Catalog ids of the runner's texts (data/catalog/cli.txt).
-inline constexpr int kCliMsgUsage = 8100;           // "Usage:", first line of the help
-inline constexpr int kCliMsgUsageConfig = 8101;     // %s: the default settings folder
-inline constexpr int kCliMsgUsagePrint = 8102;
-inline constexpr int kCliMsgUsageSet = 8103;
-inline constexpr int kCliMsgUsageHelp = 8104;
-inline constexpr int kCliMsgUsageValues = 8105;
-inline constexpr int kCliMsgUsageSettingsLine = 8106;
-inline constexpr int kCliMsgUsageHelpLine = 8107;
-inline constexpr int kCliMsgUsageArguments = 8108;
-inline constexpr int kCliMsgUnknownArgument = 8110;  // %s: the argument
-inline constexpr int kCliMsgMissingValue = 8111;     // %s: the flag
-inline constexpr int kCliMsgBadAssignment = 8112;    // %s: the text after --set
-inline constexpr int kCliMsgUnknownOption = 8113;    // %s: the key
-inline constexpr int kCliMsgBadBoolean = 8114;       // %s %s: key, value
-inline constexpr int kCliMsgBadInteger = 8115;       // %s %s: key, value
-inline constexpr int kCliMsgNothingToDo = 8116;
-inline constexpr int kCliMsgNotice = 8117;           // %s: a message of another part (settings file...)
-inline constexpr int kCliMsgConflict = 8118;         // %s %s: an argument, the one that chose the command
-// The proxy password (data/catalog/trust.txt).
-inline constexpr int kCliMsgUsageProxyPasswordFile = 8201;
-inline constexpr int kCliMsgUsageProxyPassword = 8202;   // the environment variable, the masking
-inline constexpr int kCliMsgProxyPasswordFile = 8203;    // %s: the file that cannot be read
-
 // The environment variable that may hold the proxy password: unlike a --set
 // argument, it is not shown in the process list.
 inline constexpr const char *kProxyPasswordVariable = "SKIMBOLT_PROXY_PASSWORD";
+
+// No --lang: the language is the settings' (or the locale's).
+inline constexpr int kLanguageFromSettings = -1;
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
@@ -76,7 +55,7 @@ struct TCliArguments {
   bool Help = false;                        // --help, -h
   std::optional<std::string> ConfigFolder;  // --config; the hive's default folder when unset
   std::vector<TCliAssignment> Assignments;  // --set, in command-line order
-  int Language = -1;                        // --lang; -1: the settings' (or the locale's) language
+  int Language = kLanguageFromSettings;     // --lang
   bool Log = false;                         // --log
   std::optional<std::string> SitesFile;     // --sites ("-": standard output)
   std::optional<std::string> ImsFile;       // --ims ("-": standard output)

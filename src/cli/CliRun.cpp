@@ -8,6 +8,7 @@
 #include "DemoCommand.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/OptionAssignment.h"
 #include "config/OptionEnvironment.h"
 #include "config/OptionValueText.h"
@@ -20,14 +21,15 @@ namespace skimbolt::cli {
 namespace {
 
 void TellHiveReport(const THiveReport &report, std::ostream &err) {
-  if (report.MessageId == 0) return;
-  err << CliText(kCliMsgNotice, {CliText(report.MessageId, {report.Path})}) << '\n';
+  const int textId = HiveProblemTextId(report.Problem);
+  if (textId == 0) return;
+  err << CliText(msg::SetNotice, {CliText(textId, {report.Path})}) << '\n';
 }
 
 }  // namespace
 
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
-  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(kCliMsgNotice, {notice}) << '\n';
+  for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(msg::SetNotice, {notice}) << '\n';
 }
 
 bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::ostream &err) {
@@ -37,7 +39,7 @@ bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::
   std::ifstream file(*arguments.ProxyPasswordFile, std::ios::binary);
   std::string line;
   if (!file || (!std::getline(file, line) && !file.eof())) {
-    err << CliText(kCliMsgProxyPasswordFile, {*arguments.ProxyPasswordFile}) << '\n';
+    err << CliText(msg::CliProxyPasswordFile, {*arguments.ProxyPasswordFile}) << '\n';
     return false;
   }
   // The first line, without its line end (LF or CR LF).
@@ -51,17 +53,21 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
   const TOptionAssignResult result = AssignOptionText(options, assignment.Key, assignment.Value);
   switch (result.Outcome) {
     case TOptionAssignOutcome::Set: return true;
-    case TOptionAssignOutcome::UnknownOption: err << CliText(kCliMsgUnknownOption, {assignment.Key}) << '\n'; break;
-    case TOptionAssignOutcome::BadBoolean: err << CliText(kCliMsgBadBoolean, {result.Name, assignment.Value}) << '\n'; break;
-    case TOptionAssignOutcome::BadInteger: err << CliText(kCliMsgBadInteger, {result.Name, assignment.Value}) << '\n'; break;
-    case TOptionAssignOutcome::Refused: err << CliText(kCliMsgNotice, {result.Refusal}) << '\n'; break;
+    case TOptionAssignOutcome::UnknownOption: err << CliText(msg::CliUnknownOption, {assignment.Key}) << '\n'; break;
+    case TOptionAssignOutcome::BadBoolean:
+      err << CliText(msg::CliBadBoolean, {result.Name, assignment.Value}) << '\n';
+      break;
+    case TOptionAssignOutcome::BadInteger:
+      err << CliText(msg::CliBadInteger, {result.Name, assignment.Value}) << '\n';
+      break;
+    case TOptionAssignOutcome::Refused: err << CliText(msg::SetNotice, {result.Refusal}) << '\n'; break;
   }
   return false;
 }
 
 int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream &err) {
   if (!arguments.PrintOptions && arguments.Assignments.empty()) {
-    err << CliText(kCliMsgNothingToDo) << '\n';
+    err << CliText(msg::CliNothingToDo) << '\n';
     return kExitUsage;
   }
   TOptions options;
@@ -89,7 +95,7 @@ int RunCli(const std::vector<std::string> &arguments, std::ostream &out, std::os
   SetCurrentLanguage(LanguageFromEnvironment());
   const TCliParseResult parsed = ParseCliArguments(arguments);
   const TCliArguments &command = parsed.Arguments;
-  if (command.Language >= 0) SetCurrentLanguage(command.Language);
+  if (command.Language != kLanguageFromSettings) SetCurrentLanguage(command.Language);
   if (command.Help) {
     PrintHelp(out);
     return kExitOk;

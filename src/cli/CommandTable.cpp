@@ -6,6 +6,7 @@
 #include "DemoCommand.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "export/ResultExports.h"
 #include "journal/JournalKeeper.h"
 #include "platform/SettingsHive.h"
@@ -25,14 +26,14 @@ std::optional<TCliParseError> SetUrl(TCliArguments &a, const std::string &value)
 }
 
 std::optional<TCliParseError> SetConfig(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--config"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--config"}};
   a.ConfigFolder = value;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetAssignment(TCliArguments &a, const std::string &value) {
   const std::size_t equals = value.find('=');
-  if (equals == std::string::npos || equals == 0) return TCliParseError{kCliMsgBadAssignment, {value}};
+  if (equals == std::string::npos || equals == 0) return TCliParseError{msg::CliBadAssignment, {value}};
   a.Assignments.push_back({value.substr(0, equals), value.substr(equals + 1)});
   return std::nullopt;
 }
@@ -43,7 +44,7 @@ std::optional<TCliParseError> SetLanguage(TCliArguments &a, const std::string &v
   } else if (value == "fr") {
     a.Language = kFrench;
   } else {
-    return TCliParseError{kWalkMsgBadLanguage, {value}};
+    return TCliParseError{msg::WalkBadLanguage, {value}};
   }
   return std::nullopt;
 }
@@ -64,13 +65,13 @@ std::optional<TCliParseError> SetIms(TCliArguments &a, const std::string &value)
 }
 
 std::optional<TCliParseError> SetSession(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--session"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--session"}};
   a.Sessions.push_back(value);
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetSaveSession(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--save-session"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--save-session"}};
   a.SaveSession = value;
   return std::nullopt;
 }
@@ -81,59 +82,51 @@ std::optional<TCliParseError> SetNoWalk(TCliArguments &a, const std::string &) {
 }
 
 std::optional<TCliParseError> SetImport(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--import"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--import"}};
   a.Imports.push_back(value);
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetExport(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--export"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--export"}};
   a.ExportFile = value;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetReport(TCliArguments &a, const std::string &value) {
-  if (value != "ims" && value != "sites") return TCliParseError{kWalkMsgBadReport, {value}};
+  if (value != "ims" && value != "sites") return TCliParseError{msg::WalkBadReport, {value}};
   a.ExportReport = value;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetFormat(TCliArguments &a, const std::string &value) {
-  if (!ExportFormatByName(value)) return TCliParseError{kWalkMsgBadFormat, {value}};
+  if (!ExportFormatByName(value)) return TCliParseError{msg::WalkBadFormat, {value}};
   a.ExportFormat = value;
   return std::nullopt;
 }
 
-// The walk journal: --journal, --resume, --shard, --merge.
-constexpr int kJournalMsgUsageJournal = 8860;
-constexpr int kJournalMsgUsageResume = 8861;
-constexpr int kJournalMsgUsageShard = 8862;
-constexpr int kJournalMsgUsageMerge = 8863;
-constexpr int kJournalMsgUsageNote = 8864;
-constexpr int kJournalMsgBadShard = 8865;  // %s: the value
-
 std::optional<TCliParseError> SetJournal(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--journal"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--journal"}};
   a.Journal = value;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetResume(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--resume"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--resume"}};
   a.Resume = value;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetShard(TCliArguments &a, const std::string &value) {
   const auto shard = ParseShard(value);
-  if (!shard) return TCliParseError{kJournalMsgBadShard, {value}};
+  if (!shard) return TCliParseError{msg::JournalBadShard, {value}};
   a.ShardIndex = shard->Index;
   a.ShardCount = shard->Count;
   return std::nullopt;
 }
 
 std::optional<TCliParseError> SetMerge(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--merge"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--merge"}};
   a.Merges.push_back(value);
   return std::nullopt;
 }
@@ -149,7 +142,7 @@ std::optional<TCliParseError> SetPrintOptions(TCliArguments &a, const std::strin
 }
 
 std::optional<TCliParseError> SetProxyPasswordFile(TCliArguments &a, const std::string &value) {
-  if (value.empty()) return TCliParseError{kCliMsgMissingValue, {"--proxy-password-file"}};
+  if (value.empty()) return TCliParseError{msg::CliMissingValue, {"--proxy-password-file"}};
   a.ProxyPasswordFile = value;
   return std::nullopt;
 }
@@ -161,40 +154,40 @@ std::optional<TCliParseError> SetHelp(TCliArguments &a, const std::string &) {
 
 // flag, alias, value name, help line(s), commands, selects, what it sets
 constexpr TCliArgument kArguments[] = {
-    {"", "", "URL...", kWalkMsgUsageUrls, 0, kWalks, false, SetUrl},
-    {"--config", "", "DIR", kCliMsgUsageConfig, 0, kEvery, false, SetConfig},
-    {"--set", "", "KEY=VALUE", kCliMsgUsageSet, 0, kEvery, false, SetAssignment},
-    {"--proxy-password-file", "", "FILE", kCliMsgUsageProxyPasswordFile, 0, kEvery, false, SetProxyPasswordFile},
-    {"--lang", "", "en|fr", kWalkMsgUsageLang, 0, kWalks | Help, false, SetLanguage},
-    {"--log", "", "", kWalkMsgUsageLog, 0, kWalks, false, SetLog},
-    {"--sites", "", "FILE", kWalkMsgUsageSites, 0, kWalks, false, SetSites},
-    {"--ims", "", "FILE", kDemoMsgUsageIms, kDemoMsgUsageImsFormat, kWalks, false, SetIms},
-    {"--session", "", "FILE", kWalkMsgUsageSession, 0, kWalkOnly, false, SetSession},
-    {"--import", "", "FILE", kWalkMsgUsageImport, 0, kWalkOnly, false, SetImport},
-    {"--no-walk", "", "", kWalkMsgUsageNoWalk, 0, kWalkOnly, false, SetNoWalk},
-    {"--save-session", "", "FILE", kWalkMsgUsageSaveSession, 0, kWalks, false, SetSaveSession},
-    {"--export", "", "FILE", kWalkMsgUsageExport, 0, kWalks, false, SetExport},
-    {"--report", "", "ims|sites", kWalkMsgUsageReport, 0, kWalks, false, SetReport},
-    {"--format", "", "F", kWalkMsgUsageFormat, 0, kWalks, false, SetFormat},
-    {"--journal", "", "FILE", kJournalMsgUsageJournal, 0, kWalkOnly, false, SetJournal},
-    {"--resume", "", "FILE", kJournalMsgUsageResume, 0, kWalkOnly, false, SetResume},
-    {"--shard", "", "K/N", kJournalMsgUsageShard, 0, kWalkOnly, false, SetShard},
-    {"--merge", "", "FILE...", kJournalMsgUsageMerge, 0, kWalkOnly, false, SetMerge},
-    {"--demo", "", "", kDemoMsgUsageDemo, 0, Demo | Help, true, SetDemo},
-    {"--print-options", "", "", kCliMsgUsagePrint, 0, Settings | Help, true, SetPrintOptions},
-    {"--help", "-h", "", kCliMsgUsageHelp, 0, kEvery, false, SetHelp},
+    {"", "", "URL...", msg::WalkUsageUrls, 0, kWalks, false, SetUrl},
+    {"--config", "", "DIR", msg::CliUsageConfig, 0, kEvery, false, SetConfig},
+    {"--set", "", "KEY=VALUE", msg::CliUsageSet, 0, kEvery, false, SetAssignment},
+    {"--proxy-password-file", "", "FILE", msg::CliUsageProxyPasswordFile, 0, kEvery, false, SetProxyPasswordFile},
+    {"--lang", "", "en|fr", msg::WalkUsageLang, 0, kWalks | Help, false, SetLanguage},
+    {"--log", "", "", msg::WalkUsageLog, 0, kWalks, false, SetLog},
+    {"--sites", "", "FILE", msg::WalkUsageSites, 0, kWalks, false, SetSites},
+    {"--ims", "", "FILE", msg::DemoUsageIms, msg::DemoUsageImsFormat, kWalks, false, SetIms},
+    {"--session", "", "FILE", msg::WalkUsageSession, 0, kWalkOnly, false, SetSession},
+    {"--import", "", "FILE", msg::WalkUsageImport, 0, kWalkOnly, false, SetImport},
+    {"--no-walk", "", "", msg::WalkUsageNoWalk, 0, kWalkOnly, false, SetNoWalk},
+    {"--save-session", "", "FILE", msg::WalkUsageSaveSession, 0, kWalks, false, SetSaveSession},
+    {"--export", "", "FILE", msg::WalkUsageExport, 0, kWalks, false, SetExport},
+    {"--report", "", "ims|sites", msg::WalkUsageReport, 0, kWalks, false, SetReport},
+    {"--format", "", "F", msg::WalkUsageFormat, 0, kWalks, false, SetFormat},
+    {"--journal", "", "FILE", msg::JournalUsageJournal, 0, kWalkOnly, false, SetJournal},
+    {"--resume", "", "FILE", msg::JournalUsageResume, 0, kWalkOnly, false, SetResume},
+    {"--shard", "", "K/N", msg::JournalUsageShard, 0, kWalkOnly, false, SetShard},
+    {"--merge", "", "FILE...", msg::JournalUsageMerge, 0, kWalkOnly, false, SetMerge},
+    {"--demo", "", "", msg::DemoUsageDemo, 0, Demo | Help, true, SetDemo},
+    {"--print-options", "", "", msg::CliUsagePrint, 0, Settings | Help, true, SetPrintOptions},
+    {"--help", "-h", "", msg::CliUsageHelp, 0, kEvery, false, SetHelp},
 };
 
 // command, usage line, usage line after a bad command line, fallback rank
 constexpr TCliCommandRow kCommands[] = {
-    {Walk, kWalkMsgUsageLine, kWalkMsgUsage, 2},
-    {Demo, kDemoMsgUsageLine, kWalkMsgUsage, 0},
-    {Settings, kCliMsgUsageSettingsLine, 0, 1},
-    {Help, kCliMsgUsageHelpLine, 0, 0},
+    {Walk, msg::WalkUsageLine, msg::WalkUsage, 2},
+    {Demo, msg::DemoUsageLine, msg::WalkUsage, 0},
+    {Settings, msg::CliUsageSettingsLine, 0, 1},
+    {Help, msg::CliUsageHelpLine, 0, 0},
 };
 
 // The closing notes of the help.
-constexpr int kNotes[] = {kCliMsgUsageValues, kCliMsgUsageProxyPassword, kWalkMsgUsageStop, kJournalMsgUsageNote};
+constexpr int kNotes[] = {msg::CliUsageValues, msg::CliUsageProxyPassword, msg::WalkUsageStop, msg::JournalUsageNote};
 
 bool IsUrl(const std::string &argument) { return argument.empty() || argument[0] != '-'; }
 
@@ -265,7 +258,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
     bool inlineValue = false;
     const TCliArgument *row = FindRow(argument, inlineValue);
     if (!row) {
-      fail({kCliMsgUnknownArgument, {argument}});
+      fail({msg::CliUnknownArgument, {argument}});
       continue;
     }
     std::string value;
@@ -273,7 +266,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
       value = argument.substr(argument.find('=') + 1);
     } else if (!row->ValueName.empty()) {
       if (i + 1 >= arguments.size()) {
-        fail({kCliMsgMissingValue, {std::string(row->Flag)}});
+        fail({msg::CliMissingValue, {std::string(row->Flag)}});
         given.push_back({row, std::string(row->Flag)});
         break;
       }
@@ -292,11 +285,11 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
   // An export names its report; its format comes from --format or from the
   // file's extension. --report and --format belong to an export.
   if (parsed.ExportFile) {
-    if (!parsed.ExportReport) fail({kWalkMsgNoReport, {}});
+    if (!parsed.ExportReport) fail({msg::WalkNoReport, {}});
     if (!parsed.ExportFormat && !ExportFormatOfPath(*parsed.ExportFile))
-      fail({kWalkMsgUnknownFormat, {*parsed.ExportFile}});
+      fail({msg::WalkUnknownFormat, {*parsed.ExportFile}});
   } else if (parsed.ExportReport || parsed.ExportFormat) {
-    fail({kWalkMsgExportAlone, {parsed.ExportReport ? "--report" : "--format"}});
+    fail({msg::WalkExportAlone, {parsed.ExportReport ? "--report" : "--format"}});
   }
 
   // The command: chosen by a selecting argument, else the first of the
@@ -309,7 +302,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
     if (!selector) {
       selector = &g;
     } else if (selector->Row != g.Row) {
-      fail({kCliMsgConflict, {g.Text, selector->Text}});
+      fail({msg::CliConflict, {g.Text, selector->Text}});
     }
   }
   TCliCommand chosen = None;
@@ -338,7 +331,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
     const TGiven *other = selector;
     for (const TGiven &h : given)
       if (!other && Has(h.Row->Commands, chosen)) other = &h;
-    fail({kCliMsgConflict, {g.Text, other ? other->Text : std::string()}});
+    fail({msg::CliConflict, {g.Text, other ? other->Text : std::string()}});
     break;
   }
   return result;
@@ -346,9 +339,9 @@ TCliParseResult ParseCliArguments(const std::vector<std::string> &arguments) {
 
 void PrintHelp(std::ostream &out) {
   const std::string folder = TSettingsHive::DefaultFolder();
-  out << CliText(kCliMsgUsage) << '\n';
+  out << CliText(msg::CliUsage) << '\n';
   for (const TCliCommandRow &command : kCommands) out << CliText(command.SynopsisId) << '\n';
-  out << '\n' << CliText(kCliMsgUsageArguments) << '\n';
+  out << '\n' << CliText(msg::CliUsageArguments) << '\n';
   for (const TCliArgument &row : kArguments) {
     out << CliText(row.HelpId, {folder}) << '\n';
     if (row.MoreHelpId != 0) out << CliText(row.MoreHelpId) << '\n';

@@ -12,6 +12,7 @@
 #include "DemoWeb.h"
 #include "WalkCommand.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::cli {
 
@@ -51,9 +52,9 @@ std::vector<TCliAssignment> DemoAssignments() {
 }
 
 int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
-  if (command.Language >= 0) SetCurrentLanguage(command.Language);
+  if (command.Language != kLanguageFromSettings) SetCurrentLanguage(command.Language);
   if (!command.Urls.empty()) {
-    err << CliText(kDemoMsgNoUrl, {command.Urls.front()}) << '\n';
+    err << CliText(msg::DemoNoUrl, {command.Urls.front()}) << '\n';
     return kExitUsage;
   }
 
@@ -61,7 +62,7 @@ int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
   if (!command.ConfigFolder) {
     settings = std::make_unique<TTemporaryFolder>();
     if (settings->Path().empty()) {
-      err << CliText(kDemoMsgTempConfig, {std::filesystem::temp_directory_path().string()}) << '\n';
+      err << CliText(msg::DemoTempConfig, {std::filesystem::temp_directory_path().string()}) << '\n';
       return kExitDemoFailed;
     }
     command.ConfigFolder = settings->Path();
@@ -71,11 +72,11 @@ int RunDemo(TCliArguments command, std::ostream &out, std::ostream &err) {
   try {
     web = demo::TDemoWeb::StartBundled();
   } catch (const std::exception &error) {
-    err << CliText(kDemoMsgCannotStart, {error.what()}) << '\n';
+    err << CliText(msg::DemoCannotStart, {error.what()}) << '\n';
     return kExitDemoFailed;
   }
   for (const demo::TDemoSite &site : web->Manifest().Sites)
-    err << CliText(kDemoMsgSite, {web->SiteBase(site.Name) + "/", site.Title}) << '\n';
+    err << CliText(msg::DemoSite, {web->SiteBase(site.Name) + "/", site.Title}) << '\n';
 
   std::vector<TCliAssignment> assignments = DemoAssignments();
   assignments.insert(assignments.end(), command.Assignments.begin(), command.Assignments.end());

@@ -18,16 +18,6 @@
 
 namespace skimbolt::cli {
 
-// Catalog ids of the demo's texts (data/catalog/cli-demo.txt).
-inline constexpr int kDemoMsgUsageLine = 8607;
-inline constexpr int kDemoMsgUsageDemo = 8600;
-inline constexpr int kDemoMsgUsageIms = 8601;
-inline constexpr int kDemoMsgUsageImsFormat = 8602;
-inline constexpr int kDemoMsgCannotStart = 8603;  // %s: the reason
-inline constexpr int kDemoMsgSite = 8604;         // %s %s: the site's address, its title
-inline constexpr int kDemoMsgNoUrl = 8605;        // %s: the first URL given
-inline constexpr int kDemoMsgTempConfig = 8606;   // %s: the reason
-
 // The demo could not be served (an address could not be bound...).
 inline constexpr int kExitDemoFailed = 1;
 

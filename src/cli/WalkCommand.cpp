@@ -15,6 +15,7 @@
 #include "CliRun.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/LogSink.h"
@@ -42,9 +43,6 @@ namespace {
 using namespace std::chrono_literals;
 
 volatile std::sig_atomic_t gInterrupts = 0;
-
-// Catalog text of the addresses left out because their site is known.
-constexpr int kMsgSiteKnown = 8933;
 
 // The first Ctrl-C stops the walk; the second leaves at once with the results
 // gathered so far (written by the main thread at its next tick); a third one
@@ -75,7 +73,7 @@ class TCliAlerts final : public TAnsweringAlerts {
  public:
   explicit TCliAlerts(std::ostream &err) : err_(err) {}
   void ShowUrlError(const TAlertTexts &texts) override {
-    err_ << CliText(kWalkMsgNotice, {WithLineBreaks(EscapeControlChars(texts.Content))}) << '\n';
+    err_ << CliText(msg::WalkNotice, {WithLineBreaks(EscapeControlChars(texts.Content))}) << '\n';
   }
   void ShowEndOfSession(const TAlertTexts &texts) override {
     endText = WithLineBreaks(EscapeControlChars(texts.Content));
@@ -117,7 +115,7 @@ std::string ProgressLine(const TSiteList &sites, const TImResults &ims, const TC
     }
     pages += item.PagesScanned;
   }
-  return FormatCatalog(GetCatalogText(kWalkMsgProgress),
+  return FormatCatalog(GetCatalogText(msg::WalkProgress),
                        {walking, queued, done, pages, ims.Count(), ElapsedClock(driver.Elapsed())});
 }
 
@@ -143,7 +141,7 @@ class TCliSessionDialogs final : public TScriptedSessionDialogs {
  public:
   explicit TCliSessionDialogs(std::ostream &err) : err_(err) {}
   bool ShowNotice(const TAlertTexts &texts) override {
-    err_ << CliText(kWalkMsgNotice, {OneLine(texts.Instruction, texts.Content)}) << '\n';
+    err_ << CliText(msg::WalkNotice, {OneLine(texts.Instruction, texts.Content)}) << '\n';
     return false;
   }
 
@@ -186,14 +184,15 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TOptions &options = engine.Options();
   const TOptionsLoadResult &loaded = engine.LoadResult();
   for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
-    if (report->MessageId != 0) err << CliText(kCliMsgNotice, {CliText(report->MessageId, {report->Path})}) << '\n';
+    if (const int textId = HiveProblemTextId(report->Problem); textId != 0)
+      err << CliText(msg::SetNotice, {CliText(textId, {report->Path})}) << '\n';
   }
   TellLoadNotices(loaded, err);
   if (!ApplyProxyPassword(options, command, err)) return kExitUsage;
   for (const TCliAssignment &assignment : command.Assignments) {
     if (!ApplyAssignment(options, assignment, err)) return kExitUsage;
   }
-  if (command.Language >= 0) {
+  if (command.Language != kLanguageFromSettings) {
     SetCurrentLanguage(command.Language);
   } else if (options.FindParameter("Language")) {
     SetCurrentLanguage(options.GetInt("Language"));
@@ -215,7 +214,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     if (!command.Imports.empty()) other = "--import";
     if (command.Journal) other = "--journal";
     if (!other.empty()) {
-      err << CliText(kCliMsgConflict, {other, chosen}) << '\n';
+      err << CliText(msg::CliConflict, {other, chosen}) << '\n';
       return kExitUsage;
     }
   }
@@ -229,14 +228,14 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     try {
       content = TJournalFile::Read(path);
     } catch (const EJournalDb &error) {
-      err << CliText(kCliMsgNotice, {JournalReadFaultText(path, error.Fault())}) << '\n';
+      err << CliText(msg::SetNotice, {JournalReadFaultText(path, error.Fault())}) << '\n';
       return false;
     }
     const std::size_t before = engine.ImResults().Count();
     const std::size_t goingOn = journal.Restore(content, withQueues);
-    err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kJournalMsgRestored),
-                                                 {path, content.Sites.size(), goingOn,
-                                                  engine.ImResults().Count() - before})})
+    err << CliText(msg::SetNotice,
+                   {FormatCatalog(GetCatalogText(msg::JournalRestored),
+                                  {path, content.Sites.size(), goingOn, engine.ImResults().Count() - before})})
         << '\n';
     return true;
   };
@@ -254,14 +253,14 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     const std::string &path = command.Sessions[i];
     const bool opened = i == 0 ? session.LoadSession(path) : session.AppendSession(path);
     if (!opened) {
-      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      err << CliText(msg::WalkFileError, {path, LastError(dialogs)}) << '\n';
       return kExitUsage;
     }
   }
   for (const std::string &path : command.Imports) {
     dialogs.Errors.clear();
     if (!session.ImportSitesFromFile(path) && !dialogs.Errors.empty()) {
-      err << CliText(kWalkMsgFileError, {path, LastError(dialogs)}) << '\n';
+      err << CliText(msg::WalkFileError, {path, LastError(dialogs)}) << '\n';
       return kExitUsage;
     }
   }
@@ -271,7 +270,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   if (command.SitesFile && *command.SitesFile != "-") {
     sitesFile = std::make_unique<std::ofstream>(*command.SitesFile, std::ios::binary | std::ios::trunc);
     if (!*sitesFile) {
-      err << CliText(kWalkMsgCannotWrite, {*command.SitesFile}) << '\n';
+      err << CliText(msg::WalkCannotWrite, {*command.SitesFile}) << '\n';
       return kExitUsage;
     }
   }
@@ -279,7 +278,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   if (command.ImsFile && *command.ImsFile != "-") {
     imsFile = std::make_unique<std::ofstream>(*command.ImsFile, std::ios::binary | std::ios::trunc);
     if (!*imsFile) {
-      err << CliText(kWalkMsgCannotWrite, {*command.ImsFile}) << '\n';
+      err << CliText(msg::WalkCannotWrite, {*command.ImsFile}) << '\n';
       return kExitUsage;
     }
   }
@@ -302,12 +301,11 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     if (knownSites++ == 0) firstKnown = url;
   }
   if (knownSites > 0) {
-    err << CliText(kCliMsgNotice, {FormatCatalog(GetCatalogText(kMsgSiteKnown), {knownSites, firstKnown})})
-        << '\n';
+    err << CliText(msg::SetNotice, {FormatCatalog(GetCatalogText(msg::SiteKnown), {knownSites, firstKnown})}) << '\n';
   }
   // A shard may have no site of its own: its walk is empty, not wrong.
   if (sites.Count() == 0 && !noWalk && !command.Resume && command.ShardCount <= 1) {
-    err << CliText(kWalkMsgNoSite) << '\n';
+    err << CliText(msg::WalkNoSite) << '\n';
     return kExitUsage;
   }
 
@@ -315,11 +313,11 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   // walk goes on without it.
   const std::string journalPath = command.Resume ? *command.Resume : command.Journal.value_or(std::string());
   journal.SetOnFault([&err, journalPath](TJournalFault fault) {
-    err << CliText(kCliMsgNotice, {JournalFaultText(journalPath, fault)}) << std::endl;
+    err << CliText(msg::SetNotice, {JournalFaultText(journalPath, fault)}) << std::endl;
   });
   if (!journalPath.empty() && !noWalk) {
     const TJournalFault fault = journal.Start(journalPath, !command.Resume);
-    if (fault != TJournalFault::None) err << CliText(kCliMsgNotice, {JournalFaultText(journalPath, fault)}) << '\n';
+    if (fault != TJournalFault::None) err << CliText(msg::SetNotice, {JournalFaultText(journalPath, fault)}) << '\n';
   }
 
   struct sigaction action {};
@@ -371,7 +369,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
     if (gInterrupts > 0 && !stopAnnounced) {
       stopAnnounced = true;
       if (terminal) err << '\n';
-      err << CliText(kWalkMsgStopping) << std::endl;
+      err << CliText(msg::WalkStopping) << std::endl;
       if (engine.WalkRunning()) engine.Stop();
       return;
     }
@@ -396,7 +394,7 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   if (command.SaveSession) {
     dialogs.Errors.clear();
     if (!session.SaveSessionTo(*command.SaveSession)) {
-      err << CliText(kWalkMsgFileError, {*command.SaveSession, LastError(dialogs)}) << '\n';
+      err << CliText(msg::WalkFileError, {*command.SaveSession, LastError(dialogs)}) << '\n';
       filesWritten = false;
     }
   }
@@ -408,8 +406,9 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
         !ExportToFile(*command.ExportFile, *format, identifiers, engine.ImResults(), engine.Sites(), templates,
                       engine.Options().GetBool("ExportByteOrderMark"))
              .Ok) {
-      const std::string words = OneLine(GetCatalogText(kExportErrorInstruction), GetCatalogText(kExportErrorContent));
-      err << CliText(kWalkMsgFileError, {*command.ExportFile, words}) << '\n';
+      const std::string words =
+          OneLine(GetCatalogText(msg::UnableSaveFile), GetCatalogText(msg::FileNotWritablePlease));
+      err << CliText(msg::WalkFileError, {*command.ExportFile, words}) << '\n';
       filesWritten = false;
     }
   }

@@ -27,33 +27,6 @@
 
 namespace skimbolt::cli {
 
-inline constexpr int kWalkMsgUsage = 8150;
-inline constexpr int kWalkMsgBadLanguage = 8151;  // %s: the value
-inline constexpr int kWalkMsgCannotWrite = 8152;  // %s: the file
-inline constexpr int kWalkMsgNoSite = 8153;
-inline constexpr int kWalkMsgProgress = 8154;  // walking, queued, done, pages, IMs, elapsed
-inline constexpr int kWalkMsgStopping = 8155;
-inline constexpr int kWalkMsgNotice = 8156;  // %s: a catalog text of the engine
-inline constexpr int kWalkMsgUsageLine = 8157;
-inline constexpr int kWalkMsgUsageUrls = 8158;
-inline constexpr int kWalkMsgUsageLang = 8159;
-inline constexpr int kWalkMsgUsageLog = 8160;
-inline constexpr int kWalkMsgUsageSites = 8161;
-inline constexpr int kWalkMsgUsageStop = 8162;
-inline constexpr int kWalkMsgUsageSession = 8163;
-inline constexpr int kWalkMsgUsageSaveSession = 8164;
-inline constexpr int kWalkMsgUsageNoWalk = 8165;
-inline constexpr int kWalkMsgUsageImport = 8166;
-inline constexpr int kWalkMsgUsageExport = 8167;
-inline constexpr int kWalkMsgUsageReport = 8168;
-inline constexpr int kWalkMsgUsageFormat = 8169;
-inline constexpr int kWalkMsgBadReport = 8170;       // %s: the value
-inline constexpr int kWalkMsgBadFormat = 8171;       // %s: the value
-inline constexpr int kWalkMsgNoReport = 8172;
-inline constexpr int kWalkMsgUnknownFormat = 8173;   // %s: the export file
-inline constexpr int kWalkMsgExportAlone = 8174;     // %s: --report or --format
-inline constexpr int kWalkMsgFileError = 8175;       // %s %s: the file, the catalog's error text
-
 inline constexpr int kExitInterrupted = 130;  // second Ctrl-C
 
 // Walks arguments.Urls with the settings of arguments.ConfigFolder and the

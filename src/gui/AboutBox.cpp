@@ -16,21 +16,13 @@
 #include "Icons.h"
 #include "ProgramVersion.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
-namespace {
-
-constexpr int kSystemInfosId = 105;
-constexpr int kSystemInfoTitleId = 8508, kOperatingSystemId = 8509, kKernelId = 8510, kArchitectureId = 8511,
-              kProcessorsId = 8512, kToolkitId = 8513, kMachineId = 8514, kScreenId = 8515, kPropertyColumnId = 8516,
-              kValueColumnId = 8517, kCopyId = 8519;
-
-}  // namespace
-
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
-  const QString title = Label(100, {ProgramVersionText()});
+  const QString title = Label(msg::AboutTitle, {ProgramVersionText()});
   setWindowTitle(title);
   setAccessibleName(title);
   auto *layout = new QVBoxLayout(this);
@@ -45,14 +37,14 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   big.setBold(true);
   name->setFont(big);
   texts->addWidget(name);
-  texts->addWidget(new QLabel(Label(8726, {ProgramShortVersion(), ProgramBuildNumber()}), this));
+  texts->addWidget(new QLabel(Label(msg::VersionBuild, {ProgramShortVersion(), ProgramBuildNumber()}), this));
   top->addLayout(texts, 1);
   layout->addLayout(top);
   components_ = new QTreeWidget(this);
   components_->setObjectName(QStringLiteral("ComponentList"));
   components_->setRootIsDecorated(false);
-  components_->setHeaderLabels({Label(106)});
-  components_->setAccessibleName(Label(106));
+  components_->setHeaderLabels({Label(msg::Component)});
+  components_->setAccessibleName(Label(msg::Component));
   // What the program is built on.
   for (const char *component : {"Qt", "libcurl", "OpenSSL", "zlib", "PCRE2", "pugixml", "libxlsxwriter"}) {
     QString text = QString::fromLatin1(component);
@@ -62,14 +54,14 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   components_->setMinimumSize(360, 170);
   layout->addWidget(components_, 1);
   auto *buttons = new QDialogButtonBox(this);
-  systemInfo_ = buttons->addButton(Caption(kSystemInfosId), QDialogButtonBox::ActionRole);
+  systemInfo_ = buttons->addButton(Caption(msg::SystemInfo), QDialogButtonBox::ActionRole);
   systemInfo_->setObjectName(QStringLiteral("SystemInfosButton"));
   systemInfo_->setAccessibleName(AccessibleText(systemInfo_->text()));
   connect(systemInfo_, &QPushButton::clicked, this, [this] {
     TSystemInfoBox box(this);
     box.exec();
   });
-  auto *ok = buttons->addButton(Caption(1), QDialogButtonBox::AcceptRole);
+  auto *ok = buttons->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKButton"));
   ok->setAccessibleName(AccessibleText(ok->text()));
   ok->setDefault(true);
@@ -79,41 +71,40 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
 
 TSystemInfoBox::TSystemInfoBox(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SystemInfoBox"));
-  const QString title = Label(kSystemInfoTitleId);
+  const QString title = Label(msg::AboutSystemInfoTitle);
   setWindowTitle(title);
   setAccessibleName(title);
   auto *layout = new QVBoxLayout(this);
   properties_ = new QTreeWidget(this);
   properties_->setObjectName(QStringLiteral("SystemProperties"));
   properties_->setRootIsDecorated(false);
-  properties_->setHeaderLabels({Label(kPropertyColumnId), Label(kValueColumnId)});
+  properties_->setHeaderLabels({Label(msg::AboutPropertyColumn), Label(msg::AboutValueColumn)});
   properties_->setAccessibleName(title);
   const auto add = [this](int labelId, const QString &value) {
     new QTreeWidgetItem(properties_, {Label(labelId), value});
   };
-  add(kOperatingSystemId, QSysInfo::prettyProductName());
-  add(kKernelId, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
-  add(kArchitectureId, QSysInfo::currentCpuArchitecture());
-  add(kProcessorsId, QString::number(QThread::idealThreadCount()));
-  add(kToolkitId, QStringLiteral("Qt %1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
-  add(kMachineId, QSysInfo::machineHostName());
+  add(msg::AboutOperatingSystem, QSysInfo::prettyProductName());
+  add(msg::AboutKernel, QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+  add(msg::AboutArchitecture, QSysInfo::currentCpuArchitecture());
+  add(msg::AboutProcessors, QString::number(QThread::idealThreadCount()));
+  add(msg::AboutToolkit,
+      QStringLiteral("Qt %1 (%2)").arg(QString::fromLatin1(qVersion()), QGuiApplication::platformName()));
+  add(msg::AboutMachine, QSysInfo::machineHostName());
   if (const QScreen *screen = QGuiApplication::primaryScreen()) {
     const QRect geometry = screen->geometry();
-    add(kScreenId, QStringLiteral("%1 x %2 (x%3)")
-                       .arg(geometry.width())
-                       .arg(geometry.height())
-                       .arg(screen->devicePixelRatio()));
+    add(msg::AboutScreen,
+        QStringLiteral("%1 x %2 (x%3)").arg(geometry.width()).arg(geometry.height()).arg(screen->devicePixelRatio()));
   }
   properties_->resizeColumnToContents(0);
   properties_->setMinimumSize(460, 200);
   layout->addWidget(properties_, 1);
   auto *buttons = new QDialogButtonBox(this);
-  auto *copy = buttons->addButton(Label(kCopyId), QDialogButtonBox::ActionRole);
+  auto *copy = buttons->addButton(Label(msg::AboutCopy), QDialogButtonBox::ActionRole);
   copy->setObjectName(QStringLiteral("CopyButton"));
   connect(copy, &QPushButton::clicked, this, [this] {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(Text());
   });
-  auto *ok = buttons->addButton(Caption(1), QDialogButtonBox::AcceptRole);
+  auto *ok = buttons->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKButton"));
   ok->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,4 +1,5 @@
 #include "ActionTable.h"
+#include "catalog/MessageIds.h"
 
 #include <array>
 #include <stdexcept>
@@ -11,74 +12,76 @@ using enum TAction;
 using R = TEnableRule;
 
 constexpr std::array<TActionEntry, kActionCount> kTable{{
-    {NewSession, "NewSession", 3016, 3072, "Ctrl+N", R::NotWalking},
-    {OpenSession, "OpenSession", 3012, 3073, "Ctrl+O", R::NotWalking},
-    {AddSession, "AddSession", 3242, 3243, "", R::NotWalking},
-    {SaveSession, "SaveSession", 3013, 3075, "Ctrl+S", R::NotWalking},
-    {SaveSessionAs, "SaveSessionAs", 3203, 3204, "", R::Always},
-    {DeleteMRU, "DeleteMRU", 3003, 0, "", R::Always},
-    {Fermer, "Fermer", 3029, 3207, "", R::Always},
-    {AddSite, "AddSite", 3011, 3197, "Ins", R::Idle},
-    {EditSite, "EditSite", 3032, 3198, "Ctrl+Ins", R::OneSelected},
-    {DeleteSite, "DeleteSite", 3031, 3199, "Del", R::IdleAndSelection},
-    {Explore, "Explore", 3033, 3200, "", R::OneSelected},
-    {ExplorePage, "ExplorePage", 3143, 0, "", R::OneSelectedWithPage},
-    {CutSite, "CutSite", 3022, 3193, "Ctrl+X", R::IdleAndSelection},
-    {CopySite, "CopySite", 3024, 3194, "Ctrl+C", R::NotWalkingAndSelection},
-    {PasteSite, "PasteSite", 3191, 3195, "Ctrl+V", R::Idle},
-    {ReinjectSite, "ReinjectSite", 3023, 3196, "Ctrl+R", R::NotWalkingAndSites},
+    {NewSession, "NewSession", msg::NewSession, msg::NewSessionHint, "Ctrl+N", R::NotWalking},
+    {OpenSession, "OpenSession", msg::OpenSession, msg::OpenSessionHint, "Ctrl+O", R::NotWalking},
+    {AddSession, "AddSession", msg::AddSession, msg::AddSessionHint, "", R::NotWalking},
+    {SaveSession, "SaveSession", msg::SaveSession, msg::SaveSessionHint, "Ctrl+S", R::NotWalking},
+    {SaveSessionAs, "SaveSessionAs", msg::SaveSessionAs, msg::SaveSessionAsHint, "", R::Always},
+    {DeleteMRU, "DeleteMRU", msg::PurgeRecentSessionsList, 0, "", R::Always},
+    {Fermer, "Fermer", msg::QuitProduct, msg::QuitProductHint, "", R::Always},
+    {AddSite, "AddSite", msg::AddSite, msg::AddSiteHint, "Ins", R::Idle},
+    {EditSite, "EditSite", msg::EditSite, msg::EditSiteHint, "Ctrl+Ins", R::OneSelected},
+    {DeleteSite, "DeleteSite", msg::DeleteSite, msg::DeleteSiteHint, "Del", R::IdleAndSelection},
+    {Explore, "Explore", msg::ExploreSite, msg::ExploreSiteHint, "", R::OneSelected},
+    {ExplorePage, "ExplorePage", msg::ExploreCurrentPage, 0, "", R::OneSelectedWithPage},
+    {CutSite, "CutSite", msg::CutCommand, msg::CutWindowHint, "Ctrl+X", R::IdleAndSelection},
+    {CopySite, "CopySite", msg::CopyCommand, msg::CopyWindowHint, "Ctrl+C", R::NotWalkingAndSelection},
+    {PasteSite, "PasteSite", msg::PasteCommand, msg::PasteWindowHint, "Ctrl+V", R::Idle},
+    {ReinjectSite, "ReinjectSite", msg::Reinject, msg::ReinjectHint, "Ctrl+R", R::NotWalkingAndSites},
     {SelectAll, "SelectAll", 0, 0, "Ctrl+A", R::Always},
     {SelectNone, "SelectNone", 0, 0, "Ctrl+U", R::Always},
     {SelecInvert, "SelecInvert", 0, 0, "Ctrl+I", R::Always},
-    {Execute, "Execute", 3017, 3205, "Ctrl+E", R::IdleAndSites},
-    {Stop, "Stop", 3019, 3206, "Ctrl+H", R::Walking},
-    {Option, "Option", 3020, 3168, "Ctrl+T", R::NotWalking},
-    {RWalkerExclusion, "RWalkerExclusion", 3034, 3173, "", R::NotWalking},
-    {RWalkerinclusion, "RWalkerinclusion", 3035, 3174, "", R::NotWalking},
-    {RScannerExclusion, "RScannerExclusion", 3036, 3175, "", R::NotWalking},
-    {RScannerInclusion, "RScannerInclusion", 3037, 3176, "", R::NotWalking},
-    {RMailExclusion, "RMailExclusion", 3038, 3179, "", R::NotWalking},
-    {RMailInclusion, "RMailInclusion", 3039, 3180, "", R::NotWalking},
-    {RIMExclusion, "RIMExclusion", 3238, 3279, "", R::NotWalking},
-    {RIMInclusion, "RIMInclusion", 3239, 3280, "", R::NotWalking},
-    {RURLExclusion, "RURLExclusion", 3236, 3269, "", R::NotWalking},
-    {RURLInclusion, "RURLInclusion", 3237, 3270, "", R::NotWalking},
-    {RBlackList, "RBlackList", 3040, 3183, "", R::NotWalking},
-    {RRedirectFinder, "RRedirectFinder", 3041, 3184, "", R::NotWalking},
-    {RRedirectCleaner, "RRedirectCleaner", 3042, 3185, "", R::NotWalking},
-    {RMail, "RMail", 3043, 3187, "", R::NotWalking},
-    {RMailCleaner, "RMailCleaner", 3044, 3188, "", R::NotWalking},
-    {RDotFinder, "RDotFinder", 3045, 3189, "", R::NotWalking},
-    {RAtFinder, "RAtFinder", 3046, 3190, "", R::NotWalking},
-    {ExportSiteAsText, "ExportSiteAsText", 3015, 3030, "", R::SitesNotEmpty},
-    {ExportSiteAsClipBoard, "ExportSiteAsClipBoard", 3226, 3227, "", R::SitesNotEmpty},
-    {ExportSiteAsHTF, "ExportSiteAsHTF", 3244, 3245, "", R::SitesNotEmpty},
-    {ExportSiteAsXLS, "ExportSiteAsXLS", 3234, 3235, "", R::SitesNotEmpty},
-    {ExportSiteAsXML, "ExportSiteAsXML", 3240, 3241, "", R::SitesNotEmpty},
-    {ExportMailAsSimpleXLS, "ExportMailAsSimpleXLS", 8504, 3264, "", R::ImsNotEmpty},
-    {ExportMailAsText, "ExportMailAsText", 3015, 3014, "", R::ImsNotEmpty},
-    {ExportMailAsClipBoard, "ExportMailAsClipBoard", 3226, 3225, "", R::ImsNotEmpty},
-    {ExportMailAsHTF, "ExportMailAsHTF", 3244, 3250, "", R::ImsNotEmpty},
-    {ExportMailAsXLS, "ExportMailAsXLS", 3234, 3248, "", R::ImsNotEmpty},
-    {ExportMailAsXML, "ExportMailAsXML", 3240, 3249, "", R::ImsNotEmpty},
-    {ImportSiteAsText, "ImportSiteAsText", 3078, 3076, "", R::Idle},
+    {Execute, "Execute", msg::Execute, msg::ExecuteHint, "Ctrl+E", R::IdleAndSites},
+    {Stop, "Stop", msg::Stop, msg::StopHint, "Ctrl+H", R::Walking},
+    {Option, "Option", msg::ProductOptions, msg::ProductOptionsHint, "Ctrl+T", R::NotWalking},
+    {RWalkerExclusion, "RWalkerExclusion", msg::WalkExclusion, msg::WalkExclusionHint, "", R::NotWalking},
+    {RWalkerinclusion, "RWalkerinclusion", msg::WalkInclusion, msg::WalkInclusionHint, "", R::NotWalking},
+    {RScannerExclusion, "RScannerExclusion", msg::ScanExclusion, msg::ScanExclusionHint, "", R::NotWalking},
+    {RScannerInclusion, "RScannerInclusion", msg::ScanInclusion, msg::ScanInclusionHint, "", R::NotWalking},
+    {RMailExclusion, "RMailExclusion", msg::MailExclusion, msg::MailExclusionHint, "", R::NotWalking},
+    {RMailInclusion, "RMailInclusion", msg::MailInclusion, msg::MailInclusionHint, "", R::NotWalking},
+    {RIMExclusion, "RIMExclusion", msg::IMExclusion, msg::IMExclusionHint, "", R::NotWalking},
+    {RIMInclusion, "RIMInclusion", msg::IMInclusion, msg::IMInclusionHint, "", R::NotWalking},
+    {RURLExclusion, "RURLExclusion", msg::URLExclusion, msg::URLExclusionHint, "", R::NotWalking},
+    {RURLInclusion, "RURLInclusion", msg::URLInclusion, msg::URLInclusionHint, "", R::NotWalking},
+    {RBlackList, "RBlackList", msg::BlackList, msg::BlackListHint, "", R::NotWalking},
+    {RRedirectFinder, "RRedirectFinder", msg::ScriptedLinksFinder, msg::ScriptedLinksFinderHint, "", R::NotWalking},
+    {RRedirectCleaner, "RRedirectCleaner", msg::ScriptedLinksCleaner, msg::ScriptedLinksCleanerHint, "", R::NotWalking},
+    {RMail, "RMail", msg::MailFinder, msg::MailFinderHint, "", R::NotWalking},
+    {RMailCleaner, "RMailCleaner", msg::MailCleaner, msg::MailCleanerHint, "", R::NotWalking},
+    {RDotFinder, "RDotFinder", msg::DotFinder, msg::DotFinderHint, "", R::NotWalking},
+    {RAtFinder, "RAtFinder", msg::SignFinder, msg::SignFinderHint, "", R::NotWalking},
+    {ExportSiteAsText, "ExportSiteAsText", msg::TextFormat, msg::SitesTextHint, "", R::SitesNotEmpty},
+    {ExportSiteAsClipBoard, "ExportSiteAsClipBoard", msg::Clipboard, msg::ClipboardHint, "", R::SitesNotEmpty},
+    {ExportSiteAsHTF, "ExportSiteAsHTF", msg::HybridTextFile, msg::HybridTextFileHint, "", R::SitesNotEmpty},
+    {ExportSiteAsXLS, "ExportSiteAsXLS", msg::ExcelWorkbook, msg::ExcelWorkbookHint, "", R::SitesNotEmpty},
+    {ExportSiteAsXML, "ExportSiteAsXML", msg::XMLFile, msg::XMLFileHint, "", R::SitesNotEmpty},
+    {ExportMailAsSimpleXLS, "ExportMailAsSimpleXLS", msg::SimpleExcelWorkbook, msg::SimpleExcelWorkbookHint, "",
+     R::ImsNotEmpty},
+    {ExportMailAsText, "ExportMailAsText", msg::TextFormat, msg::ImsTextHint, "", R::ImsNotEmpty},
+    {ExportMailAsClipBoard, "ExportMailAsClipBoard", msg::Clipboard, msg::PastableAnyApplicationOneIm, "",
+     R::ImsNotEmpty},
+    {ExportMailAsHTF, "ExportMailAsHTF", msg::HybridTextFile, msg::FileSeparatedValuesCsvPrn, "", R::ImsNotEmpty},
+    {ExportMailAsXLS, "ExportMailAsXLS", msg::ExcelWorkbook, msg::ExcelWorkbookContainingCollected, "", R::ImsNotEmpty},
+    {ExportMailAsXML, "ExportMailAsXML", msg::XMLFile, msg::SimpleXMLFileContainingCollected, "", R::ImsNotEmpty},
+    {ImportSiteAsText, "ImportSiteAsText", msg::TextFile, msg::TextFileHint, "", R::Idle},
     {ShowLogForm, "ShowLogForm", 0, 0, "", R::Always, true},
     {ShowResultBox, "ShowResultBox", 0, 0, "", R::Always, true},
-    {RefreshHigh, "RefreshHigh", 3026, 0, "", R::Always, true},
-    {RefreshMedium, "RefreshMedium", 3027, 0, "", R::Always, true},
-    {RefreshLow, "RefreshLow", 3028, 0, "", R::Always, true},
+    {RefreshHigh, "RefreshHigh", msg::HighSpeed, 0, "", R::Always, true},
+    {RefreshMedium, "RefreshMedium", msg::MediumSpeed, 0, "", R::Always, true},
+    {RefreshLow, "RefreshLow", msg::LowSpeed, 0, "", R::Always, true},
     {ViewStyleIcon, "ViewStyleIcon", 0, 0, "", R::Always, true},
     {ViewStyleSmallIcon, "ViewStyleSmallIcon", 0, 0, "", R::Always, true},
     {ViewStyleList, "ViewStyleList", 0, 0, "", R::Always, true},
     {ViewStyleReport, "ViewStyleReport", 0, 0, "", R::Always, true},
-    {Help, "Help", 3047, 3077, "F1", R::OnlineResource},
-    {HomePage, "HomePage", 3156, 3163, "", R::OnlineResource},
-    {Support, "Support", 3048, 3164, "", R::OnlineResource},
-    {Solutions, "Solutions", 3155, 3165, "", R::OnlineResource},
-    {CLUF, "CLUF", 3050, 3162, "", R::OnlineResource},
-    {Update, "Update", 3049, 3157, "", R::NotWalking},
-    {WhatsNew, "WhatsNew", 3051, 3158, "", R::Always},
-    {About, "About", 3021, 3159, "", R::Always},
+    {Help, "Help", msg::OnlineHelp, msg::OnlineHelpHint, "F1", R::OnlineResource},
+    {HomePage, "HomePage", msg::TarnwickWebsite, msg::TarnwickWebsiteHint, "", R::OnlineResource},
+    {Support, "Support", msg::TarnwickSupport, msg::TarnwickSupportHint, "", R::OnlineResource},
+    {Solutions, "Solutions", msg::TarnwickSolutions, msg::TarnwickSolutionsHint, "", R::OnlineResource},
+    {CLUF, "CLUF", msg::LicenceAgreement, msg::LicenceAgreementHint, "", R::OnlineResource},
+    {Update, "Update", msg::OnlineUpdate, msg::OnlineUpdateHint, "", R::NotWalking},
+    {WhatsNew, "WhatsNew", msg::WhatsNewCommand, msg::WhatsNewWindowHint, "", R::Always},
+    {About, "About", msg::AboutCommand, msg::AboutWindowHint, "", R::Always},
 }};
 
 constexpr bool TableInOrder() {
@@ -94,11 +97,13 @@ std::span<const TActionEntry> ActionTable() { return kTable; }
 
 const TActionEntry &ActionSpec(TAction action) { return kTable.at(static_cast<std::size_t>(action)); }
 
-bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) {
-  if (layout.Rule == R::OnlineResource) return true;
+bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) { return RuleEnabled(layout.Rule, c); }
+
+bool RuleEnabled(TEnableRule rule, const TActionContext &c) {
+  if (rule == R::OnlineResource) return true;
   if (!c.RibbonEnabled) return false;
   const bool idle = !c.Walking && !c.Interrupted;
-  switch (layout.Rule) {
+  switch (rule) {
     case R::Always: return true;
     case R::NotWalking: return !c.Walking;
     case R::Idle: return idle;
@@ -116,6 +121,6 @@ bool ActionEnabled(const TActionEntry &layout, const TActionContext &c) {
   return false;
 }
 
-int DeleteSiteCaptionId(std::size_t selected) { return selected >= 2 ? 3097 : 3031; }
+int DeleteSiteCaptionId(std::size_t selected) { return selected >= 2 ? msg::DeleteSites : msg::DeleteSite; }
 
 }  // namespace skimbolt::gui

@@ -65,6 +65,8 @@ struct TActionContext {
 std::span<const TActionEntry> ActionTable();
 const TActionEntry &ActionSpec(TAction action);
 bool ActionEnabled(const TActionEntry &layout, const TActionContext &context);
+// Whether `rule` holds in `context` (what ActionEnabled reads of the entry).
+bool RuleEnabled(TEnableRule rule, const TActionContext &context);
 // Caption of DeleteSite: "Delete sites" for two or more selected sites.
 int DeleteSiteCaptionId(std::size_t selected);
 

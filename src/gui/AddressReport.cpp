@@ -2,21 +2,20 @@
 
 #include "GuiText.h"
 #include "TaskDialog.h"
+#include "catalog/MessageIds.h"
 #include "platform/UrlOpener.h"
 
 namespace skimbolt::gui {
 
-namespace {
-constexpr int kUnopenedInstructionId = 8450, kUnopenedContentId = 8451;
-}
+namespace {}
 
 bool OpenAddressOrReport(QWidget *parent, IUrlOpener &opener, std::string_view address, const QString &title) {
   if (opener.OpenUrl(address)) return true;
   TTaskDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("UnopenedAddressDlg"));
   dialog.SetTitle(AccessibleText(title));
-  dialog.SetInstruction(DialogText(kUnopenedInstructionId));
-  dialog.SetContent(DialogText(kUnopenedContentId, {address}));
+  dialog.SetInstruction(DialogText(msg::UnopenedInstruction));
+  dialog.SetContent(DialogText(msg::UnopenedContent, {address}));
   dialog.SetIcon(TTaskIcon::Warning);
   dialog.SetButtons({kTaskOk});
   dialog.Execute();

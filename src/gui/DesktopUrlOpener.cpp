@@ -8,16 +8,10 @@
 #include "GuiText.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/WebAddress.h"
 
 namespace skimbolt::gui {
-namespace {
-
-constexpr int kRefusedTitle = 8259;
-constexpr int kRefusedWeb = 8260;
-constexpr int kRefusedWebOrMail = 8261;
-
-}  // namespace
 
 bool TDesktopUrlOpener::Open(std::string_view address, bool allowMail) {
   const TAddressScheme scheme = AddressSchemeOf(address);
@@ -29,8 +23,9 @@ bool TDesktopUrlOpener::Open(std::string_view address, bool allowMail) {
   const bool agreed = qtScheme == QStringLiteral("http") || qtScheme == QStringLiteral("https") ||
                       (allowMail && qtScheme == QStringLiteral("mailto"));
   if (!allowed || !url.isValid() || !agreed) {
-    const std::string title = GetCatalogText(kRefusedTitle);
-    const std::string text = FormatCatalog(GetCatalogText(allowMail ? kRefusedWebOrMail : kRefusedWeb), {address});
+    const std::string title = GetCatalogText(msg::RefusedTitle);
+    const std::string text =
+        FormatCatalog(GetCatalogText(allowMail ? msg::RefusedWebOrMail : msg::RefusedWeb), {address});
     if (refusalView_) {
       refusalView_(title, text);
     } else {

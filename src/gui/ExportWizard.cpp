@@ -10,15 +10,14 @@
 #include <QVBoxLayout>
 
 #include "GuiText.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kPreviousCaption = 6, kNextCaption = 7, kCancelCaption = 2;
 constexpr int kRowRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kReportListLabel = 807, kFormatListLabel = 806;
 
 }  // namespace
 
@@ -56,8 +55,8 @@ TExportWizardDialog::TExportWizardDialog(QWidget *parent, bool useReportPage, bo
   formats_->setObjectName(QStringLiteral("FormatList"));
   SetRowImages(reports_, {QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView});
   SetRowImages(formats_, {QStyle::SP_DriveHDIcon, QStyle::SP_DirHomeIcon});
-  reports_->setAccessibleName(AccessibleText(Label(kReportListLabel)));
-  formats_->setAccessibleName(AccessibleText(Label(kFormatListLabel)));
+  reports_->setAccessibleName(AccessibleText(Label(msg::AvailableReportTemplates)));
+  formats_->setAccessibleName(AccessibleText(Label(msg::AvailableFormatModels)));
   stack_->addWidget(reports_);
   stack_->addWidget(formats_);
   root->addWidget(stack_, 1);
@@ -65,10 +64,10 @@ TExportWizardDialog::TExportWizardDialog(QWidget *parent, bool useReportPage, bo
 
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  previous_ = new QPushButton(Caption(kPreviousCaption), this);
-  next_ = new QPushButton(Caption(kNextCaption), this);
+  previous_ = new QPushButton(Caption(msg::Previous), this);
+  next_ = new QPushButton(Caption(msg::Next), this);
   finish_ = new QPushButton(this);
-  cancel_ = new QPushButton(Caption(kCancelCaption), this);
+  cancel_ = new QPushButton(Caption(msg::Cancel), this);
   previous_->setObjectName(QStringLiteral("PreviousButton"));
   next_->setObjectName(QStringLiteral("NextButton"));
   finish_->setObjectName(QStringLiteral("FinishButton"));

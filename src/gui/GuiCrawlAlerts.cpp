@@ -3,20 +3,13 @@
 #include "GuiText.h"
 #include "InterfaceLanguage.h"
 #include "TaskDialog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "config/RecentUrls.h"
 
 namespace skimbolt::gui {
 
 namespace {
-
-// Catalog ids of the three command links of the Execute warnings.
-constexpr int kModifyLinkId = 5064;
-constexpr int kContinueLinkId = 5065;
-constexpr int kAbortLinkId = 5066;
-// The "not available yet" notice.
-constexpr int kNotAvailableInstructionId = 8701;
-constexpr int kNotAvailableContentId = 8700;
 
 void SetTexts(TTaskDialog &dialog, const TAlertTexts &texts) {
   dialog.SetTitle(DialogText(texts.Title));
@@ -34,7 +27,7 @@ TAlertAnswer TGuiCrawlAlerts::AskExecuteAlert(TExecuteAlert, const TAlertTexts &
   SetTexts(dialog, texts);
   dialog.SetIcon(TTaskIcon::Warning);
   dialog.SetButtons({});
-  for (int id : {kModifyLinkId, kContinueLinkId, kAbortLinkId}) dialog.AddCommandLink(DialogText(id));
+  for (int id : {msg::ModifyLink, msg::ContinueLink, msg::AbortDoNotExecute}) dialog.AddCommandLink(DialogText(id));
   dialog.SetVerificationText(DialogText(texts.CheckBox));
   TAlertAnswer answer;
   const int result = dialog.Execute();
@@ -50,7 +43,7 @@ void TGuiCrawlAlerts::OpenOptionsFor(TExecuteAlert alert) {
   if (openOptions_)
     openOptions_(kResourcesPage, marker);
   else
-    ShowNotAvailable(parent_, Caption(3020));
+    ShowNotAvailable(parent_, Caption(msg::ProductOptions));
 }
 
 bool TGuiCrawlAlerts::ConfirmStop(const TAlertTexts &texts) {
@@ -92,8 +85,8 @@ void ShowNotAvailable(QWidget *parent, const QString &commandCaption) {
   TTaskDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("NotAvailableDlg"));
   dialog.SetTitle(AccessibleText(commandCaption));
-  dialog.SetInstruction(DialogText(kNotAvailableInstructionId));
-  dialog.SetContent(DialogText(kNotAvailableContentId));
+  dialog.SetInstruction(DialogText(msg::NotAvailableInstruction));
+  dialog.SetContent(DialogText(msg::NotAvailableContent));
   dialog.SetIcon(TTaskIcon::Information);
   dialog.SetButtons({kTaskOk});
   dialog.Execute();

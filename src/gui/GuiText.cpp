@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -48,10 +49,9 @@ QString AccessibleText(const QString &caption) {
 }
 
 QString ScreenTip(int hintMode, const QString &caption, const QString &description, const QKeySequence &shortcut) {
-  constexpr int kTitleWithShortcutId = 8452;
   QString title = AccessibleText(caption);
   if (!shortcut.isEmpty() && !title.isEmpty())
-    title = Label(kTitleWithShortcutId, {FromQ(title), FromQ(shortcut.toString(QKeySequence::NativeText))});
+    title = Label(msg::TitleWithShortcut, {FromQ(title), FromQ(shortcut.toString(QKeySequence::NativeText))});
   if (hintMode == 0 && !description.isEmpty())
     return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), description.toHtmlEscaped());
   if (hintMode == 0 || hintMode == 1) return title;

@@ -3,12 +3,12 @@
 #include "GuiText.h"
 #include "InterfaceLanguage.h"
 #include "Icons.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
 namespace {
-constexpr int kUserIdHeaderId = 3223;
-constexpr int kFirstNetworkName = 8760, kNetworks = 8, kUnknownNetwork = 2227, kGroupWithCount = 8768;
+constexpr int kNetworks = 8;
 }
 
 TImListModel::TImListModel(TImResults &ims, QObject *parent) : QAbstractListModel(parent), ims_(ims) {
@@ -37,7 +37,7 @@ QVariant TImListModel::data(const QModelIndex &index, int role) const {
 
 QVariant TImListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section != 0) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return Label(kUserIdHeaderId);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return Label(msg::UserId);
   return {};
 }
 
@@ -61,8 +61,10 @@ void TImListModel::ImRowsCleared() {
 QString FirstSource(const QString &sources) { return sources.section(QLatin1Char('|'), 0, 0); }
 
 QString NetworkGroupCaption(int network, int rows) {
-  const QString name = network >= 0 && network < kNetworks ? Label(kFirstNetworkName + network) : Label(kUnknownNetwork);
-  return Label(kGroupWithCount, {FromQ(name), FromQ(FormatCount(rows))});
+  // The eight network names follow one another in the catalog, in network order.
+  const QString name =
+      network >= 0 && network < kNetworks ? Label(msg::FirstNetworkName + network) : Label(msg::UnknownProtocol);
+  return Label(msg::GroupWithCount, {FromQ(name), FromQ(FormatCount(rows))});
 }
 
 }  // namespace skimbolt::gui

@@ -7,6 +7,7 @@
 
 #include "GuiText.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -25,10 +26,10 @@ class TQtGapTranslator final : public QTranslator {
       int Id;
     };
     static constexpr TGap kGaps[] = {
-        {"QAbstractFileIconProvider", "Folder", 8550},
-        {"QAbstractFileIconProvider", "Drive", 8551},
-        {"QAbstractFileIconProvider", "Shortcut", 8552},
-        {"QAbstractFileIconProvider", "Unknown", 8553},
+        {"QAbstractFileIconProvider", "Folder", msg::Folder},
+        {"QAbstractFileIconProvider", "Drive", msg::Drive},
+        {"QAbstractFileIconProvider", "Shortcut", msg::Shortcut},
+        {"QAbstractFileIconProvider", "Unknown", msg::UnknownFileIcon},
     };
     if (!context || !source) return {};
     for (const TGap &gap : kGaps)

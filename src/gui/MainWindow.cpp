@@ -43,6 +43,7 @@
 #include "LogBox.h"
 #include "ProgramVersion.h"
 #include "Ribbon.h"
+#include "RibbonTable.h"
 #include "SiteDialog.h"
 #include "SiteTableModel.h"
 #include "SessionCommands.h"
@@ -52,6 +53,7 @@
 #include "analysis/im/ImResults.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "config/RecentSessions.h"
 #include "crawl/CrawlDriver.h"
@@ -65,15 +67,15 @@
 #include "journal/JournalTexts.h"
 #include "session/SessionOperations.h"
 #include "update/UpdateManager.h"
-#include "MainWindowIds.h"
 
 namespace skimbolt::gui {
-
-using namespace window_ids;
 
 namespace {
 
 using enum TAction;
+
+// The captions of the four view-style commands, in the order of their actions.
+constexpr int kViewStyleCaptions[4] = {msg::Icons, msg::SmallIcons, msg::List, msg::Details};
 
 }  // namespace
 
@@ -162,117 +164,71 @@ void TMainWindow::BuildRibbon() {
   ribbon_ = new TRibbon(this);
   setMenuWidget(ribbon_);
   TApplicationMenu *menu = ribbon_->ApplicationMenu();
-  for (TAction a : {NewSession, SaveSession, SaveSessionAs, OpenSession, AddSession}) menu->AddCommand(Action(a));
-  auto subMenu = [&](int captionId, std::initializer_list<std::pair<int, std::vector<TAction>>> sections) {
+  const TApplicationMenuLayout &layout = ApplicationMenuLayout();
+  for (TAction a : layout.Commands) menu->AddCommand(Action(a));
+  for (const TRibbonSubMenu &sub : layout.SubMenus) {
     auto *m = new QMenu(this);
     m->setToolTipsVisible(true);
-    for (const auto &[titleId, entries] : sections) {
-      QAction *title = m->addSection(QString());
-      menuTitles_.push_back({title, titleId});
-      for (TAction a : entries) m->addAction(Action(a));
+    for (const TRibbonMenuSection &section : sub.Sections) {
+      menuTitles_.push_back({m->addSection(QString()), section.TitleId});
+      for (TAction a : section.Commands) m->addAction(Action(a));
     }
-    menus_.push_back({m, captionId});
-    return m;
-  };
-  exportSitesButton_ = menu->AddSubMenu(
-      subMenu(3209, {{3211, {ExportSiteAsText, ExportSiteAsClipBoard}}, {3253, {ExportSiteAsHTF, ExportSiteAsXLS, ExportSiteAsXML}}}),
-      ActionIcon(ExportSiteAsText));
-  importButton_ = menu->AddSubMenu(subMenu(3216, {{3217, {ImportSiteAsText}}}), ActionIcon(ImportSiteAsText));
-  exportImsButton_ = menu->AddSubMenu(
-      subMenu(3210, {{3212, {ExportMailAsSimpleXLS, ExportMailAsText, ExportMailAsClipBoard}},
-                     {3252, {ExportMailAsHTF, ExportMailAsXLS, ExportMailAsXML}}}),
-      ActionIcon(ExportMailAsText));
-  menu->AddBottomCommand(Action(DeleteMRU));
-  menu->AddBottomCommand(Action(Fermer));
-  for (TAction a : {NewSession, SaveSession, OpenSession}) ribbon_->AddQuickAccess(a == NewSession ? Action(a) : Action(a));
+    menus_.push_back({m, sub.CaptionId});
+    subMenuButtons_.push_back({menu->AddSubMenu(m, ActionIcon(sub.IconOf)), &sub});
+  }
+  for (TAction a : layout.BottomCommands) menu->AddBottomCommand(Action(a));
+  for (TAction a : layout.QuickAccess) ribbon_->AddQuickAccess(Action(a));
   ribbon_->HelpButton()->setDefaultAction(Action(Help));
   ribbon_->HelpButton()->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-  homeTab_ = ribbon_->AddTab();
-  settingsTab_ = ribbon_->AddTab();
-  toolsTab_ = ribbon_->AddTab();
-  auto group = [&](int tab, int captionId) {
-    TRibbonGroup *g = ribbon_->AddGroup(tab);
-    groups_.push_back({g, captionId});
-    return g;
-  };
-  TRibbonGroup *g = group(homeTab_, 3201);
-  g->AddLarge(Action(AddSite));
-  g->AddSmall(Action(EditSite));
-  g->AddSmall(Action(DeleteSite));
-  g->AddSmall(Action(Explore));
-  g = group(homeTab_, 3148);
-  g->AddLarge(Action(Execute));
-  g->AddLarge(Action(Stop));
-  g = group(homeTab_, 3192);
-  g->AddLarge(Action(PasteSite));
-  g->AddSmall(Action(CutSite));
-  g->AddSmall(Action(CopySite));
-  g->AddSmall(Action(ReinjectSite));
+  for (const TRibbonTabEntry &tab : RibbonTabs()) tabs_[static_cast<std::size_t>(tab.Tab)] = ribbon_->AddTab();
+  for (const TRibbonGroupEntry &entry : RibbonGroups()) {
+    TRibbonGroup *g = ribbon_->AddGroup(tabs_[static_cast<std::size_t>(entry.Tab)]);
+    groups_.push_back({g, entry.CaptionId});
+    for (const TRibbonItem &item : entry.Items) {
+      switch (item.Kind) {
+        case TRibbonItemKind::Large: g->AddLarge(Action(item.Command)); break;
+        case TRibbonItemKind::Small: g->AddSmall(Action(item.Command)); break;
+        case TRibbonItemKind::NewColumn: g->NewColumn(); break;
+        case TRibbonItemKind::Label: ribbonLabels_.push_back({g->AddLabel(), item.TextId}); break;
+        case TRibbonItemKind::DropDown: {
+          auto *commands = new QMenu(this);
+          for (TAction a : item.Menu) commands->addAction(Action(a));
+          dropDowns_.push_back({g->AddDropDown(commands, ActionIcon(item.Command), false), item.TextId});
+          break;
+        }
+        case TRibbonItemKind::Picker: AddRibbonPicker(g, *item.Picker, item.TextId); break;
+      }
+    }
+    if (entry.OptionsPage != 0) {
+      QToolButton *button = g->CaptionButton();
+      button->setObjectName(
+          QString::fromLatin1(entry.CaptionButtonName.data(), static_cast<qsizetype>(entry.CaptionButtonName.size())));
+      const int page = entry.OptionsPage;
+      connect(button, &QToolButton::clicked, this, [this, page] { ShowOptions(page); });
+      groups_.back().optionsButton = button;
+    }
+  }
+}
 
-  g = group(settingsTab_, 3167);
-  g->AddLarge(Action(Option));
-  g->AddSmall(Action(RBlackList));
-  auto *scripted = new QMenu(this);
-  scripted->addAction(Action(RRedirectFinder));
-  scripted->addAction(Action(RRedirectCleaner));
-  dropDowns_.push_back({g->AddDropDown(scripted, ActionIcon(RRedirectFinder), false), 3182});
-  auto picker = [&](TRibbonGroup *target, const char *option, std::array<int, 3> entries, const char *name, int labelId) {
-    auto *combo = new TPickerCombo(target);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(22);
-    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pickers_.push_back({combo, option, entries, labelId});
-    const std::size_t index = pickers_.size() - 1;
-    connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
-      TPicker &p = pickers_[index];
-      const QSignalBlocker block(p.combo);
-      p.combo->clear();
-      for (int id : p.entries) p.combo->addItem(Label(id));
-      p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
-    });
-    connect(combo, &QComboBox::activated, this, [this, index](int chosen) {
-      engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen});
-    });
-    target->AddSmallWidget(combo);
-    return combo;
-  };
-  g = group(settingsTab_, 3169);
-  auto label = [&](TRibbonGroup *target, int id) { ribbonLabels_.push_back({target->AddLabel(), id}); };
-  label(g, 3171);
-  g->AddSmall(Action(RWalkerExclusion));
-  g->AddSmall(Action(RWalkerinclusion));
-  g->NewColumn();
-  picker(g, "ScannerLinkIEMode", {2103, 2104, 2102}, "LinksSearching", 3171);
-  g->NewColumn();
-  label(g, 3172);
-  g->AddSmall(Action(RScannerExclusion));
-  g->AddSmall(Action(RScannerInclusion));
-  g->NewColumn();
-  picker(g, "ScannerMailIEMode", {2103, 2104, 2102}, "MailsSearching", 3172);
-  g->CaptionButton()->setObjectName(QStringLiteral("AnalyzeOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(10); });
-  g = group(settingsTab_, 3224);
-  label(g, 3278);
-  g->AddSmall(Action(RIMExclusion));
-  g->AddSmall(Action(RIMInclusion));
-  g->NewColumn();
-  picker(g, "FinderIMIEMode", {2220, 2221, 2222}, "IMCollecting", 3278);
-  g->CaptionButton()->setObjectName(QStringLiteral("IMOptionsButton"));
-  connect(g->CaptionButton(), &QToolButton::clicked, this, [this] { ShowOptions(14); });
-
-  g = group(toolsTab_, 0);  // the product name
-  g->AddLarge(Action(Update));
-  g->AddSmall(Action(WhatsNew));
-  g->AddSmall(Action(About));
-  g = group(toolsTab_, 3153);
-  g->AddLarge(Action(CLUF));
-  g = group(toolsTab_, 3154);
-  g->AddLarge(Action(Help));
-  g->AddSmall(Action(HomePage));
-  g->AddSmall(Action(Support));
-  g->AddSmall(Action(Solutions));
+void TMainWindow::AddRibbonPicker(TRibbonGroup *group, const TRibbonPicker &picker, int labelId) {
+  auto *combo = new TPickerCombo(group);
+  combo->setObjectName(QString::fromLatin1(picker.Name.data(), static_cast<qsizetype>(picker.Name.size())));
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(22);
+  combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  pickers_.push_back({combo, std::string(picker.Option), picker.Choices, labelId});
+  const std::size_t index = pickers_.size() - 1;
+  connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
+    TPicker &p = pickers_[index];
+    const QSignalBlocker block(p.combo);
+    p.combo->clear();
+    for (int id : p.entries) p.combo->addItem(Label(id));
+    p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
+  });
+  connect(combo, &QComboBox::activated, this,
+          [this, index](int chosen) { engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen}); });
+  group->AddSmallWidget(combo);
 }
 
 void TMainWindow::ApplyInterfaceTexts() {
@@ -288,10 +244,10 @@ void TMainWindow::ApplyInterfaceTexts() {
     int captionId = layout.CaptionId;
     if (layout.Id == DeleteSite) captionId = DeleteSiteCaptionId(SelectedRows().size());
     QString caption = captionId ? Caption(captionId) : QString();
-    if (layout.Id == ShowLogForm) caption = Caption(kLogToggleHintId);
-    if (layout.Id == ShowResultBox) caption = Caption(kResultToggleHintId);
+    if (layout.Id == ShowLogForm) caption = Caption(msg::LogToggleHint);
+    if (layout.Id == ShowResultBox) caption = Caption(msg::ResultToggleHint);
     if (layout.Id >= ViewStyleIcon && layout.Id <= ViewStyleReport)
-      caption = Caption(kViewStyleHintIds[static_cast<int>(layout.Id) - static_cast<int>(ViewStyleIcon)]);
+      caption = Caption(kViewStyleCaptions[static_cast<int>(layout.Id) - static_cast<int>(ViewStyleIcon)]);
     if (layout.Id == SelectAll || layout.Id == SelectNone || layout.Id == SelecInvert) caption = QString();
     action->setText(caption);
     action->setIconText(caption);
@@ -303,13 +259,11 @@ void TMainWindow::ApplyInterfaceTexts() {
     if (b->defaultAction()) b->setAccessibleName(AccessibleText(b->defaultAction()->text()));
   for (QToolButton *b : statusButtons_) b->setAccessibleName(AccessibleText(b->defaultAction()->text()));
 
-  ribbon_->SetTabCaption(homeTab_, Caption(3149));
-  ribbon_->SetTabCaption(settingsTab_, Caption(3166));
-  ribbon_->SetTabCaption(toolsTab_, Caption(3151));
-  for (auto &[g, id] : groups_) {
-    g->SetCaption(id ? Label(id) : ToQ(ProductName));
-    if (QToolButton *b = g->findChild<QToolButton *>(QStringLiteral("AnalyzeOptionsButton"))) b->setAccessibleName(AccessibleText(Caption(3020)));
-    if (QToolButton *b = g->findChild<QToolButton *>(QStringLiteral("IMOptionsButton"))) b->setAccessibleName(AccessibleText(Caption(3020)));
+  for (const TRibbonTabEntry &tab : RibbonTabs())
+    ribbon_->SetTabCaption(tabs_[static_cast<std::size_t>(tab.Tab)], Caption(tab.CaptionId));
+  for (const TGroupText &g : groups_) {
+    g.group->SetCaption(g.captionId ? Label(g.captionId) : ToQ(ProductName));
+    if (g.optionsButton) g.optionsButton->setAccessibleName(AccessibleText(Caption(msg::ProductOptions)));
   }
   for (auto &[l, id] : ribbonLabels_) {
     l->setText(Label(id));
@@ -328,44 +282,46 @@ void TMainWindow::ApplyInterfaceTexts() {
   }
   for (auto &[m, id] : menus_) m->setTitle(Caption(id));
   for (auto &[t, id] : menuTitles_) t->setText(Label(id));
-  exportSitesButton_->setText(Caption(3209));
-  importButton_->setText(Caption(3216));
-  exportImsButton_->setText(Caption(3210));
-  for (QToolButton *b : {exportSitesButton_, importButton_, exportImsButton_}) b->setAccessibleName(AccessibleText(b->text()));
-  ribbon_->ApplicationMenu()->SetRecentHeader(Label(kRecentHeaderId));
-  ribbon_->ApplicationButton()->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(Label(kAppMenuHintId).toHtmlEscaped(), Label(kAppMenuTipId).toHtmlEscaped()));
-  ribbon_->ApplicationButton()->setAccessibleName(Label(kAppMenuHintId));
-  ribbon_->Tabs()->setAccessibleName(Label(8713));
-  ribbon_->ApplicationMenu()->setAccessibleName(Label(kAppMenuHintId));
+  for (auto &[b, sub] : subMenuButtons_) {
+    b->setText(Caption(sub->CaptionId));
+    b->setAccessibleName(AccessibleText(b->text()));
+  }
+  ribbon_->ApplicationMenu()->SetRecentHeader(Label(msg::RecentSessions));
+  ribbon_->ApplicationButton()->setToolTip(
+      QStringLiteral("<b>%1</b><br>%2")
+          .arg(Label(msg::ProductButton).toHtmlEscaped(), Label(msg::ClickHereOpenSave).toHtmlEscaped()));
+  ribbon_->ApplicationButton()->setAccessibleName(Label(msg::ProductButton));
+  ribbon_->Tabs()->setAccessibleName(Label(msg::RibbonTabs));
+  ribbon_->ApplicationMenu()->setAccessibleName(Label(msg::ProductButton));
   engine_.Options().RecentSessions().Changed = true;
   RebuildRecentSessions();
 
   siteModel_->ApplyTexts();
   imModel_->ApplyTexts();
   imGroups_->RefreshCaptions();
-  rightPager_->setTabText(0, Caption(3061));
-  rightPager_->setTabText(1, Caption(kStatPageId));
-  rightPager_->setTabText(2, Caption(kImPageId));
-  rightPager_->setTabText(3, Caption(3229));
-  mailView_->setHeaderLabels({Label(3061)});
-  urlView_->setHeaderLabels({Label(3229)});
-  siteReport_->setAccessibleName(Label(kViewNameIds[0]));
-  siteIcons_->setAccessibleName(Label(kViewNameIds[0]));
-  imView_->setAccessibleName(Label(kViewNameIds[1]));
-  siteReport_->header()->setAccessibleName(Label(kViewNameIds[0]) + QStringLiteral(" : ") + Label(3052));
-  imView_->header()->setAccessibleName(Label(kViewNameIds[1]) + QStringLiteral(" : ") + Label(3223));
-  statView_->setAccessibleName(Label(kViewNameIds[2]));
-  logBox_->setAccessibleName(Label(kViewNameIds[3]));
-  mailView_->setAccessibleName(Label(3061));
-  urlView_->setAccessibleName(Label(3229));
-  rightPager_->setAccessibleName(Label(kStatPageId) + QStringLiteral(" / ") + Label(kImPageId));
-  sbTime_->setAccessibleName(Label(kFieldNameIds[0]));
-  sbFound_->setAccessibleName(Label(kFieldNameIds[1]));
-  sbState_->setAccessibleName(Label(kFieldNameIds[2]));
-  progress_->setAccessibleName(Label(kFieldNameIds[3]));
-  refreshTitle_->setText(Label(kRefreshTitleId));
-  refreshButton_->setToolTip(Label(kRefreshHintId));
-  refreshButton_->setAccessibleName(Label(kRefreshHintId));
+  rightPager_->setTabText(0, Caption(msg::ImColumn));
+  rightPager_->setTabText(1, Caption(msg::StatisticsPage));
+  rightPager_->setTabText(2, Caption(msg::ImsPage));
+  rightPager_->setTabText(3, Caption(msg::UrlColumn));
+  mailView_->setHeaderLabels({Label(msg::ImColumn)});
+  urlView_->setHeaderLabels({Label(msg::UrlColumn)});
+  siteReport_->setAccessibleName(Label(msg::SitesView));
+  siteIcons_->setAccessibleName(Label(msg::SitesView));
+  imView_->setAccessibleName(Label(msg::ImList));
+  siteReport_->header()->setAccessibleName(Label(msg::SitesView) + QStringLiteral(" : ") + Label(msg::WebSiteColumn));
+  imView_->header()->setAccessibleName(Label(msg::ImList) + QStringLiteral(" : ") + Label(msg::UserId));
+  statView_->setAccessibleName(Label(msg::StatisticsView));
+  logBox_->setAccessibleName(Label(msg::LogView));
+  mailView_->setAccessibleName(Label(msg::ImColumn));
+  urlView_->setAccessibleName(Label(msg::UrlColumn));
+  rightPager_->setAccessibleName(Label(msg::StatisticsPage) + QStringLiteral(" / ") + Label(msg::ImsPage));
+  sbTime_->setAccessibleName(Label(msg::ElapsedTime));
+  sbFound_->setAccessibleName(Label(msg::FoundCount));
+  sbState_->setAccessibleName(Label(msg::StateField));
+  progress_->setAccessibleName(Label(msg::ProgressField));
+  refreshTitle_->setText(Label(msg::RefreshTitle));
+  refreshButton_->setToolTip(Label(msg::RefreshHint));
+  refreshButton_->setAccessibleName(Label(msg::RefreshHint));
   ShowStateText();
   RebuildStatistics();
   UpdateStatusBar();
@@ -421,9 +377,7 @@ void TMainWindow::UpdateActionStates() {
     deleteSite->setToolTip(ScreenTip(engine_.Options().GetInt("HintMode"), Caption(deleteId),
                                      Label(ActionSpec(DeleteSite).TipId), deleteSite->shortcut()));
   }
-  exportSitesButton_->setEnabled(c.RibbonEnabled && c.Sites > 0);
-  exportImsButton_->setEnabled(c.RibbonEnabled && c.Ims > 0);
-  importButton_->setEnabled(c.RibbonEnabled && !c.Walking && !c.Interrupted);
+  for (auto &[b, sub] : subMenuButtons_) b->setEnabled(RuleEnabled(sub->Rule, c));
   refreshButton_->setEnabled(c.RibbonEnabled);
   for (auto &[b, id] : dropDowns_) b->setEnabled(c.RibbonEnabled && !c.Walking);
   for (TPicker &p : pickers_) p.combo->setEnabled(c.RibbonEnabled && !c.Walking);
@@ -467,9 +421,9 @@ bool TMainWindow::ConfirmCloseSession() {
   if (engine_.Sites().Count() == 0 && engine_.Ims().Count() == 0) return true;
   TTaskDialog dialog(this);
   dialog.setObjectName(QStringLiteral("CloseSessionDlg"));
-  dialog.SetTitle(Label(kCloseSessionTitleId));
-  dialog.SetInstruction(DialogText(kCloseSessionInstructionId));
-  dialog.SetContent(DialogText(kCloseSessionContentId));
+  dialog.SetTitle(Label(msg::SessionManager));
+  dialog.SetInstruction(DialogText(msg::ClosingCurrentSession));
+  dialog.SetContent(DialogText(msg::AboutCloseCurrentSession));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
   return dialog.Execute() == kTaskYes;
@@ -534,11 +488,11 @@ void TMainWindow::RunAction(TAction action) {
     case ViewStyleSmallIcon: SetSiteViewStyle(TSiteViewStyle::SmallIcon); break;
     case ViewStyleList: SetSiteViewStyle(TSiteViewStyle::List); break;
     case ViewStyleReport: SetSiteViewStyle(TSiteViewStyle::Report); break;
-    case Help: OpenMakerPage(3218, "Help", Help); break;
-    case HomePage: OpenMakerPage(3219, "HomePage", HomePage); break;
-    case Support: OpenMakerPage(3220, "Support", Support); break;
-    case Solutions: OpenMakerPage(3221, "Solutions", Solutions); break;
-    case CLUF: OpenMakerPage(3222, "CLUF", CLUF); break;
+    case Help: OpenMakerPage(msg::HelpPageAddress, "Help", Help); break;
+    case HomePage: OpenMakerPage(msg::HomePageAddress, "HomePage", HomePage); break;
+    case Support: OpenMakerPage(msg::SupportPageAddress, "Support", Support); break;
+    case Solutions: OpenMakerPage(msg::SolutionsPageAddress, "Solutions", Solutions); break;
+    case CLUF: OpenMakerPage(msg::LicencePageAddress, "CLUF", CLUF); break;
     case About: ShowAbout(); break;
     case WhatsNew: ShowWhatsNew(); break;
     default:
@@ -568,13 +522,13 @@ void TMainWindow::RunStartupChecks() {
     return dialog.Execute();
   };
   if (QScreen *screen = this->screen(); screen && screen->geometry().width() < 1280)
-    warn("ResolutionDlg", 5063, 5071, DialogText(5072));
+    warn("ResolutionDlg", msg::Warning, msg::ScreenResolution, DialogText(msg::ScreenResolutionXProduct));
   if (engine_.Options().GetBool("AlertOnMonoProcessor")) {
     TTaskDialog dialog(this);
     dialog.setObjectName(QStringLiteral("MonoProcWarningDlg"));
-    dialog.SetTitle(Label(3145));
-    dialog.SetInstruction(DialogText(5069));
-    dialog.SetContent(DialogText(5070));
+    dialog.SetTitle(Label(msg::ProcessorsThreads));
+    dialog.SetInstruction(DialogText(msg::SingleProcessorComputer));
+    dialog.SetContent(DialogText(msg::ComputerHasOnlyOne));
     dialog.SetIcon(TTaskIcon::Warning);
     dialog.SetButtons({kTaskOk});
     ShowAlert(engine_.Options(), "AlertOnMonoProcessor", dialog, 62, kTaskOk);
@@ -583,9 +537,9 @@ void TMainWindow::RunStartupChecks() {
     engine_.Options().SetParameter("AgentHandleSSL", false);
     TTaskDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SSLErrorDlg"));
-    dialog.SetTitle(Label(3100));
-    dialog.SetInstruction(DialogText(3099));
-    dialog.SetContent(DialogText(3098));
+    dialog.SetTitle(Label(msg::SSLSupport));
+    dialog.SetInstruction(DialogText(msg::InitializationError));
+    dialog.SetContent(DialogText(msg::ErrorOccurredWhileLoading));
     dialog.SetIcon(TTaskIcon::Error);
     dialog.SetButtons({kTaskOk});
     dialog.Execute();

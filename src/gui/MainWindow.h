@@ -12,10 +12,12 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "ActionTable.h"
 #include "BusyWork.h"
 #include "GuiCrawlAlerts.h"
+#include "RibbonTable.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -140,6 +142,7 @@ class TMainWindow final : public QMainWindow {
  private:
   void BuildActions();
   void BuildRibbon();
+  void AddRibbonPicker(TRibbonGroup *group, const TRibbonPicker &picker, int labelId);
   void BuildViews();
   void BuildStatusBar();
   void RunAction(TAction action);
@@ -179,24 +182,25 @@ class TMainWindow final : public QMainWindow {
   QActionGroup *styleGroup_ = nullptr;
 
   TRibbon *ribbon_ = nullptr;
-  int homeTab_ = 0, settingsTab_ = 0, toolsTab_ = 0;
+  std::array<int, kRibbonTabCount> tabs_{};  // the ribbon's tab index of each TRibbonTab
   struct TGroupText {
     TRibbonGroup *group;
     int captionId;
+    QToolButton *optionsButton = nullptr;  // the caption button opening the options, if any
   };
   std::vector<TGroupText> groups_;
   std::vector<std::pair<QLabel *, int>> ribbonLabels_;
   std::vector<std::pair<QToolButton *, int>> dropDowns_;
   struct TPicker {
     TPickerCombo *combo;
-    const char *option;
+    std::string option;
     std::array<int, 3> entries;
     int labelId;  // the label before it, its accessible name
   };
   std::vector<TPicker> pickers_;
   std::vector<std::pair<QMenu *, int>> menus_;
   std::vector<std::pair<QAction *, int>> menuTitles_;
-  QToolButton *exportSitesButton_ = nullptr, *exportImsButton_ = nullptr, *importButton_ = nullptr;
+  std::vector<std::pair<QToolButton *, const TRibbonSubMenu *>> subMenuButtons_;  // the application menu's
 
   TSiteTableModel *siteModel_ = nullptr;
   TImListModel *imModel_ = nullptr;

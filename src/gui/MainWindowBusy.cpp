@@ -15,6 +15,7 @@
 #include "GuiText.h"
 #include "Icons.h"
 #include "MainWindow.h"
+#include "catalog/MessageIds.h"
 #include "crawl/CrawlDriver.h"
 
 namespace skimbolt::gui {
@@ -33,12 +34,12 @@ constexpr int kStopBarHoldMs = 250;
 TBusyDisplay BusyDisplay(TBusyWork work) {
   using enum TAction;
   switch (work) {
-    case TBusyWork::OpeningSession: return {607, OpenSession, true};
-    case TBusyWork::SavingSession: return {608, SaveSession, true};
-    case TBusyWork::CopyingSites: return {609, CopySite, true};
-    case TBusyWork::CuttingSites: return {610, CutSite, true};
-    case TBusyWork::PastingSites: return {611, PasteSite, true};
-    case TBusyWork::Exporting: return {612, ExportSiteAsText, true};
+    case TBusyWork::OpeningSession: return {msg::OpeningSessionFileProgress, OpenSession, true};
+    case TBusyWork::SavingSession: return {msg::SavingSessionFileProgress, SaveSession, true};
+    case TBusyWork::CopyingSites: return {msg::CopyingSelection, CopySite, true};
+    case TBusyWork::CuttingSites: return {msg::CuttingSelection, CutSite, true};
+    case TBusyWork::PastingSites: return {msg::PastingSelection, PasteSite, true};
+    case TBusyWork::Exporting: return {msg::BuildingExporting, ExportSiteAsText, true};
     case TBusyWork::AddingSites: return {0, ImportSiteAsText, false};
     case TBusyWork::None: break;
   }

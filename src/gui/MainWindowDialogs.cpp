@@ -15,6 +15,7 @@
 #include "TaskDialog.h"
 #include "UpdateUi.h"
 #include "QtMainThreadDispatcher.h"
+#include "catalog/MessageIds.h"
 #include "update/UpdateManager.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
@@ -70,7 +71,6 @@ bool TMainWindow::RunDialogCommand(TAction action) {
 }
 
 void TMainWindow::BuildUpdateChecker() {
-  constexpr int kBusyText = 600;
   TUpdateUiHooks hooks;
   hooks.SetCommandsEnabled = [this](bool enabled) {
     updateBusy_ = !enabled;
@@ -82,7 +82,7 @@ void TMainWindow::BuildUpdateChecker() {
       return;
     }
     sbState_->setEnabled(true);
-    SetStateText(kBusyText);
+    SetStateText(msg::VerifyingUpdates);
     progress_->setValue(progress);
     progress_->show();
   };

@@ -16,16 +16,14 @@
 #include "SiteTableModel.h"
 #include "SessionCommands.h"
 #include "TaskDialog.h"
+#include "catalog/MessageIds.h"
 #include "engine/Engine.h"
 #include "journal/JournalFolder.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalTexts.h"
 #include "session/SessionOperations.h"
-#include "MainWindowIds.h"
 
 namespace skimbolt::gui {
-
-using namespace window_ids;
 
 namespace {
 
@@ -77,7 +75,8 @@ void TMainWindow::AddSiteCommand() {
   const auto capabilities = CreateCapabilities(engine_.Options());
   QString url = QStringLiteral("http://");
   for (;;) {
-    TSiteDialog dialog(this, *capabilities, url, TSiteDialogMode::Add, engine_.Options(), tlsAvailable_, Caption(3011));
+    TSiteDialog dialog(this, *capabilities, url, TSiteDialogMode::Add, engine_.Options(), tlsAvailable_,
+                       Caption(msg::AddSite));
     const bool accepted = dialog.Execute();
     url = dialog.Url();
     if (!accepted) break;
@@ -107,7 +106,7 @@ void TMainWindow::EditSiteCommand() {
   QString url = shown;
   for (;;) {
     TSiteDialog dialog(this, *capabilities, url, readOnly ? TSiteDialogMode::ReadOnly : TSiteDialogMode::Edit,
-                       engine_.Options(), tlsAvailable_, Caption(3032));
+                       engine_.Options(), tlsAvailable_, Caption(msg::EditSite));
     const bool accepted = dialog.Execute();
     url = dialog.Url();
     if (!accepted || readOnly) break;
@@ -129,10 +128,10 @@ void TMainWindow::DeleteSiteCommand() {
   const std::vector<int> rows = SelectedRows();
   TTaskDialog dialog(this);
   dialog.setObjectName(QStringLiteral("DeleteSiteConfirmDlg"));
-  dialog.SetTitle(Label(3201));
+  dialog.SetTitle(Label(msg::SitesManagement));
   const bool one = rows.size() == 1;
-  dialog.SetInstruction(DialogText(one ? 5045 : 5053));
-  dialog.SetContent(DialogText(one ? 5052 : 5054));
+  dialog.SetInstruction(DialogText(one ? msg::SiteDeletion : msg::SitesDeletion));
+  dialog.SetContent(DialogText(one ? msg::DoReallyWantDeleteSelectedSite : msg::DoReallyWantDeleteAll));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
   if (ShowAlert(engine_.Options(), "AlertOnDeletion", dialog, 63, kTaskYes, TAlertStore::OnYesOnly) != kTaskYes) return;
@@ -191,11 +190,12 @@ bool TMainWindow::OfferWalkRestore() {
     if (IsActiveState(site.State) || site.State == ssCanceled) ++unfinished;
   TTaskDialog dialog(this);
   dialog.setObjectName(QStringLiteral("RestoreWalkDlg"));
-  dialog.SetTitle(Label(kJournalMsgRestoreTitle));
-  dialog.SetInstruction(DialogText(kJournalMsgRestoreInstruction));
-  dialog.SetContent(DialogText(kJournalMsgRestoreContent, {FromQ(FormatCount(static_cast<long long>(content.Sites.size()))),
-                                                                 FromQ(FormatCount(static_cast<long long>(unfinished))),
-                                                                 FromQ(FormatCount(static_cast<long long>(content.Findings.size())))}));
+  dialog.SetTitle(Label(msg::JournalRestoreTitle));
+  dialog.SetInstruction(DialogText(msg::JournalRestoreInstruction));
+  dialog.SetContent(
+      DialogText(msg::JournalRestoreContent, {FromQ(FormatCount(static_cast<long long>(content.Sites.size()))),
+                                              FromQ(FormatCount(static_cast<long long>(unfinished))),
+                                              FromQ(FormatCount(static_cast<long long>(content.Findings.size())))}));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
   if (dialog.Execute() != kTaskYes) {

@@ -19,12 +19,10 @@
 #include "InterfaceLanguage.h"
 #include "Ribbon.h"
 #include "analysis/im/ImResults.h"
+#include "catalog/MessageIds.h"
 #include "engine/Engine.h"
-#include "MainWindowIds.h"
 
 namespace skimbolt::gui {
-
-using namespace window_ids;
 
 namespace {
 
@@ -125,7 +123,7 @@ void TMainWindow::UpdateStatusBar() {
   auto icon = [this](QLabel *label, QStyle::StandardPixmap pixmap) {
     label->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
   };
-  const QString found = FormatCount(static_cast<long long>(engine_.Ims().Count())) + Label(kFoundId);
+  const QString found = FormatCount(static_cast<long long>(engine_.Ims().Count())) + Label(msg::ImSFound);
   sbState_->setToolTip(QString());
   sbStateIcon_->setToolTip(QString());
   if (driver.SessionRunning() || driver.SessionStopping()) {
@@ -138,12 +136,12 @@ void TMainWindow::UpdateStatusBar() {
     icon(sbFoundIcon_, QStyle::SP_FileDialogContentsView);
     sbState_->setEnabled(true);
     if (driver.SessionStopping()) {
-      SetStateText(kTerminatingId, std::max(0, driver.StopProgress()));
+      SetStateText(msg::TerminatingThreads, std::max(0, driver.StopProgress()));
       sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
       progress_->show();
       progress_->setValue(std::clamp(driver.StopProgress(), 0, 100));
     } else {
-      SetStateText(kWalkingId);
+      SetStateText(msg::StatusWalking);
       sbStateIcon_->setPixmap(ActionIcon(Execute).pixmap(16, 16));
       progress_->hide();
     }
@@ -162,8 +160,8 @@ void TMainWindow::UpdateStatusBar() {
     sbTime_->setEnabled(false);
     sbFound_->setEnabled(false);
     sbFound_->setText(found);
-    SetStateText(kInterruptedId);
-    sbState_->setToolTip(Label(kInterruptedTipId));
+    SetStateText(msg::Interrupted);
+    sbState_->setToolTip(Label(msg::InterruptedTip));
     sbStateIcon_->setToolTip(sbState_->toolTip());
     sbStateIcon_->setPixmap(ActionIcon(Stop).pixmap(16, 16));
     sbState_->setEnabled(true);
@@ -181,7 +179,7 @@ void TMainWindow::ResetStatusBar() {
   sbFound_->setEnabled(false);
   sbTimeIcon_->clear();
   sbFoundIcon_->clear();
-  SetStateText(kReadyId);
+  SetStateText(msg::Ready);
   sbState_->setEnabled(false);
   sbStateIcon_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
   progress_->setValue(0);

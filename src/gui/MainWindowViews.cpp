@@ -23,17 +23,18 @@
 #include "LastColumnFill.h"
 #include "LogBox.h"
 #include "SiteTableModel.h"
+#include "catalog/MessageIds.h"
 #include "crawl/SessionStatistics.h"
 #include "engine/Engine.h"
-#include "MainWindowIds.h"
 
 namespace skimbolt::gui {
-
-using namespace window_ids;
 
 namespace {
 
 using enum TAction;
+
+// Below this the site view scrolls instead of narrowing its progress column.
+constexpr int kMinimumProgressWidth = 150;
 
 // The statistics view's rows: a heading id (negative: a statistic number), 0 for an empty row.
 struct TStatRow {
@@ -43,7 +44,8 @@ struct TStatRow {
 std::vector<TStatRow> StatisticRows() {
   std::vector<TStatRow> rows{{0, 0}};
   const std::pair<int, std::pair<int, int>> sections[] = {
-      {3103, {1, 9}}, {3115, {10, 14}}, {3122, {15, 17}}, {3116, {18, 20}}, {3129, {21, 23}}, {3133, {24, 26}}};
+      {msg::StatSitesGroup, {1, 9}},      {msg::StatPagesGroup, {10, 14}},       {msg::StatImsGroup, {15, 17}},
+      {msg::StatActivityGroup, {18, 20}}, {msg::StatSelectivityGroup, {21, 23}}, {msg::StatSystemGroup, {24, 26}}};
   bool first = true;
   for (const auto &[heading, range] : sections) {
     if (!first) rows.push_back({0, 0});

@@ -30,6 +30,7 @@
 #include "ProgramVersion.h"
 #include "TaskDialog.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "crawl/AgentIdentity.h"
 
@@ -39,16 +40,8 @@ namespace {
 
 using K = TOptionControlKind;
 
-constexpr int kDialogCaption = 2120;
-constexpr int kOkCaption = 1, kCancelCaption = 2, kApplyCaption = 4, kResetCaption = 5;
-constexpr int kResetContent = 5048, kResetDetails = 5049, kResetDoneInstruction = 5050, kResetDoneContent = 5051;
-constexpr int kResetNotificationsCaption = 2151;
-constexpr int kPortMessage = 2001, kPortCaption = 2002;
-constexpr int kVersionLine = 2005, kAgentLine = 2009, kVerifyNow = 2031, kMoreDetails = 2076;
-constexpr int kExtreme = 2054, kWeak = 2055;
-constexpr int kNavigationName = 8769;
 // The language choice's entries, each in its own language.
-constexpr int kLanguageNames[] = {8790, 8791};
+constexpr int kLanguageNames[] = {msg::English, msg::FranAis};
 constexpr int kBlinkMs = 250;
 
 struct TPageButton {
@@ -63,11 +56,28 @@ struct TNavGroup {
   int Count;
 };
 constexpr TNavGroup kNavigation[] = {
-    {2003, {{1, 2123, 2124, false}, {12, 2145, 2146, false}, {13, 2154, 2155, false}, {2, 2125, 2126, false},
-            {3, 2127, 2128, false}, {4, 2129, 2130, false}, {16, 8320, 8321, false}}, 7},
-    {2004, {{8, 2137, 2138, false}, {9, 2139, 2140, false}, {10, 2141, 2142, false}, {11, 2143, 2144, true},
-            {14, 2233, 2234, false}, {15, 2243, 2244, true}}, 6},
-    {2000, {{5, 2131, 2132, false}, {6, 2133, 2134, false}, {7, 2135, 2136, false}}, 3},
+    {msg::MiscOptionsGroup,
+     {{1, msg::View, msg::InterfaceOptions, false},
+      {12, msg::Sessions, msg::SessionsManagement, false},
+      {13, msg::Rules, msg::RegularExpressionsOptions, false},
+      {2, msg::ActivityPage, msg::LoggingParameters, false},
+      {3, msg::Resources, msg::ComputerResourcesTuning, false},
+      {4, msg::ProductPage, msg::VersionsUpdatesManagement, false},
+      {16, msg::Exports, msg::ExportedFiles, false}},
+     7},
+    {msg::Process,
+     {{8, msg::WalkingPage, msg::WalkingParametersOptions, false},
+      {9, msg::Exploring, msg::ExploringParametersOptions, false},
+      {10, msg::Scanning, msg::ScanningParametersOptions, false},
+      {11, msg::CollectingMails, msg::MailsDetectionCleaning, true},
+      {14, msg::CollectingIMs, msg::IMsDetectionCleaning, false},
+      {15, msg::CollectingURLs, msg::URLsDetectionSelection, true}},
+     6},
+    {msg::Connection,
+     {{5, msg::Network, msg::ConfigurationNetworkAccess, false},
+      {6, msg::WebAgent, msg::OptionsWebCrawler, false},
+      {7, msg::Technologies, msg::SupportedTechnologiesSelection, false}},
+     3},
 };
 
 const TPageButton &PageButton(int page) {
@@ -78,7 +88,9 @@ const TPageButton &PageButton(int page) {
 }
 
 // The caption of processor box n: the catalog lists CPU 0..7, then CPU 15..8.
-int ProcessorCaption(int n) { return n < 8 ? 2059 + n : 2067 + (15 - n); }
+// The processor captions: CPU 0 to CPU 7 upwards from CPU0, CPU 8 to CPU 15 downwards
+// from CPU15 (the catalog's order).
+int ProcessorCaption(int n) { return n < 8 ? msg::CPU0 + n : msg::CPU15 + (15 - n); }
 
 QString DateEntry(int format) { return CompleteDateText(QDateTime::currentDateTime(), format); }
 
@@ -264,8 +276,8 @@ QWidget *TOptionsDialog::BuildPage(int page) {
         h->addWidget(slider, 1);
         h->addWidget(high);
         relabel_.push_back([low, high] {
-          low->setText(Label(kExtreme));
-          high->setText(Label(kWeak));
+          low->setText(Label(msg::Extreme));
+          high->setText(Label(msg::Weak));
         });
         connect(slider, &QSlider::valueChanged, this, [this, &control](int value) {
           if (showing_) return;
@@ -385,15 +397,16 @@ QWidget *TOptionsDialog::BuildPage(int page) {
     grid->addWidget(resetAlerts_, row++, 0, Qt::AlignLeft);
   } else if (page == 4) {
     auto *version = new QLabel(widget);
-    relabel_.push_back([version] { version->setText(Label(kVersionLine) + QLatin1Char(' ') + ToQ(ProgramVersionText(true))); });
+    relabel_.push_back(
+        [version] { version->setText(Label(msg::NowExecuting) + QLatin1Char(' ') + ToQ(ProgramVersionText(true))); });
     grid->addWidget(version, row++, 0, 1, 3);
     auto *verify = new QPushButton(widget);
     verify->setObjectName(QStringLiteral("VerifyNowButton"));
     auto *details = new QPushButton(widget);
     details->setObjectName(QStringLiteral("MoreDetailsButton"));
     relabel_.push_back([verify, details] {
-      verify->setText(Caption(kVerifyNow));
-      details->setText(Caption(kMoreDetails));
+      verify->setText(Caption(msg::VerifyNow));
+      details->setText(Caption(msg::MoreDetails));
       verify->setAccessibleName(AccessibleText(verify->text()));
       details->setAccessibleName(AccessibleText(details->text()));
     });
@@ -408,7 +421,7 @@ QWidget *TOptionsDialog::BuildPage(int page) {
   } else if (page == 6) {
     auto *agent = new QLabel(widget);
     agent->setWordWrap(true);
-    relabel_.push_back([agent] { agent->setText(Label(kAgentLine) + ToQ(AgentVersion())); });
+    relabel_.push_back([agent] { agent->setText(Label(msg::WebCrawlerUsedProduct) + ToQ(AgentVersion())); });
     grid->addWidget(agent, row++, 0, 1, 3);
   }
   grid->setColumnStretch(1, 1);
@@ -419,8 +432,8 @@ QWidget *TOptionsDialog::BuildPage(int page) {
 }
 
 void TOptionsDialog::ApplyTexts() {
-  setWindowTitle(Label(kDialogCaption));
-  nav_->setAccessibleName(Label(kNavigationName));
+  setWindowTitle(Label(msg::Options));
+  nav_->setAccessibleName(Label(msg::NavigationName));
   for (auto &[item, id] : navGroups_) item->setText(0, Label(id));
   for (auto &[page, item] : navItems_) {
     item->setText(0, Label(PageButton(page).Caption));
@@ -437,11 +450,11 @@ void TOptionsDialog::ApplyTexts() {
     if (b.Widget) b.Widget->setAccessibleName(text);
   }
   for (auto &relabel : relabel_) relabel();
-  ok_->setText(Caption(kOkCaption));
-  cancel_->setText(Caption(kCancelCaption));
-  apply_->setText(Caption(kApplyCaption));
-  reset_->setText(Caption(kResetCaption));
-  resetAlerts_->setText(Caption(kResetNotificationsCaption));
+  ok_->setText(Caption(msg::OK));
+  cancel_->setText(Caption(msg::Cancel));
+  apply_->setText(Caption(msg::Apply));
+  reset_->setText(Caption(msg::ResetOptions));
+  resetAlerts_->setText(Caption(msg::ResetNotifications));
   for (QPushButton *b : {ok_, cancel_, apply_, reset_, resetAlerts_}) b->setAccessibleName(AccessibleText(b->text()));
 }
 
@@ -564,7 +577,8 @@ bool TOptionsDialog::eventFilter(QObject *watched, QEvent *event) {
       if (!model_.SetPortText(FromQ(port_->text()))) {
         port_->setText(portBefore_);
         model_.SetPortText(FromQ(portBefore_));
-        QMessageBox box(QMessageBox::Information, Label(kPortCaption), Label(kPortMessage), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Information, Label(msg::ProxyPort), Label(msg::MustEnterNumericalValue),
+                        QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("PortMessageBox"));
         box.exec();
       }
@@ -587,10 +601,10 @@ void TOptionsDialog::ApplyChanges() {
 void TOptionsDialog::ResetOptions() {
   TTaskDialog ask(this);
   ask.setObjectName(QStringLiteral("ResetOptionsDlg"));
-  ask.SetTitle(Label(kDialogCaption));
-  ask.SetInstruction(AccessibleText(Caption(kResetCaption)));
-  ask.SetContent(DialogText(kResetContent));
-  ask.SetFooter(DialogText(kResetDetails));
+  ask.SetTitle(Label(msg::Options));
+  ask.SetInstruction(AccessibleText(Caption(msg::ResetOptions)));
+  ask.SetContent(DialogText(msg::AboutResetAllProduct));
+  ask.SetFooter(DialogText(msg::IfChooseYesWill));
   ask.SetIcon(TTaskIcon::Question);
   ask.SetButtons({kTaskYes, kTaskNo});
   if (ask.Execute() != kTaskYes) return;
@@ -604,9 +618,9 @@ void TOptionsDialog::ResetOptions() {
   if (hooks_.Applied) hooks_.Applied();
   TTaskDialog done(this);
   done.setObjectName(QStringLiteral("ResetDoneDlg"));
-  done.SetTitle(Label(kDialogCaption));
-  done.SetInstruction(DialogText(kResetDoneInstruction));
-  done.SetContent(DialogText(kResetDoneContent));
+  done.SetTitle(Label(msg::Options));
+  done.SetInstruction(DialogText(msg::ResetOptionsDone));
+  done.SetContent(DialogText(msg::AllOptionsHaveBeen));
   done.SetIcon(TTaskIcon::Information);
   done.SetButtons({kTaskOk});
   done.Execute();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,9 @@
 namespace skimbolt::gui {
 
 namespace {
+
+// The longest interval a Qt timer takes: its milliseconds are an int.
+constexpr long long kLongestTimerMs = std::numeric_limits<int>::max();
 
 using Clock = std::chrono::steady_clock;
 
@@ -107,7 +111,8 @@ bool TQtMainThreadDispatcher::RunUntil(const std::function<bool()> &done, std::c
     if (!endless) {
       const auto left = timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
       if (left <= std::chrono::milliseconds::zero()) return false;
-      if (!deadline.isActive()) deadline.start(static_cast<int>(std::min<long long>(left.count() + 1, 0x7fffffff)));
+      if (!deadline.isActive())
+        deadline.start(static_cast<int>(std::min<long long>(left.count() + 1, kLongestTimerMs)));
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
@@ -139,7 +144,7 @@ TMainThreadDispatcher::TTimerId TQtMainThreadDispatcher::StartTimer(std::chrono:
   auto *timer = new QTimer(this);
   timer->setTimerType(Qt::PreciseTimer);
   timer->setSingleShot(kind == TTimerKind::SingleShot);
-  timer->setInterval(static_cast<int>(std::clamp<long long>(interval.count(), 0, 0x7fffffff)));
+  timer->setInterval(static_cast<int>(std::clamp<long long>(interval.count(), 0, kLongestTimerMs)));
   connect(timer, &QTimer::timeout, this, [this, id] { FireTimer(id); });
   timers_.emplace(id, TTimerEntry{timer, kind == TTimerKind::Repeating, false,
                                   std::make_shared<std::function<void()>>(std::move(onTimer))});

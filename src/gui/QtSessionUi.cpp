@@ -16,6 +16,7 @@
 #include "SiteDialog.h"
 #include "TaskDialog.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -45,10 +46,16 @@ QString DialogName(const TAlertTexts &texts, const char *fallback) {
     int instructionId;
     const char *name;
   } kNames[] = {
-      {5029, "OpenSessionDlg"},       {5039, "SaveSessionDlg"},         {5033, "ErrorOpenSessionDlg"},
-      {5027, "ErrorOpenSessionDlg"},  {5037, "ErrorSaveSessionDlg"},    {5058, "InformOpenSessionDlg"},
-      {5046, "NonPastableDatasDlg"},  {5060, "InformIncompleteImportDlg"}, {5076, "PastedDatasDlg"},
-      {8252, "InformOpenSessionDlg"},  // loaded after repair
+      {msg::OpeningSessionFileInstruction, "OpenSessionDlg"},
+      {msg::SavingSessionFileInstruction, "SaveSessionDlg"},
+      {msg::UnableReadFile, "ErrorOpenSessionDlg"},
+      {msg::FileNotFound, "ErrorOpenSessionDlg"},
+      {msg::UnableSaveFile, "ErrorSaveSessionDlg"},
+      {msg::FileSuccessfullyLoaded, "InformOpenSessionDlg"},
+      {msg::UnablePasteData, "NonPastableDatasDlg"},
+      {msg::FilePartiallyImported, "InformIncompleteImportDlg"},
+      {msg::ExportedData, "PastedDatasDlg"},
+      {msg::SessionRepaired, "InformOpenSessionDlg"},  // loaded after repair
   };
   for (const auto &entry : kNames)
     if (texts.Instruction == GetCatalogText(entry.instructionId)) return QString::fromLatin1(entry.name);
@@ -120,7 +127,8 @@ std::optional<std::string> TQtSessionDialogs::ChooseFile(const TFileDialogReques
   // The program's own dialog: the same on every desktop, and driven by the tests.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-  dialog.setWindowTitle(request.Title.empty() ? Label(save ? 3203 : 58) : ToQ(request.Title));
+  dialog.setWindowTitle(request.Title.empty() ? Label(save ? msg::SaveSessionAs : msg::OpenSessionFile)
+                                              : ToQ(request.Title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmReplace);

@@ -32,6 +32,7 @@
 #include "TaskDialog.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/RuleAuthorLinks.h"
 #include "config/RuleManagerModel.h"
 #include "session/VORXClipBoardManager.h"
@@ -40,16 +41,8 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kMiscTab = 234, kRuleTab = 235;
-constexpr int kDescriptionLabel = 205, kAuthorLabel = 208, kEmailLabel = 209, kWebLabel = 210;
-constexpr int kMailTip = 211, kWebTip = 212, kEnabledBox = 236;
-constexpr int kCut = 229, kCopy = 230, kPaste = 231, kUndo = 232, kRedo = 233;
-constexpr int kOkCaption = 1, kCancelCaption = 2, kGuideCaption = 3047, kSyntaxHelp = 237, kNameAccessible = 8740;
-// The maker's pages: the expression syntax (the Help tool) and the rule manager's guide.
-constexpr int kSyntaxPage = 3232, kGuidePage = 3233;
 // The name links opened from the editor carry.
 constexpr char kComponent[] = "RegExEditor";
-constexpr int kEmptyInstruction = 201, kEmptyContent = 200, kBadInstruction = 203, kBadContent = 202;
 // The modifier group's syntax, shown when "(?" is typed.
 constexpr char kModifierHint[] = "(?[[-]i][[-]m][[-]s][[-]x][[-]r])";
 
@@ -204,10 +197,10 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   webButton_->setObjectName(QStringLiteral("WebButton"));
   webButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
   for (QToolButton *b : {mailButton_, webButton_}) b->setFocusPolicy(Qt::StrongFocus);
-  mailButton_->setToolTip(Label(kMailTip));
-  webButton_->setToolTip(Label(kWebTip));
-  mailButton_->setAccessibleName(Label(kMailTip));
-  webButton_->setAccessibleName(Label(kWebTip));
+  mailButton_->setToolTip(Label(msg::SendEmailAuthor));
+  webButton_->setToolTip(Label(msg::GoAuthorsWebSite));
+  mailButton_->setAccessibleName(Label(msg::SendEmailAuthor));
+  webButton_->setAccessibleName(Label(msg::GoAuthorsWebSite));
   auto withButton = [misc](QLineEdit *edit, QToolButton *button) {
     auto *holder = new QWidget(misc);
     auto *h = new QHBoxLayout(holder);
@@ -216,7 +209,7 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     h->addWidget(button);
     return holder;
   };
-  enabled_ = new QCheckBox(Label(kEnabledBox), misc);
+  enabled_ = new QCheckBox(Label(msg::RuleEnabled), misc);
   enabled_->setObjectName(QStringLiteral("CheckBox1"));
   kindPicture_ = new QLabel(misc);
   kindPicture_->setObjectName(QStringLiteral("KindPicture"));
@@ -226,12 +219,12 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   nameLayout->addWidget(kindPicture_);
   nameLayout->addWidget(name_, 1);
   form->addRow(nameRow);
-  form->addRow(Label(kDescriptionLabel), description_);
-  form->addRow(Label(kAuthorLabel), author_);
-  form->addRow(Label(kEmailLabel), withButton(email_, mailButton_));
-  form->addRow(Label(kWebLabel), withButton(web_, webButton_));
+  form->addRow(Label(msg::RuleDescriptionLabel), description_);
+  form->addRow(Label(msg::Author), author_);
+  form->addRow(Label(msg::Email), withButton(email_, mailButton_));
+  form->addRow(Label(msg::RuleWebSiteLabel), withButton(web_, webButton_));
   form->addRow(enabled_);
-  tabs_->addTab(misc, Label(kMiscTab));
+  tabs_->addTab(misc, Label(msg::MiscTab));
 
   // The expression.
   auto *rule = new QWidget(tabs_);
@@ -252,13 +245,13 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
     if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(Label(id)));
     return a;
   };
-  paste_ = tool(kPaste, QKeySequence(Qt::CTRL | Qt::Key_V), QStyle::SP_DialogOpenButton, "PasteTool");
-  copy_ = tool(kCopy, QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_FileIcon, "CopyTool");
-  cut_ = tool(kCut, QKeySequence(Qt::CTRL | Qt::Key_X), QStyle::SP_DialogDiscardButton, "CutTool");
-  undo_ = tool(kUndo, QKeySequence(Qt::CTRL | Qt::Key_Z), QStyle::SP_ArrowBack, "UndoTool");
-  redo_ = tool(kRedo, QKeySequence(Qt::CTRL | Qt::Key_Y), QStyle::SP_ArrowForward, "RedoTool");
+  paste_ = tool(msg::EditorPaste, QKeySequence(Qt::CTRL | Qt::Key_V), QStyle::SP_DialogOpenButton, "PasteTool");
+  copy_ = tool(msg::EditorCopy, QKeySequence(Qt::CTRL | Qt::Key_C), QStyle::SP_FileIcon, "CopyTool");
+  cut_ = tool(msg::EditorCut, QKeySequence(Qt::CTRL | Qt::Key_X), QStyle::SP_DialogDiscardButton, "CutTool");
+  undo_ = tool(msg::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z), QStyle::SP_ArrowBack, "UndoTool");
+  redo_ = tool(msg::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y), QStyle::SP_ArrowForward, "RedoTool");
   tools->addSeparator();
-  help_ = tool(kSyntaxHelp, QKeySequence(Qt::Key_F1), QStyle::SP_DialogHelpButton, "HelpTool");
+  help_ = tool(msg::HelpSyntax, QKeySequence(Qt::Key_F1), QStyle::SP_DialogHelpButton, "HelpTool");
   // F1 opens the syntax page from anywhere in the editor.
   help_->setShortcutContext(Qt::WindowShortcut);
   addAction(help_);
@@ -268,7 +261,7 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   connect(undo_, &QAction::triggered, expression_, &QPlainTextEdit::undo);
   connect(redo_, &QAction::triggered, expression_, &QPlainTextEdit::redo);
   connect(help_, &QAction::triggered, this,
-          [this] { OpenLink(DecorateLink(GetCatalogText(kSyntaxPage), kComponent)); });
+          [this] { OpenLink(DecorateLink(GetCatalogText(msg::RuleSyntaxPageAddress), kComponent)); });
   // The memo's own menu: Paste, Copy, Cut.
   expression_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(expression_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -285,12 +278,12 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   ruleLayout->addWidget(tools);
   ruleLayout->addWidget(expression_, 1);
   ruleLayout->addWidget(hint_);
-  tabs_->addTab(rule, Label(kRuleTab));
+  tabs_->addTab(rule, Label(msg::RuleTab));
 
   auto *buttons = new QDialogButtonBox(this);
-  QPushButton *ok = buttons->addButton(Caption(kOkCaption), QDialogButtonBox::AcceptRole);
-  QPushButton *cancel = buttons->addButton(Caption(kCancelCaption), QDialogButtonBox::RejectRole);
-  QPushButton *guide = buttons->addButton(Caption(kGuideCaption), QDialogButtonBox::HelpRole);
+  QPushButton *ok = buttons->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
+  QPushButton *cancel = buttons->addButton(Caption(msg::Cancel), QDialogButtonBox::RejectRole);
+  QPushButton *guide = buttons->addButton(Caption(msg::OnlineHelp), QDialogButtonBox::HelpRole);
   ok->setObjectName(QStringLiteral("OkButton"));
   cancel->setObjectName(QStringLiteral("CancelButton"));
   guide->setObjectName(QStringLiteral("GuideButton"));
@@ -299,18 +292,19 @@ TRuleEditorDialog::TRuleEditorDialog(QWidget *parent, TManagedRegEx &list, std::
   connect(ok, &QPushButton::clicked, this, &TRuleEditorDialog::TryAccept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(guide, &QPushButton::clicked, this,
-          [this] { OpenLink(DecorateLink(GetCatalogText(kGuidePage), kComponent)); });
+          [this] { OpenLink(DecorateLink(GetCatalogText(msg::RuleGuidePageAddress), kComponent)); });
   root->addWidget(buttons);
 
   // Accessible names: the fields by their labels.
-  tabs_->setAccessibleName(AccessibleText(Label(kMiscTab)) + QStringLiteral(", ") + AccessibleText(Label(kRuleTab)));
-  name_->setAccessibleName(AccessibleText(Label(kNameAccessible)));
-  description_->setAccessibleName(AccessibleText(Label(kDescriptionLabel)));
-  author_->setAccessibleName(AccessibleText(Label(kAuthorLabel)));
-  email_->setAccessibleName(AccessibleText(Label(kEmailLabel)));
-  web_->setAccessibleName(AccessibleText(Label(kWebLabel)));
+  tabs_->setAccessibleName(AccessibleText(Label(msg::MiscTab)) + QStringLiteral(", ") +
+                           AccessibleText(Label(msg::RuleTab)));
+  name_->setAccessibleName(AccessibleText(Label(msg::RuleNameAccessible)));
+  description_->setAccessibleName(AccessibleText(Label(msg::RuleDescriptionLabel)));
+  author_->setAccessibleName(AccessibleText(Label(msg::Author)));
+  email_->setAccessibleName(AccessibleText(Label(msg::Email)));
+  web_->setAccessibleName(AccessibleText(Label(msg::RuleWebSiteLabel)));
   enabled_->setAccessibleName(AccessibleText(enabled_->text()));
-  expression_->setAccessibleName(AccessibleText(Label(kRuleTab)));
+  expression_->setAccessibleName(AccessibleText(Label(msg::RuleTab)));
   hint_->setAccessibleName(hint_->text());
 
   // Tab order: the page's fields top to bottom, each link button after its field, then the buttons.
@@ -419,8 +413,8 @@ void TRuleEditorDialog::TryAccept() {
   TTaskDialog dialog(this);
   dialog.setObjectName(QStringLiteral("NoRegExprDlg"));
   dialog.SetTitle(ToQ(RuleOriginText(model_.WorkingCopy().AT)));
-  dialog.SetInstruction(DialogText(empty ? kEmptyInstruction : kBadInstruction));
-  dialog.SetContent(DialogText(empty ? kEmptyContent : kBadContent, {FromQ(name_->text())}));
+  dialog.SetInstruction(DialogText(empty ? msg::EmptyRule : msg::UncompilableRule));
+  dialog.SetContent(DialogText(empty ? msg::RuleEmptyContent : msg::UnableSaveRuleBecause, {FromQ(name_->text())}));
   dialog.SetIcon(TTaskIcon::Error);
   dialog.SetButtons({kTaskOk});
   dialog.Execute();

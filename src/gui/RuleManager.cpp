@@ -30,6 +30,7 @@
 #include "TaskDialog.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "config/RuleManagerModel.h"
 #include "session/SessionOperations.h"
@@ -38,11 +39,8 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kCaptionPrefix = 308, kManagementTitle = 309, kQuickEditTitle = 310;
-constexpr int kDeleteInstruction = 5056, kDeleteContent = 5057, kDoNotAskAgain = 63;
-constexpr int kGuideCaption = 3047, kGuidePage = 3233;
 // The captions of the style buttons, shared with the main window's.
-constexpr int kStyleCaptions[4] = {8707, 8708, 8709, 8710};
+constexpr int kStyleCaptions[4] = {msg::Icons, msg::SmallIcons, msg::List, msg::Details};
 constexpr TAction kStyleGlyphs[4] = {TAction::ViewStyleIcon, TAction::ViewStyleSmallIcon, TAction::ViewStyleList,
                                      TAction::ViewStyleReport};
 constexpr const char *kStyleNames[4] = {"ViewStyleIcon", "ViewStyleSmallIcon", "ViewStyleList", "ViewStyleReport"};
@@ -62,7 +60,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
     : QDialog(parent), list_(list), options_(options), services_(std::move(services)) {
   setObjectName(QStringLiteral("RegExForm"));
   if (!services_.Opener) services_.Opener = &DesktopUrlOpener();
-  setWindowTitle(Label(kCaptionPrefix) + AccessibleText(commandCaption));
+  setWindowTitle(Label(msg::RegularExpressionManager) + AccessibleText(commandCaption));
   hintMode_ = options_.GetInt("HintMode");
   auto *root = new QVBoxLayout(this);
 
@@ -82,8 +80,8 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
     groups->addWidget(box);
     return tools;
   };
-  QToolBar *management = group(kManagementTitle, "RulesManagementGroup", true);
-  QToolBar *quick = group(kQuickEditTitle, "QuickEditGroup", false);
+  QToolBar *management = group(msg::RulesManagement, "RulesManagementGroup", true);
+  QToolBar *quick = group(msg::QuickEdit, "QuickEditGroup", false);
   groups->addStretch(1);
   root->addLayout(groups);
   auto command = [&](QToolBar *tools, const char *name, int caption, int tip, const QKeySequence &key,
@@ -97,14 +95,20 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
     if (QWidget *button = tools->widgetForAction(a)) button->setAccessibleName(AccessibleText(a->text()));
     return a;
   };
-  new_ = command(management, "NewRule", 307, 317, QKeySequence(Qt::Key_Insert), QStyle::SP_FileDialogNewFolder);
-  modify_ = command(management, "ModifyRule", 305, 315, QKeySequence(Qt::CTRL | Qt::Key_Insert),
-                    QStyle::SP_FileDialogDetailedView);
-  delete_ = command(management, "DeleteRule", 304, 314, QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
-  duplicate_ = command(management, "CopyRule", 306, 316, QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
-  up_ = command(quick, "UpRule", 311, 318, QKeySequence(Qt::CTRL | Qt::Key_Q), QStyle::SP_ArrowUp);
-  down_ = command(quick, "DownRule", 312, 319, QKeySequence(Qt::CTRL | Qt::Key_W), QStyle::SP_ArrowDown);
-  toggle_ = command(quick, "ActivateRule", 313, 320, QKeySequence(), QStyle::SP_DialogApplyButton);
+  new_ = command(management, "NewRule", msg::AddRule, msg::CreatesNewEmptyRule, QKeySequence(Qt::Key_Insert),
+                 QStyle::SP_FileDialogNewFolder);
+  modify_ = command(management, "ModifyRule", msg::EditRule, msg::AllowsEditPropertiesRule,
+                    QKeySequence(Qt::CTRL | Qt::Key_Insert), QStyle::SP_FileDialogDetailedView);
+  delete_ = command(management, "DeleteRule", msg::DeleteRule, msg::RemovesSelectedRulePermanently,
+                    QKeySequence(Qt::Key_Delete), QStyle::SP_TrashIcon);
+  duplicate_ = command(management, "CopyRule", msg::DuplicateRule, msg::CreatesNewRuleBased,
+                       QKeySequence(Qt::CTRL | Qt::Key_D), QStyle::SP_FileLinkIcon);
+  up_ = command(quick, "UpRule", msg::Up, msg::GivesRuleHigherPriority, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                QStyle::SP_ArrowUp);
+  down_ = command(quick, "DownRule", msg::Down, msg::GivesRuleLowerPriority, QKeySequence(Qt::CTRL | Qt::Key_W),
+                  QStyle::SP_ArrowDown);
+  toggle_ = command(quick, "ActivateRule", msg::EnableRule, msg::RuleCurrentlyInactiveEnable, QKeySequence(),
+                    QStyle::SP_DialogApplyButton);
   toggle_->setCheckable(true);
   connect(new_, &QAction::triggered, this, &TRuleManagerDialog::NewRule);
   connect(modify_, &QAction::triggered, this, &TRuleManagerDialog::ModifyRule);
@@ -175,7 +179,7 @@ TRuleManagerDialog::TRuleManagerDialog(QWidget *parent, TManagedRegEx &list, TOp
   }
   auto *guide = new QToolButton(bar);
   guide->setObjectName(QStringLiteral("GuideButton"));
-  auto *guideAction = new QAction(style()->standardIcon(QStyle::SP_DialogHelpButton), Caption(kGuideCaption), this);
+  auto *guideAction = new QAction(style()->standardIcon(QStyle::SP_DialogHelpButton), Caption(msg::OnlineHelp), this);
   guideAction->setObjectName(QStringLiteral("Guide"));
   guideAction->setShortcut(QKeySequence(Qt::Key_F1));
   guideAction->setShortcutContext(Qt::WindowShortcut);
@@ -340,12 +344,13 @@ void TRuleManagerDialog::DeleteRule() {
   TRuleManagerModel model(list_, options_, CurrentLanguage());
   TTaskDialog dialog(this);
   dialog.setObjectName(QStringLiteral("DeleteRuleConfirmDlg"));
-  dialog.SetTitle(Label(kManagementTitle));
-  dialog.SetInstruction(DialogText(kDeleteInstruction));
-  dialog.SetContent(DialogText(kDeleteContent));
+  dialog.SetTitle(Label(msg::RulesManagement));
+  dialog.SetInstruction(DialogText(msg::RuleDeletion));
+  dialog.SetContent(DialogText(msg::RuleDeleteContent));
   dialog.SetIcon(TTaskIcon::Question);
   dialog.SetButtons({kTaskYes, kTaskNo});
-  if (ShowAlert(options_, "AlertOnRuleDeletion", dialog, kDoNotAskAgain, kTaskYes, TAlertStore::OnYesOnly) != kTaskYes)
+  if (ShowAlert(options_, "AlertOnRuleDeletion", dialog, msg::DoNotAskNext, kTaskYes, TAlertStore::OnYesOnly) !=
+      kTaskYes)
     return;
   if (!model.Delete(*selected)) return;
   report_->selectionModel()->clearSelection();
@@ -392,7 +397,9 @@ void TRuleManagerDialog::ToggleRule() {
   Rebuild();
 }
 
-void TRuleManagerDialog::OpenGuide() { services_.Opener->OpenUrl(DecorateLink(GetCatalogText(kGuidePage), kComponent)); }
+void TRuleManagerDialog::OpenGuide() {
+  services_.Opener->OpenUrl(DecorateLink(GetCatalogText(msg::RuleGuidePageAddress), kComponent));
+}
 
 TRuleWindowServices SessionRuleServices(TSessionCommands &session) {
   TRuleWindowServices services;

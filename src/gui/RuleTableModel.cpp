@@ -4,12 +4,14 @@
 #include <QStyle>
 
 #include "GuiText.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kColumnTitles[TRuleTableModel::kColumns] = {301, 302, 303};
+constexpr int kColumnTitles[TRuleTableModel::kColumns] = {msg::RuleColumn, msg::RegularExpression,
+                                                          msg::DescriptionColumn};
 
 }  // namespace
 

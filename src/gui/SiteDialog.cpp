@@ -27,6 +27,7 @@
 #include "TaskDialog.h"
 #include "catalog/MakerPages.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "config/RecentUrls.h"
 #include "crawl/SiteWalkerCapabilities.h"
@@ -35,10 +36,10 @@ namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kSliderLabelIds[4] = {401, 402, 403, 404};
+constexpr int kSliderLabelIds[4] = {msg::WidthLinksLevelS, msg::HeightSiteSMax, msg::WidthPagesLevelS,
+                                    msg::HeightPageSMax};
 constexpr const char *kAllowedKeys[4] = {"WalkerAllowedDepthSite", "WalkerAllowedMaxSite", "WalkerAllowedDepthPage",
                                          "WalkerAllowedMaxPage"};
-constexpr int kEditHelpPageId = 3230;
 // What the address box of a new site starts with.
 constexpr const char *kNewAddressText = "http://";
 
@@ -94,7 +95,7 @@ TSiteDialog::TSiteDialog(QWidget *parent, TSiteWalkerCapabilities &capabilities,
     : QDialog(parent), caps_(capabilities), options_(options), url_(url), mode_(mode), tlsAvailable_(tlsAvailable) {
   setObjectName(QStringLiteral("SiteForm"));
   QString caption = AccessibleText(title);
-  if (mode_ == TSiteDialogMode::ReadOnly) caption += Label(413);
+  if (mode_ == TSiteDialogMode::ReadOnly) caption += Label(msg::ReadOnly);
   setWindowTitle(caption);
   setAccessibleName(caption);
   setWindowIcon(ApplicationIcon());
@@ -124,13 +125,13 @@ void TSiteDialog::BuildControls() {
   auto *misc = new QWidget(pages_);
   auto *miscLayout = new QVBoxLayout(misc);
   auto *urlRow = new QHBoxLayout;
-  urlLabel_ = new QLabel(Label(406), misc);
+  urlLabel_ = new QLabel(Label(msg::SiteUrlLabel), misc);
   urlValue_ = new QComboBox(misc);
   urlValue_->setObjectName(QStringLiteral("URLValue"));
   urlValue_->setEditable(true);
   urlValue_->setInsertPolicy(QComboBox::NoInsert);
   urlValue_->setMinimumWidth(380);
-  urlValue_->setAccessibleName(AccessibleText(Label(406)).remove(QLatin1Char(':')).trimmed());
+  urlValue_->setAccessibleName(AccessibleText(Label(msg::SiteUrlLabel)).remove(QLatin1Char(':')).trimmed());
   urlLabel_->setBuddy(urlValue_);
   // Enter submits the address as shown, the completion that the box has
   // added to what was typed included: one Enter, not one to take the
@@ -141,7 +142,7 @@ void TSiteDialog::BuildControls() {
   urlRow->addWidget(urlValue_, 1);
   miscLayout->addLayout(urlRow);
   for (int pair = 0; pair < 2; ++pair) {
-    auto *group = Group(misc, pair == 0 ? 407 : 408);
+    auto *group = Group(misc, pair == 0 ? msg::SitesWalking : msg::EachSiteExploring);
     auto *groupLayout = new QVBoxLayout(group);
     for (int k = 0; k < 2; ++k) {
       const int i = pair * 2 + k;
@@ -157,46 +158,46 @@ void TSiteDialog::BuildControls() {
     miscLayout->addWidget(group);
   }
   miscLayout->addStretch(1);
-  pages_->addTab(misc, Caption(405));
+  pages_->addTab(misc, Caption(msg::SiteMiscTab));
 
   // Advanced: walking options and handled technologies.
   auto *advanced = new QWidget(pages_);
   auto *advancedLayout = new QHBoxLayout(advanced);
-  auto *walking = Group(advanced, 409);
+  auto *walking = Group(advanced, msg::WalkingOptions);
   auto *walkingLayout = new QVBoxLayout(walking);
-  handleRedirects_ = Check(walking, 2079, "CHandleRedirects");
-  rebounds_ = Spin(walking, 1, 40, 1, "CRebounds", Label(2027));
-  walkingLayout->addWidget(Pair(walking, handleRedirects_, rebounds_, 2027));
-  handleMetaRedirects_ = Check(walking, 2056, "CHandleMetaRedirects");
-  searchRedirectedLinks_ = Check(walking, 2080, "CSearchForRedirectedLinks");
-  handleSsl_ = Check(walking, 2121, "CHandleSSL");
-  noEvasion_ = Check(walking, 2083, "CNoEvasion");
+  handleRedirects_ = Check(walking, msg::HTTPRedirectsSupport, "CHandleRedirects");
+  rebounds_ = Spin(walking, 1, 40, 1, "CRebounds", Label(msg::MaxBounces));
+  walkingLayout->addWidget(Pair(walking, handleRedirects_, rebounds_, msg::MaxBounces));
+  handleMetaRedirects_ = Check(walking, msg::MetaRefreshRedirectsSupport, "CHandleMetaRedirects");
+  searchRedirectedLinks_ = Check(walking, msg::ScriptedRedirectsSupport, "CSearchForRedirectedLinks");
+  handleSsl_ = Check(walking, msg::SecureSitesSupportSSL, "CHandleSSL");
+  noEvasion_ = Check(walking, msg::AntiEvasionMode, "CNoEvasion");
   for (auto *box : {handleMetaRedirects_, searchRedirectedLinks_, handleSsl_, noEvasion_}) walkingLayout->addWidget(box);
-  auto *exploring = Group(advanced, 410);
+  auto *exploring = Group(advanced, msg::ExploringOptions);
   auto *exploringLayout = new QVBoxLayout(exploring);
-  preClean_ = Check(exploring, 2093, "CPreClean");
+  preClean_ = Check(exploring, msg::PreemptiveCleaning, "CPreClean");
   exploringLayout->addWidget(preClean_);
-  limitSize_ = Check(exploring, 2099, "CLimitSize");
-  maxSize_ = Spin(exploring, 5, 2000, 5, "CMaxSize", Label(2098));
-  exploringLayout->addWidget(Pair(exploring, limitSize_, maxSize_, 2098));
-  limitMimeType_ = Check(exploring, 2100, "CLimitMimeType");
-  extensionFilter_ = Check(exploring, 2101, "CExtensionFilter");
+  limitSize_ = Check(exploring, msg::ExcludeLargeDocuments, "CLimitSize");
+  maxSize_ = Spin(exploring, 5, 2000, 5, "CMaxSize", Label(msg::MaxSizeKB));
+  exploringLayout->addWidget(Pair(exploring, limitSize_, maxSize_, msg::MaxSizeKB));
+  limitMimeType_ = Check(exploring, msg::FilterMediaType, "CLimitMimeType");
+  extensionFilter_ = Check(exploring, msg::FilterExtension, "CExtensionFilter");
   exploringLayout->addWidget(limitMimeType_);
   exploringLayout->addWidget(extensionFilter_);
-  retry_ = Spin(exploring, 0, 20, 1, "CWalkerRetry", Label(2046));
+  retry_ = Spin(exploring, 0, 20, 1, "CWalkerRetry", Label(msg::RetriesError));
   auto *retryRow = new QFormLayout;
-  retryRow->addRow(Label(2046), retry_);
+  retryRow->addRow(Label(msg::RetriesError), retry_);
   exploringLayout->addLayout(retryRow);
   walkingLayout->addStretch(1);
   exploringLayout->addStretch(1);
-  auto *technologies = Group(advanced, 411);
+  auto *technologies = Group(advanced, msg::HandledTechnologies);
   auto *techLayout = new QVBoxLayout(technologies);
-  cookieManager_ = Check(technologies, 2010, "CCookieManager");
-  handleFrames_ = Check(technologies, 2078, "CHandleIFrames");
-  handleCdata_ = Check(technologies, 2082, "CHandleCDATA");
-  handleXml_ = Check(technologies, 2081, "CHandleXML");
-  compressed_ = Check(technologies, 2017, "CCompressedSite");
-  forceEncode_ = Check(technologies, 2156, "CForceEncode");
+  cookieManager_ = Check(technologies, msg::ActivateCookiesManager, "CCookieManager");
+  handleFrames_ = Check(technologies, msg::FramesIframesSupport, "CHandleIFrames");
+  handleCdata_ = Check(technologies, msg::CdataFieldsSupport, "CHandleCDATA");
+  handleXml_ = Check(technologies, msg::XMLFeedsRssAtom, "CHandleXML");
+  compressed_ = Check(technologies, msg::CompressedSitesSupport, "CCompressedSite");
+  forceEncode_ = Check(technologies, msg::ForceURLEncoding, "CForceEncode");
   for (auto *box : {cookieManager_, handleFrames_, handleCdata_, handleXml_, compressed_, forceEncode_})
     techLayout->addWidget(box);
   techLayout->addStretch(1);
@@ -205,50 +206,49 @@ void TSiteDialog::BuildControls() {
   leftColumn->addWidget(exploring);
   advancedLayout->addLayout(leftColumn, 1);
   advancedLayout->addWidget(technologies, 1);
-  pages_->addTab(advanced, Caption(400));
+  pages_->addTab(advanced, Caption(msg::Advanced));
 
   // Collecting.
   auto *collecting = new QWidget(pages_);
   auto *collectingLayout = new QVBoxLayout(collecting);
-  auto *extra = Group(collecting, 2355);
+  auto *extra = Group(collecting, msg::CollectingExtraMethods);
   auto *extraLayout = new QVBoxLayout(extra);
-  imPresence_ = Check(extra, 2223, "CFinderIMPresence");
-  extraCar_ = Check(extra, 2109, "CExtraCar2");
+  imPresence_ = Check(extra, msg::CollectPresenceInformationToo, "CFinderIMPresence");
+  extraCar_ = Check(extra, msg::CleanEntitiesErrors, "CExtraCar2");
   extraLayout->addWidget(imPresence_);
   extraLayout->addWidget(extraCar_);
-  auto *cleaning = Group(collecting, 2354);
+  auto *cleaning = Group(collecting, msg::Cleaning);
   auto *cleaningLayout = new QVBoxLayout(cleaning);
-  clean_ = Check(cleaning, 2111, "CClean2");
-  decode_ = Check(cleaning, 2107, "CDecode2");
+  clean_ = Check(cleaning, msg::CleanCharacters, "CClean2");
+  decode_ = Check(cleaning, msg::TryDecode, "CDecode2");
   cleaningLayout->addWidget(clean_);
   cleaningLayout->addWidget(decode_);
-  auto *counter = Group(collecting, 2328);
+  auto *counter = Group(collecting, msg::AntiPoisoner);
   auto *counterLayout = new QVBoxLayout(counter);
-  poisoner_ = Check(counter, 2028, "CPoisoner2");
-  poisonerLimit_ = Spin(counter, 10, 500, 1, "CPoisonerLimit2", Label(2229));
-  counterLayout->addWidget(Pair(counter, poisoner_, poisonerLimit_, 2229));
+  poisoner_ = Check(counter, msg::ActivateProtection, "CPoisoner2");
+  poisonerLimit_ = Spin(counter, 10, 500, 1, "CPoisonerLimit2", Label(msg::MaxNumberIMsBefore));
+  counterLayout->addWidget(Pair(counter, poisoner_, poisonerLimit_, msg::MaxNumberIMsBefore));
   collectingLayout->addWidget(extra);
   collectingLayout->addWidget(cleaning);
   collectingLayout->addWidget(counter);
   collectingLayout->addStretch(1);
-  pages_->addTab(collecting, Caption(412));
+  pages_->addTab(collecting, Caption(msg::Collecting));
 
   buttons_ = new QDialogButtonBox(this);
-  auto *ok = buttons_->addButton(Caption(1), QDialogButtonBox::AcceptRole);
+  auto *ok = buttons_->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKButton"));
   ok->setAccessibleName(AccessibleText(ok->text()));
   ok->setDefault(true);
-  auto *cancel = buttons_->addButton(Caption(2), QDialogButtonBox::RejectRole);
+  auto *cancel = buttons_->addButton(Caption(msg::Cancel), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("CancelButton"));
   cancel->setAccessibleName(AccessibleText(cancel->text()));
   auto *help = buttons_->addButton(QDialogButtonBox::Help);
-  help->setText(Caption(3047));
+  help->setText(Caption(msg::OnlineHelp));
   help->setAccessibleName(AccessibleText(help->text()));
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons_, &QDialogButtonBox::helpRequested, this, [] {
-    DesktopUrlOpener().OpenUrl(DecorateLink(GetCatalogText(kEditHelpPageId), "SiteForm"));
-  });
+  connect(buttons_, &QDialogButtonBox::helpRequested, this,
+          [] { DesktopUrlOpener().OpenUrl(DecorateLink(GetCatalogText(msg::SiteEditHelpPageAddress), "SiteForm")); });
   outer->addWidget(buttons_);
 
   for (auto *box : {handleRedirects_, limitSize_, poisoner_})
@@ -297,7 +297,7 @@ void TSiteDialog::LoadFromSnapshot() {
   // The URL box: the recent URLs, with the mode's text first and selected.
   TMRHList &recent = options_.RecentUrls();
   QString shown = url_;
-  if (mode_ == TSiteDialogMode::SeveralSites) shown = Label(kMultipleSelectionTextId);
+  if (mode_ == TSiteDialogMode::SeveralSites) shown = Label(msg::MultipleSelection);
   if (mode_ == TSiteDialogMode::Add && shown.isEmpty()) shown = QStringLiteral("http://");
   const std::size_t at = recent.IndexOf(FromQ(shown));
   for (std::size_t i = 0; i < recent.Count(); ++i) urlValue_->addItem(UrlKindIcon(recent.IconIndex(i)), ToQ(recent.Item(i)));
@@ -306,7 +306,7 @@ void TSiteDialog::LoadFromSnapshot() {
   kindIcon->setObjectName(QStringLiteral("URLKindIcon"));
   urlValue_->lineEdit()->addAction(kindIcon, QLineEdit::LeadingPosition);
   const auto showKind = [this, kindIcon](const QString &text) {
-    kindIcon->setIcon(UrlKindIcon(RecentUrlIconIndex(FromQ(text), GetCatalogText(kMultipleSelectionTextId))));
+    kindIcon->setIcon(UrlKindIcon(RecentUrlIconIndex(FromQ(text), GetCatalogText(msg::MultipleSelection))));
   };
   connect(urlValue_, &QComboBox::editTextChanged, kindIcon, showKind);
   urlValue_->setCurrentIndex(static_cast<int>(at));
@@ -378,8 +378,8 @@ bool TSiteDialog::Execute() {
     TTaskDialog notice(this);
     notice.setObjectName(QStringLiteral("InformMultiSitetDlg"));
     notice.SetTitle(windowTitle());
-    notice.SetInstruction(DialogText(3068));
-    notice.SetContent(DialogText(3067));
+    notice.SetInstruction(DialogText(msg::MultiSitesSetting));
+    notice.SetContent(DialogText(msg::FollowingWindowPleaseSpecify));
     notice.SetIcon(TTaskIcon::Information);
     notice.SetButtons({kTaskOk});
     ShowAlert(options_, "AlertOnMultiSite", notice, 68, kTaskOk);

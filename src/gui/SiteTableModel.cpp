@@ -3,12 +3,15 @@
 #include "GuiText.h"
 #include "Icons.h"
 #include "InterfaceLanguage.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
 namespace {
 
-constexpr int kHeaderIds[TSiteTableModel::kColumns] = {3052, 3053, 3054, 3055, 3056, 3057, 3058, 3059, 3142, 3060};
+constexpr int kHeaderIds[TSiteTableModel::kColumns] = {
+    msg::WebSiteColumn, msg::Level, msg::Links, msg::PagesColumn, msg::ImsColumn,
+    msg::MinRT,         msg::AvgRT, msg::MaxRT, msg::ScannedPage, msg::ProgressColumn};
 constexpr int kWidths[TSiteTableModel::kColumns] = {250, 40, 60, 100, 60, 60, 60, 60, 150, 0};
 
 }  // namespace

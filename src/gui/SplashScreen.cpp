@@ -10,6 +10,7 @@
 #include "Icons.h"
 #include "ProgramVersion.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -28,7 +29,7 @@ TSplashScreen::TSplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Framele
   big.setPointSizeF(big.pointSizeF() * 2.4);
   big.setBold(true);
   name->setFont(big);
-  auto *version = new QLabel(Label(8726, {ProgramShortVersion(), ProgramBuildNumber()}), this);
+  auto *version = new QLabel(Label(msg::VersionBuild, {ProgramShortVersion(), ProgramBuildNumber()}), this);
   auto *top = new QHBoxLayout;
   top->addWidget(icon);
   auto *texts = new QVBoxLayout;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "GuiText.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
@@ -21,12 +22,12 @@ namespace {
 // Catalog ids of the standard buttons' captions.
 int ButtonCaptionId(int code) {
   switch (code) {
-    case kTaskOk: return 1;
-    case kTaskCancel: return 2;
-    case kTaskClose: return 3;
-    case kTaskYes: return 8724;
-    case kTaskNo: return 8725;
-    default: return 1;
+    case kTaskOk: return msg::OK;
+    case kTaskCancel: return msg::Cancel;
+    case kTaskClose: return msg::Close;
+    case kTaskYes: return msg::Yes;
+    case kTaskNo: return msg::No;
+    default: return msg::OK;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "GuiText.h"
 #include "TaskDialog.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "update/UpdateDescriptor.h"
 
 namespace skimbolt::gui {
@@ -16,7 +17,6 @@ namespace skimbolt::gui {
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kInstallLink = 5004, kDownloadLink = 5005, kNothingLink = 5006;
 
 QString Formatted(int id, const std::vector<std::string> &arguments) {
   switch (arguments.size()) {
@@ -134,9 +134,9 @@ int TQtUpdateUi::AskDownload(const TUpdateRelease &release, bool installAllowed,
   dialog.SetPlainContent(content);
   dialog.SetFooter(DialogText(UpdateDialogTexts(TUpdateDialog::Offer).FooterId));
   dialog.SetButtons({});
-  const int install = dialog.AddCommandLink(DialogText(kInstallLink));
-  dialog.AddCommandLink(DialogText(kDownloadLink));
-  dialog.AddCommandLink(DialogText(kNothingLink));
+  const int install = dialog.AddCommandLink(DialogText(msg::UpdateInstallLink));
+  dialog.AddCommandLink(DialogText(msg::DownloadOnlyDownloadNew));
+  dialog.AddCommandLink(DialogText(msg::DoNothingDoNot));
   if (!installAllowed)
     if (auto *link = dialog.findChild<QAbstractButton *>(QStringLiteral("CommandLink%1").arg(install))) link->setEnabled(false);
   const int result = dialog.Execute();

@@ -12,15 +12,15 @@
 #include "GuiText.h"
 #include "Icons.h"
 #include "ProgramVersion.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::gui {
 
 namespace {
 
 // The release notes: catalog entries "kind|release|text".
-constexpr int kFirstEntryId = 8730;
-constexpr int kLastEntryId = 8733;
-constexpr std::array<int, 3> kGroupIds{710, 711, 712};  // new features, improvements, fixes
+constexpr std::array<int, 3> kGroupIds{msg::NewFeatures, msg::Improvements,
+                                       msg::Fixes};  // new features, improvements, fixes
 
 int KindIndex(const QString &kind) {
   if (kind == QStringLiteral("*")) return 0;
@@ -33,8 +33,8 @@ int KindIndex(const QString &kind) {
 
 TWhatsNewBox::TWhatsNewBox(QWidget *parent, bool grouped) : QDialog(parent) {
   setObjectName(QStringLiteral("WhatsNewBox"));
-  setWindowTitle(Label(703));
-  setAccessibleName(Label(703));
+  setWindowTitle(Label(msg::WhatsNewWhatsNew));
+  setAccessibleName(Label(msg::WhatsNewWhatsNew));
   auto *layout = new QVBoxLayout(this);
   auto *header = new QLabel(ToQ(ProgramVersionText()), this);
   header->setTextFormat(Qt::PlainText);  // a version text, never markup
@@ -45,7 +45,7 @@ TWhatsNewBox::TWhatsNewBox(QWidget *parent, bool grouped) : QDialog(parent) {
   layout->addWidget(header);
   entries_ = new QTreeWidget(this);
   entries_->setObjectName(QStringLiteral("WhatsNewList"));
-  entries_->setAccessibleName(Label(703));
+  entries_->setAccessibleName(Label(msg::WhatsNewWhatsNew));
   entries_->setColumnCount(2);
   entries_->setHeaderHidden(true);
   entries_->setRootIsDecorated(false);
@@ -62,7 +62,8 @@ TWhatsNewBox::TWhatsNewBox(QWidget *parent, bool grouped) : QDialog(parent) {
       groups[k]->setFirstColumnSpanned(true);
     }
   }
-  for (int id = kFirstEntryId; id <= kLastEntryId; ++id) {
+  // The entries are consecutive ids, from the first to the last.
+  for (int id = msg::WhatsNewFirstEntry; id <= msg::WhatsNewLastEntry; ++id) {
     const QStringList parts = Label(id).split(QLatin1Char('|'));
     if (parts.size() != 3) continue;  // an entry that does not split in three is left out
     const int kind = KindIndex(parts[0]);
@@ -76,7 +77,7 @@ TWhatsNewBox::TWhatsNewBox(QWidget *parent, bool grouped) : QDialog(parent) {
   entries_->setMinimumSize(520, 240);
   layout->addWidget(entries_, 1);
   auto *buttons = new QDialogButtonBox(this);
-  auto *ok = buttons->addButton(Caption(1), QDialogButtonBox::AcceptRole);
+  auto *ok = buttons->addButton(Caption(msg::OK), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("OKButton"));
   ok->setAccessibleName(AccessibleText(ok->text()));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

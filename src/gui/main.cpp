@@ -36,6 +36,7 @@
 #include "SessionCommands.h"
 #include "SplashScreen.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "engine/Engine.h"
 #include "config/OptionAssignment.h"
 #include "config/Options.h"
@@ -56,12 +57,6 @@ struct TArguments {
   std::string Unknown;
 };
 
-// The catalog's words for a --set value the options refuse.
-constexpr int kMsgSetUnknownOption = 8113;  // %s: the key
-constexpr int kMsgSetBadBoolean = 8114;     // %s %s: key, value
-constexpr int kMsgSetBadInteger = 8115;     // %s %s: key, value
-constexpr int kMsgSetNotice = 8117;         // %s: the refusal
-
 // Sets one option from --set; on a refused value tells why on stderr.
 bool ApplySetting(TOptions &options, std::string_view key, std::string_view text) {
   const TOptionAssignResult result = AssignOptionText(options, key, text);
@@ -69,14 +64,16 @@ bool ApplySetting(TOptions &options, std::string_view key, std::string_view text
   const std::string valueText(text);
   switch (result.Outcome) {
     case TOptionAssignOutcome::Set: return true;
-    case TOptionAssignOutcome::UnknownOption: std::cerr << FromQ(Label(kMsgSetUnknownOption, {keyText})) << '\n'; break;
+    case TOptionAssignOutcome::UnknownOption:
+      std::cerr << FromQ(Label(msg::CliUnknownOption, {keyText})) << '\n';
+      break;
     case TOptionAssignOutcome::BadBoolean:
-      std::cerr << FromQ(Label(kMsgSetBadBoolean, {result.Name, valueText})) << '\n';
+      std::cerr << FromQ(Label(msg::CliBadBoolean, {result.Name, valueText})) << '\n';
       break;
     case TOptionAssignOutcome::BadInteger:
-      std::cerr << FromQ(Label(kMsgSetBadInteger, {result.Name, valueText})) << '\n';
+      std::cerr << FromQ(Label(msg::CliBadInteger, {result.Name, valueText})) << '\n';
       break;
-    case TOptionAssignOutcome::Refused: std::cerr << FromQ(Label(kMsgSetNotice, {result.Refusal})) << '\n'; break;
+    case TOptionAssignOutcome::Refused: std::cerr << FromQ(Label(msg::SetNotice, {result.Refusal})) << '\n'; break;
   }
   return false;
 }
@@ -172,8 +169,8 @@ int main(int argc, char *argv[]) {
   const TArguments arguments = ParseArguments(QApplication::arguments());
   if (arguments.Help || !arguments.Unknown.empty()) {
     if (arguments.Language >= 0) SetInterfaceLanguage(arguments.Language);
-    if (!arguments.Unknown.empty()) std::cerr << FromQ(Label(8702, {arguments.Unknown})) << '\n';
-    std::cerr << FromQ(Label(8704)) << '\n';
+    if (!arguments.Unknown.empty()) std::cerr << FromQ(Label(msg::UnknownArgument, {arguments.Unknown})) << '\n';
+    std::cerr << FromQ(Label(msg::UsageSkimboltConfigDIR)) << '\n';
     return arguments.Help ? 0 : 2;
   }
 
@@ -200,21 +197,21 @@ int main(int argc, char *argv[]) {
 
   TSplashScreen splash;
   splash.show();
-  splash.SetProgressLine(Label(50));
+  splash.SetProgressLine(Label(msg::ApplicationInitialization));
   Pause(350);
-  splash.SetProgressLine(Label(52));
+  splash.SetProgressLine(Label(msg::RegularExpressionProcessor));
   Pause(200);
-  splash.SetProgressLine(Label(55));
+  splash.SetProgressLine(Label(msg::SSLLibrariesLoading));
   bool tls = false;
   for (int attempt = 0; attempt < 3 && !tls; ++attempt) tls = LoadTlsSupport();
   Pause(200);
-  splash.SetProgressLine(Label(53));
+  splash.SetProgressLine(Label(msg::SecondaryFormsLoading));
   Pause(200);
-  splash.SetProgressLine(Label(56, {"WhatsNewBox"}));
+  splash.SetProgressLine(Label(msg::ModuleLoading, {"WhatsNewBox"}));
   Pause(100);
-  splash.SetProgressLine(Label(56, {"RegExForm"}));
+  splash.SetProgressLine(Label(msg::ModuleLoading, {"RegExForm"}));
   Pause(75);
-  splash.SetProgressLine(Label(54));
+  splash.SetProgressLine(Label(msg::ApplicationLaunching));
 
   std::unique_ptr<demo::TDemoWeb> demoWeb;
   auto window = std::make_unique<TMainWindow>(*engine, tls);
@@ -224,7 +221,7 @@ int main(int argc, char *argv[]) {
       demoWeb = demo::TDemoWeb::StartBundled();
       window->AddSiteQuietly(ToQ(demoWeb->StartUrl()));
     } catch (const std::exception &error) {
-      std::cerr << FromQ(Label(8703, {error.what()})) << '\n';
+      std::cerr << FromQ(Label(msg::DemoWebCouldNot, {error.what()})) << '\n';
     }
   } else if (!arguments.SessionFile.empty()) {
     // The file given (by a file manager or by hand) opens once the window shows.

@@ -66,6 +66,47 @@ TEST(CatalogTable, DuplicateKeysAcrossFiles) {
   EXPECT_EQ(table.entries.at(CatalogKey(5, 1)).raw, "premier");
 }
 
+// A name row gives an id the name the code knows it by; a name that would not make an
+// identifier, a name or an id named twice and a name without texts are reported with
+// the row's place, and the first good name of an id stays.
+TEST(CatalogTable, NameRows) {
+  struct Case {
+    std::string rows;     // name rows added after the texts of ids 5 and 6
+    std::string problem;  // part of the one report, or empty for none
+    std::string name5;    // the name id 5 ends with, empty for none
+  };
+  const Case cases[] = {
+      {"5\tname\tRecentFilesHeader\n", "", "RecentFilesHeader"},
+      {"5\tname\tSite2Caption\n", "", "Site2Caption"},
+      {"5\tname\t\n", "bad name", ""},
+      {"5\tname\t2Sites\n", "bad name", ""},
+      {"5\tname\tRecent_Files\n", "bad name", ""},
+      {"5\tname\tRecent Files\n", "bad name", ""},
+      {"5\tname\tDup\n6\tname\tDup\n", "duplicate name Dup (first at t.txt:5)", "Dup"},
+      {"5\tname\tFirst\n5\tname\tSecond\n", "id 5 named twice (first at t.txt:5)", "First"},
+      {"7\tname\tNoText\n", "id 7, which has no text", ""},
+  };
+  for (const Case &c : cases) {
+    const std::string content = "5\ten\tfive\n5\tfr\tcinq\n6\ten\tsix\n6\tfr\tsix\n" + c.rows;
+    const auto table = BuildCatalogTable({CatalogSource{"t.txt", content}});
+    if (c.problem.empty()) {
+      EXPECT_TRUE(table.problems.empty()) << c.rows << Problems(table);
+    } else {
+      ASSERT_EQ(table.problems.size(), 1u) << c.rows << Problems(table);
+      EXPECT_NE(table.problems[0].find(c.problem), std::string::npos) << table.problems[0];
+      EXPECT_EQ(table.problems[0].rfind("t.txt:", 0), 0u) << table.problems[0];
+    }
+    const auto found = table.names.find(5);
+    EXPECT_EQ(found == table.names.end() ? std::string() : found->second, c.name5) << c.rows;
+    EXPECT_EQ(table.entries.size(), 4u) << c.rows;  // a name row is never a text
+  }
+  // A name may stand in another file than its id's texts, before them.
+  const auto split = BuildCatalogTable(
+      {CatalogSource{"names.txt", "9\tname\tLater\n"}, CatalogSource{"texts.txt", "9\ten\tnine\n9\tfr\tneuf\n"}});
+  EXPECT_TRUE(split.problems.empty()) << Problems(split);
+  EXPECT_EQ(split.names.at(9), "Later");
+}
+
 TEST(CatalogTable, SplitsPieces) {
   const auto table = BuildCatalogTable({CatalogSource{
       "p.txt", "1\ten\t\n2\ten\tQuit {ProductName}\n3\tfr\t{Indent}a{CRLF}{LBrace}%s{RBrace}\\n\n"

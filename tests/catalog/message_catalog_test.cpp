@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIdTable.h"
+#include "catalog/MessageIds.h"
 
 namespace {
 
@@ -114,6 +116,20 @@ TEST_F(MessageCatalog, StatisticsRowsIndentDetailsOnly) {
   }
 }
 
+// The generated header and the loader read the same name rows: every constant names
+// the id the catalog gives it, and no named id is missing from the header.
+TEST_F(MessageCatalog, GeneratedNamesMatchTheCatalog) {
+  const auto &names = skimbolt::LoadedCatalog().names;
+  std::string wrong;
+  for (const auto &[id, name] : skimbolt::msg::kMessageIdTable) {
+    const auto found = names.find(id);
+    if (found == names.end() || found->second != name) wrong += " " + std::string(name) + "=" + std::to_string(id);
+  }
+  EXPECT_TRUE(wrong.empty()) << "named differently in the catalog:" << wrong;
+  EXPECT_EQ(std::size(skimbolt::msg::kMessageIdTable), names.size());
+  EXPECT_EQ(GetCatalogText(skimbolt::msg::RecentSessions, kEnglish), GetCatalogText(3208, kEnglish));
+}
+
 TEST_F(MessageCatalog, EveryIdInBothLanguages) {
   std::string missing;
   for (const auto &[key, entry] : skimbolt::LoadedCatalog().entries) {
@@ -202,6 +218,22 @@ TEST_F(MessageCatalog, SiteStateTexts) {
   }
   EXPECT_EQ(skimbolt::SiteStateText(13), "recycling");
   EXPECT_EQ(skimbolt::SiteStateText(3), "inaccessible : no response");
+}
+
+// Every settings-file problem but None has a text in both languages that names the
+// report's path (its one %s).
+TEST_F(MessageCatalog, HiveProblemTexts) {
+  using skimbolt::THiveProblem;
+  EXPECT_EQ(skimbolt::HiveProblemTextId(THiveProblem::None), 0);
+  for (THiveProblem problem : {THiveProblem::Damaged, THiveProblem::NewerFormat, THiveProblem::NotSetAside,
+                               THiveProblem::SaveFailed, THiveProblem::FolderFailed}) {
+    const int id = skimbolt::HiveProblemTextId(problem);
+    for (int language : {kEnglish, kFrench}) {
+      const std::string text = GetCatalogText(id, language);
+      EXPECT_NE(text, kMissingCatalogText) << static_cast<int>(problem);
+      EXPECT_EQ(Count(text, "%s"), 1u) << static_cast<int>(problem) << " " << text;
+    }
+  }
 }
 
 TEST_F(MessageCatalog, RuleOriginTexts) {

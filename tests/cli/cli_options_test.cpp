@@ -12,6 +12,7 @@
 #include "CliProcess.h"
 #include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/OptionDefinitions.h"
 #include "config/OptionValueText.h"
 #include "config/Options.h"
@@ -168,7 +169,7 @@ TEST_F(Cli, DamagedSettingsFileIsReportedAndDefaultsAreUsed) {
   const CliRun run = RunSkimboltCli(With({"--print-options"}));
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(PrintedOptions(run).at("ProxyPort"), "8080");
-  const std::string damaged = GetCatalogText(kHiveMsgDamaged);
+  const std::string damaged = GetCatalogText(msg::HiveDamaged);
   const std::string lead = damaged.substr(0, damaged.find("%s"));
   EXPECT_NE(run.Err.find(lead), std::string::npos) << run.Err;
   bool setAside = false;

@@ -15,6 +15,7 @@
 #include "LoopbackWeb.h"
 #include "TestFiles.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "session/SessionOperations.h"
 
 namespace skimbolt {
@@ -140,7 +141,7 @@ TEST_F(CliSessionTest, BadSessionFilesStopBeforeAnyOutput) {
     auto run = RunSkimboltCli(Base({"--session", c.file, "--no-walk", "--save-session", saved, "--export", out,
                                     "--report", "sites", "--sites", PathOf("rows.txt")}));
     EXPECT_EQ(run.ExitCode, 2) << c.file;
-    EXPECT_NE(run.Err.find(GetCatalogText(kSessionUnreadable)), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(GetCatalogText(msg::UnableReadFile)), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(c.words), std::string::npos) << c.words << " in " << run.Err;
     EXPECT_EQ(ReadFileBytes(out), "previous");
     EXPECT_FALSE(std::filesystem::exists(saved));

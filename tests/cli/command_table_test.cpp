@@ -12,6 +12,7 @@
 #include "CommandTable.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt::cli {
 namespace {
@@ -87,25 +88,25 @@ TEST(CommandTable, TheFirstBadArgumentIsTheErrorAndTheCommandDecidesTheUsageLine
     TCliCommand command;
   };
   const Case cases[] = {
-      {{"--bogus"}, kCliMsgUnknownArgument, {"--bogus"}, TCliCommand::Settings},
-      {{"--bogus", "u"}, kCliMsgUnknownArgument, {"--bogus"}, TCliCommand::Walk},
-      {{"-"}, kCliMsgUnknownArgument, {"-"}, TCliCommand::Settings},
-      {{"--log=1", "u"}, kCliMsgUnknownArgument, {"--log=1"}, TCliCommand::Walk},
-      {{"--help=1"}, kCliMsgUnknownArgument, {"--help=1"}, TCliCommand::Settings},
-      {{"--bogus", "--lang", "de", "u"}, kCliMsgUnknownArgument, {"--bogus"}, TCliCommand::Walk},
-      {{"--sites"}, kCliMsgMissingValue, {"--sites"}, TCliCommand::Walk},
-      {{"--demo", "--ims"}, kCliMsgMissingValue, {"--ims"}, TCliCommand::Demo},
-      {{"--print-options", "--config"}, kCliMsgMissingValue, {"--config"}, TCliCommand::Settings},
-      {{"--config=", "--print-options"}, kCliMsgMissingValue, {"--config"}, TCliCommand::Settings},
-      {{"--print-options", "--set"}, kCliMsgMissingValue, {"--set"}, TCliCommand::Settings},
-      {{"--set", "=5"}, kCliMsgBadAssignment, {"=5"}, TCliCommand::Settings},
-      {{"--set", "novalue", "u"}, kCliMsgBadAssignment, {"novalue"}, TCliCommand::Walk},
+      {{"--bogus"}, msg::CliUnknownArgument, {"--bogus"}, TCliCommand::Settings},
+      {{"--bogus", "u"}, msg::CliUnknownArgument, {"--bogus"}, TCliCommand::Walk},
+      {{"-"}, msg::CliUnknownArgument, {"-"}, TCliCommand::Settings},
+      {{"--log=1", "u"}, msg::CliUnknownArgument, {"--log=1"}, TCliCommand::Walk},
+      {{"--help=1"}, msg::CliUnknownArgument, {"--help=1"}, TCliCommand::Settings},
+      {{"--bogus", "--lang", "de", "u"}, msg::CliUnknownArgument, {"--bogus"}, TCliCommand::Walk},
+      {{"--sites"}, msg::CliMissingValue, {"--sites"}, TCliCommand::Walk},
+      {{"--demo", "--ims"}, msg::CliMissingValue, {"--ims"}, TCliCommand::Demo},
+      {{"--print-options", "--config"}, msg::CliMissingValue, {"--config"}, TCliCommand::Settings},
+      {{"--config=", "--print-options"}, msg::CliMissingValue, {"--config"}, TCliCommand::Settings},
+      {{"--print-options", "--set"}, msg::CliMissingValue, {"--set"}, TCliCommand::Settings},
+      {{"--set", "=5"}, msg::CliBadAssignment, {"=5"}, TCliCommand::Settings},
+      {{"--set", "novalue", "u"}, msg::CliBadAssignment, {"novalue"}, TCliCommand::Walk},
       {{"--lang", "de", "u"}, 8151, {"de"}, TCliCommand::Walk},
       {{"--lang=", "u"}, 8151, {""}, TCliCommand::Walk},
-      {{"--print-options", "u"}, kCliMsgConflict, {"u", "--print-options"}, TCliCommand::Settings},
-      {{"--log", "--print-options"}, kCliMsgConflict, {"--log", "--print-options"}, TCliCommand::Settings},
-      {{"--lang", "fr", "--print-options"}, kCliMsgConflict, {"--lang", "--print-options"}, TCliCommand::Settings},
-      {{"--demo", "--print-options"}, kCliMsgConflict, {"--print-options", "--demo"}, TCliCommand::Demo},
+      {{"--print-options", "u"}, msg::CliConflict, {"u", "--print-options"}, TCliCommand::Settings},
+      {{"--log", "--print-options"}, msg::CliConflict, {"--log", "--print-options"}, TCliCommand::Settings},
+      {{"--lang", "fr", "--print-options"}, msg::CliConflict, {"--lang", "--print-options"}, TCliCommand::Settings},
+      {{"--demo", "--print-options"}, msg::CliConflict, {"--print-options", "--demo"}, TCliCommand::Demo},
   };
   for (const Case &c : cases) {
     const TCliParseResult result = ParseCliArguments(c.arguments);
@@ -136,7 +137,7 @@ TEST(CommandTable, HelpShowsTheWalkFirstThenEveryArgumentInBothLanguages) {
     const std::string help = HelpIn(language);
     const auto lines = Lines(help);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], GetCatalogText(kCliMsgUsage, language));
+    EXPECT_EQ(lines[0], GetCatalogText(msg::CliUsage, language));
     EXPECT_EQ(lines[1], GetCatalogText(CliCommandRow(TCliCommand::Walk).SynopsisId, language));
     for (const TCliCommandRow &command : CliCommandTable())
       EXPECT_NE(help.find(GetCatalogText(command.SynopsisId, language)), std::string::npos) << command.SynopsisId;

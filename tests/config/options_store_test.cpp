@@ -71,7 +71,7 @@ TEST_F(OptionsStore, FirstStartWritesEverythingAndSecondStartReadsItBackUnchange
     TOptions options;
     const TOptionsLoadResult result = Start(options);
     EXPECT_EQ(result.HiveLoad.Outcome, THiveOutcome::NoFile);
-    EXPECT_EQ(result.HiveLoad.MessageId, 0);
+    EXPECT_EQ(result.HiveLoad.Problem, THiveProblem::None);
     EXPECT_EQ(result.HiveSave.Outcome, THiveOutcome::Saved);
     EXPECT_TRUE(result.PaddedRuleLists.empty());
     EXPECT_FALSE(result.Migrated);
@@ -415,7 +415,7 @@ TEST_F(OptionsStore, DamagedFileIsReportedAndTheStoreStartsFromDefaults) {
   TOptions options;
   const TOptionsLoadResult result = Start(options);
   EXPECT_EQ(result.HiveLoad.Outcome, THiveOutcome::SetAside);
-  EXPECT_EQ(result.HiveLoad.MessageId, kHiveMsgDamaged);
+  EXPECT_EQ(result.HiveLoad.Problem, THiveProblem::Damaged);
   EXPECT_FALSE(result.HiveLoad.Path.empty());
   EXPECT_TRUE(std::filesystem::exists(result.HiveLoad.Path));
   EXPECT_EQ(options.GetInt("ProxyPort"), 8080);
@@ -430,7 +430,7 @@ TEST_F(OptionsStore, UnwritableFolderIsReportedWithoutStopping) {
   TOptionsSource source{blocker + "/settings", &lists_, FixedMachine()};
   const TOptionsLoadResult result = options.Load(source);
   EXPECT_FALSE(result.HiveSave.Ok());
-  EXPECT_NE(result.HiveSave.MessageId, 0);
+  EXPECT_NE(result.HiveSave.Problem, THiveProblem::None);
   EXPECT_EQ(options.GetInt("AgentRetry"), 3);
   TRuleLists defaults;
   BuildDefaultRuleLists(defaults);

@@ -11,6 +11,7 @@
 
 #include "OptionsTestSupport.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/RecentSessions.h"
 #include "config/RecentUrls.h"
 #include "platform/HiveKey.h"
@@ -210,7 +211,7 @@ TEST(RecentUrls, IconIndexByDocumentKindAndScheme) {
 
 TEST(RecentUrls, PlaceholderIsRemovedOnlyFromTheFront) {
   SetCurrentLanguage(kEnglish);
-  const std::string placeholder = GetCatalogText(kMultipleSelectionTextId);
+  const std::string placeholder = GetCatalogText(msg::MultipleSelection);
   for (const std::string &front : {std::string("http://"), placeholder}) {
     TMRHList list(nullptr, std::string(kMrh));
     list.Add("http://keep.test/");

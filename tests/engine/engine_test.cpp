@@ -43,7 +43,7 @@ TEST(Engine, SettingsComeFromTheFolderOrStayInMemory) {
     setup.Environment = testing::FixedMachine();
     TEngine engine(std::move(setup));
     EXPECT_TRUE(std::filesystem::exists(hive));  // a first start writes every value
-    EXPECT_EQ(engine.LoadResult().HiveSave.MessageId, 0);
+    EXPECT_EQ(engine.LoadResult().HiveSave.Problem, THiveProblem::None);
     EXPECT_NE(engine.Extensions(), nullptr);
     // The store loads its lists into the engine's rule lists, not the program-wide ones.
     EXPECT_EQ(engine.Options().RuleLists(), &engine.RuleLists());

@@ -12,6 +12,7 @@
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "crawl/SiteItem.h"
 #include "crawl/SiteList.h"
@@ -122,7 +123,7 @@ TEST_F(ExportOperationsTest, FailureShowsTheExportErrorAndClipboardExportNotifie
   dialogs_.SaveFile = (folder_ / "missing-folder" / "x.xml").string();
   EXPECT_FALSE(operations_.ExportSiteAsXML());
   ASSERT_EQ(dialogs_.Errors.size(), 1u);
-  EXPECT_EQ(dialogs_.Errors[0].Title, GetCatalogText(kExportErrorTitle));
+  EXPECT_EQ(dialogs_.Errors[0].Title, GetCatalogText(msg::Exporting));
 
   ASSERT_TRUE(operations_.ExportMailAsClipBoard());
   EXPECT_EQ(clipboard_.GetText(), "skype:alice\r\n");

@@ -436,7 +436,7 @@ TEST_F(HiveFolder, SavesAndLoadsBackEveryValue) {
   TSettingsHive again(dir_.string() + "/");
   THiveReport report = again.Load();
   ASSERT_EQ(report.Outcome, THiveOutcome::Loaded);
-  EXPECT_EQ(report.MessageId, 0);
+  EXPECT_EQ(report.Problem, THiveProblem::None);
   EXPECT_EQ(again.FilePath(), HiveFile().string());
   THiveKey reg(again);
   ASSERT_TRUE(reg.OpenKey("\\software\\tarnwick\\skimbolt", false));
@@ -505,17 +505,17 @@ TEST_F(HiveFolder, DamagedFilesAreSetAsideAndTheHiveStartsEmpty) {
   struct Case {
     const char *what;
     std::string bytes;
-    int message;
+    THiveProblem problem;
   };
   const Case cases[] = {
-      {"empty", "", kHiveMsgDamaged},
-      {"cut inside a line", good.substr(0, good.size() / 2), kHiveMsgDamaged},
-      {"cut at a line end", good.substr(0, good.rfind('\n', good.size() - 2) + 1), kHiveMsgDamaged},
-      {"garbage text", "this is not a settings file\nat all\n", kHiveMsgDamaged},
-      {"binary noise", noise, kHiveMsgDamaged},
-      {"wrong header", "Windows Registry Editor Version 5.00\n" + good.substr(good.find('\n') + 1), kHiveMsgDamaged},
-      {"huge line", good.substr(0, good.find('\n') + 1) + std::string(8 << 20, 'x') + "\n", kHiveMsgDamaged},
-      {"newer format", "Skimbolt settings hive, format 7\n" + good.substr(good.find('\n') + 1), kHiveMsgNewerFormat},
+      {"empty", "", THiveProblem::Damaged},
+      {"cut inside a line", good.substr(0, good.size() / 2), THiveProblem::Damaged},
+      {"cut at a line end", good.substr(0, good.rfind('\n', good.size() - 2) + 1), THiveProblem::Damaged},
+      {"garbage text", "this is not a settings file\nat all\n", THiveProblem::Damaged},
+      {"binary noise", noise, THiveProblem::Damaged},
+      {"wrong header", "Windows Registry Editor Version 5.00\n" + good.substr(good.find('\n') + 1), THiveProblem::Damaged},
+      {"huge line", good.substr(0, good.find('\n') + 1) + std::string(8 << 20, 'x') + "\n", THiveProblem::Damaged},
+      {"newer format", "Skimbolt settings hive, format 7\n" + good.substr(good.find('\n') + 1), THiveProblem::NewerFormat},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -526,7 +526,7 @@ TEST_F(HiveFolder, DamagedFilesAreSetAsideAndTheHiveStartsEmpty) {
     THiveReport report = hive.Load();
     EXPECT_EQ(report.Outcome, THiveOutcome::SetAside);
     EXPECT_FALSE(report.Ok());
-    EXPECT_EQ(report.MessageId, c.message);
+    EXPECT_EQ(report.Problem, c.problem);
     EXPECT_TRUE(hive.Root().SubKeyNames().empty());
     // The damaged bytes are kept, under the reported name, and the file itself is gone.
     EXPECT_EQ(fs::path(report.Path).parent_path(), folder);
@@ -548,7 +548,7 @@ TEST_F(HiveFolder, OversizedOrNonRegularFilesAreSetAside) {
   TSettingsHive hive(dir_.string());
   THiveReport report = hive.Load();
   EXPECT_EQ(report.Outcome, THiveOutcome::SetAside);
-  EXPECT_EQ(report.MessageId, kHiveMsgDamaged);
+  EXPECT_EQ(report.Problem, THiveProblem::Damaged);
   EXPECT_EQ(fs::file_size(report.Path), TSettingsHive::kMaxFileSize + 1);
 
   fs::create_directory(HiveFile());  // a folder where the file should be
@@ -579,13 +579,13 @@ TEST_F(HiveFolder, AFileThatCanBeNeitherReadNorSetAsideIsNeverOverwritten) {
   TSettingsHive hive(dir_.string());
   THiveReport report = hive.Load();
   EXPECT_EQ(report.Outcome, THiveOutcome::NotSetAside);
-  EXPECT_EQ(report.MessageId, kHiveMsgNotSetAside);
+  EXPECT_EQ(report.Problem, THiveProblem::NotSetAside);
   EXPECT_EQ(report.Path, HiveFile().string());
   chmod(dir_.c_str(), 0700);  // even once the folder is writable again
   Fill(hive);
   report = hive.Save();
   EXPECT_EQ(report.Outcome, THiveOutcome::SaveFailed);
-  EXPECT_EQ(report.MessageId, kHiveMsgNotSetAside);
+  EXPECT_EQ(report.Problem, THiveProblem::NotSetAside);
   chmod(HiveFile().c_str(), 0600);
   EXPECT_EQ(ReadFileBytes(HiveFile()), "precious but unreadable");
 }
@@ -600,7 +600,7 @@ TEST_F(HiveFolder, AnInterruptedSaveKeepsThePreviousFileAndIsCleanedAtLoad) {
   hive.SetBeforeCommitHook([] { return false; });  // "crash" between the write and the rename
   THiveReport report = hive.Save();
   EXPECT_EQ(report.Outcome, THiveOutcome::SaveFailed);
-  EXPECT_EQ(report.MessageId, kHiveMsgSaveFailed);
+  EXPECT_EQ(report.Problem, THiveProblem::SaveFailed);
   EXPECT_EQ(report.Path, HiveFile().string());
   EXPECT_EQ(ReadFileBytes(HiveFile()), before);
   ASSERT_EQ(FilesStartingWith(dir_, "settings.hive.tmp-").size(), 1u);
@@ -624,7 +624,7 @@ TEST_F(HiveFolder, LeftoverTemporariesWithoutAFileGiveAnEmptyHive) {
   TSettingsHive hive(dir_.string());
   THiveReport report = hive.Load();
   EXPECT_EQ(report.Outcome, THiveOutcome::NoFile);
-  EXPECT_EQ(report.MessageId, 0);
+  EXPECT_EQ(report.Problem, THiveProblem::None);
   EXPECT_TRUE(hive.Root().SubKeyNames().empty());
   EXPECT_TRUE(FilesStartingWith(dir_, "settings.hive.tmp-").empty());
 }
@@ -636,7 +636,7 @@ TEST_F(HiveFolder, ASaveThatCannotCreateItsFolderReportsIt) {
   Fill(hive);
   THiveReport report = hive.Save();
   EXPECT_EQ(report.Outcome, THiveOutcome::SaveFailed);
-  EXPECT_EQ(report.MessageId, kHiveMsgFolderFailed);
+  EXPECT_EQ(report.Problem, THiveProblem::FolderFailed);
   EXPECT_EQ(report.Path, folder.string());
   EXPECT_NE(report.SystemError, 0);
 }

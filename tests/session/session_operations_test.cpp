@@ -11,6 +11,7 @@
 #include "SessionFixture.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "session/MemoryClipboard.h"
 #include "session/ScriptedSessionDialogs.h"
 #include "session/SessionOperations.h"
@@ -146,8 +147,9 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
   const std::string pipe = PathOf("pipe.vorx");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   options_->SetParameter("TryToCorrectVORX", false);
-  const std::string notAFile = GetCatalogText(kFileNotRegular);
-  const std::string largeText = FormatCatalog(GetCatalogText(kFileTooLarge), {static_cast<int>(kSessionFileMaxBytes >> 20)});
+  const std::string notAFile = GetCatalogText(msg::FileNotRegular);
+  const std::string largeText =
+      FormatCatalog(GetCatalogText(msg::FileTooLarge), {static_cast<int>(kSessionFileMaxBytes >> 20)});
   struct Case {
     std::string path;
     std::string content;
@@ -174,7 +176,7 @@ TEST_F(SessionOperationsTest, FailedOpenLeavesTheSessionAsItWasAndSaysWhy) {
     EXPECT_EQ(operations_.CurrentFile(), good) << c.path;
     EXPECT_EQ(dialogs_.Questions.empty(), !c.asked) << c.path;
     ASSERT_EQ(dialogs_.Errors.size(), 1u) << c.path;
-    EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(kSessionUnreadable)) << c.path;
+    EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(msg::UnableReadFile)) << c.path;
     EXPECT_EQ(dialogs_.Errors[0].Content, c.content) << c.path;
     EXPECT_EQ(options_->RecentSessions().Item(0)->Path, good);
 
@@ -198,9 +200,9 @@ TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItI
   EXPECT_EQ(Urls(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
   EXPECT_NE(sites_.Item(0).Capabilities->AgentRetry, 9);  // its own options, not the global ones
   ASSERT_EQ(dialogs_.Notices.size(), 1u);
-  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(kSessionRepaired));
+  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(msg::SessionRepaired));
   EXPECT_EQ(dialogs_.Notices[0].Content,
-            FormatCatalog(GetCatalogText(kSessionRepairedContent), {2, 1, 0, 0, 0, "damaged.vorx.bak"}));
+            FormatCatalog(GetCatalogText(msg::SessionRepairedContent), {2, 1, 0, 0, 0, "damaged.vorx.bak"}));
 
   // Saving over it keeps the damaged original once; the file is then whole.
   ASSERT_TRUE(operations_.SaveSession());
@@ -223,7 +225,7 @@ TEST_F(SessionOperationsTest, DamagedFileIsRecoveredAndKeptBesideItselfBeforeItI
     dialogs_.Errors.clear();
     EXPECT_FALSE(operations_.SaveSession());
     ASSERT_EQ(dialogs_.Errors.size(), 1u);
-    EXPECT_EQ(dialogs_.Errors[0].Content, FormatCatalog(GetCatalogText(kSessionBackupFailed), {path + ".3.bak"}));
+    EXPECT_EQ(dialogs_.Errors[0].Content, FormatCatalog(GetCatalogText(msg::SessionBackupFailed), {path + ".3.bak"}));
   }
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFileBytes(path), damaged);
@@ -244,7 +246,7 @@ TEST_F(SessionOperationsTest, RepairedFileLoadsWithTheNoticeUntilSilenced) {
   ASSERT_TRUE(operations_.LoadSession(PathOf("damaged.vorx")));
   EXPECT_EQ(sites_.Item(0).Capabilities->AgentRetry, 9);
   ASSERT_EQ(dialogs_.Notices.size(), 1u);
-  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(kSessionRepaired));
+  EXPECT_EQ(dialogs_.Notices[0].Instruction, GetCatalogText(msg::SessionRepaired));
   EXPECT_FALSE(dialogs_.Notices[0].CheckBox.empty());
   EXPECT_FALSE(options_->GetBool("AlertOnCorrectVORX"));
   ASSERT_TRUE(operations_.LoadSession(PathOf("damaged.vorx")));
@@ -256,7 +258,7 @@ TEST_F(SessionOperationsTest, FailedSaveKeepsCurrentFileAndRecentList) {
   ASSERT_TRUE(operations_.LoadSession(good));
   EXPECT_FALSE(operations_.SaveSessionTo(good + "/below-a-file.vorx"));
   ASSERT_EQ(dialogs_.Errors.size(), 1u);
-  EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(kSessionUnsaved));
+  EXPECT_EQ(dialogs_.Errors[0].Instruction, GetCatalogText(msg::UnableSaveFile));
   EXPECT_EQ(operations_.CurrentFile(), good);
   EXPECT_EQ(options_->RecentSessions().Item(0)->Path, good);
 }
@@ -330,10 +332,10 @@ TEST_F(SessionOperationsTest, ReinjectGivesQueuedSitesWithTheGlobalOptions) {
 TEST_F(SessionOperationsTest, ImportingSiteListsReportsIncompleteImports) {
   dialogs_.EditOptions = [](TSiteWalkerCapabilities &caps) { caps.AgentRetry = 4; };
   const auto reasons = [](int left, int known, int notWeb, int unreadable) {
-    std::string text = FormatCatalog(GetCatalogText(kImportLeftOut), {left});
-    if (known > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportKnown), {known});
-    if (notWeb > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportNotWeb), {notWeb});
-    if (unreadable > 0) text += "\\n" + FormatCatalog(GetCatalogText(kImportUnreadable), {unreadable});
+    std::string text = FormatCatalog(GetCatalogText(msg::ImportLeftOut), {left});
+    if (known > 0) text += "\\n" + FormatCatalog(GetCatalogText(msg::ImportKnown), {known});
+    if (notWeb > 0) text += "\\n" + FormatCatalog(GetCatalogText(msg::ImportNotWeb), {notWeb});
+    if (unreadable > 0) text += "\\n" + FormatCatalog(GetCatalogText(msg::ImportUnreadable), {unreadable});
     return text + "\\n";
   };
   struct Case {
@@ -395,11 +397,11 @@ TEST_F(SessionOperationsTest, ListFilesThatCannotBeReadWholeAreRefused) {
     std::string content;
     bool asked = false;  // a sound file asks whether its settings apply before its sites are judged
   };
-  const Case cases[] = {{PathOf("missing.txt"), GetCatalogText(kSessionNotAvailable)},
-                        {"/dev/zero", GetCatalogText(kFileNotRegular)},
-                        {pipe, GetCatalogText(kFileNotRegular)},
-                        {folder_.string(), GetCatalogText(kFileNotRegular)},
-                        {large, FormatCatalog(GetCatalogText(kFileTooLarge), {16})}};
+  const Case cases[] = {{PathOf("missing.txt"), GetCatalogText(msg::FileNotReadableNo)},
+                        {"/dev/zero", GetCatalogText(msg::FileNotRegular)},
+                        {pipe, GetCatalogText(msg::FileNotRegular)},
+                        {folder_.string(), GetCatalogText(msg::FileNotRegular)},
+                        {large, FormatCatalog(GetCatalogText(msg::FileTooLarge), {16})}};
   for (const auto &c : cases) {
     dialogs_.Errors.clear();
     EXPECT_FALSE(operations_.ImportSitesFromFile(c.path)) << c.path;
@@ -422,7 +424,7 @@ TEST_F(SessionOperationsTest, PastedAndOpenedSessionsTakeOnlyWebAddresses) {
   EXPECT_EQ(Urls(), std::vector<std::string>{"http://a.example/"});
   ASSERT_EQ(dialogs_.Notices.size(), 1u);
   EXPECT_EQ(dialogs_.Notices[0].Content,
-            FormatCatalog(GetCatalogText(kSessionRepairedContent), {1, 0, 0, 0, 1, "s.vorx.bak"}));
+            FormatCatalog(GetCatalogText(msg::SessionRepairedContent), {1, 0, 0, 0, 1, "s.vorx.bak"}));
 
   operations_.ResetSession();
   clipboard_.SetText(document);

@@ -95,6 +95,15 @@ bool ParseDecimalId(std::string_view text, int &id) {
 
 }  // namespace
 
+bool IsCatalogName(std::string_view name) {
+  if (name.empty()) return false;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(name.front())) return false;
+  for (const char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
 bool ParseCatalogText(std::string_view text, std::vector<CatalogPiece> &pieces, std::string &problem) {
   pieces.clear();
   problem.clear();
@@ -137,6 +146,14 @@ bool ParseCatalogText(std::string_view text, std::vector<CatalogPiece> &pieces, 
 
 CatalogTable BuildCatalogTable(const std::vector<CatalogSource> &sources) {
   CatalogTable table;
+  // Name rows are checked against the texts once every file is read: a name may stand
+  // before the texts of its id, or in another file.
+  struct NameRow {
+    int id;
+    std::string name;
+    std::string origin;
+  };
+  std::vector<NameRow> nameRows;
   for (const CatalogSource &source : sources) {
     std::string_view rest = source.content;
     int lineNumber = 0;
@@ -167,12 +184,19 @@ CatalogTable BuildCatalogTable(const std::vector<CatalogSource> &sources) {
         continue;
       }
       const std::string_view lang = line.substr(tab1 + 1, tab2 - tab1 - 1);
-      if (lang == "en") {
+      if (lang == kCatalogNameColumn) {
+        const std::string_view name = line.substr(tab2 + 1);
+        if (!IsCatalogName(name))
+          report("bad name \"" + std::string(name) + "\" (a letter, then letters and digits)");
+        else
+          nameRows.push_back({entry.id, std::string(name), where});
+        continue;
+      } else if (lang == "en") {
         entry.language = 0;
       } else if (lang == "fr") {
         entry.language = 1;
       } else {
-        report("bad language \"" + std::string(lang) + "\" (en or fr)");
+        report("bad language \"" + std::string(lang) + "\" (en, fr or name)");
         continue;
       }
       entry.raw = std::string(line.substr(tab2 + 1));
@@ -192,6 +216,27 @@ CatalogTable BuildCatalogTable(const std::vector<CatalogSource> &sources) {
       }
       table.entries.emplace(key, std::move(entry));
     }
+  }
+
+  std::unordered_map<std::string, const NameRow *> byName;
+  std::unordered_map<int, const NameRow *> byId;
+  for (const NameRow &row : nameRows) {
+    auto report = [&](const std::string &what) { table.problems.push_back(row.origin + ": " + what); };
+    if (const auto found = byName.find(row.name); found != byName.end()) {
+      report("duplicate name " + row.name + " (first at " + found->second->origin + ")");
+      continue;
+    }
+    if (const auto found = byId.find(row.id); found != byId.end()) {
+      report("id " + std::to_string(row.id) + " named twice (first at " + found->second->origin + ")");
+      continue;
+    }
+    if (!table.entries.count(CatalogKey(row.id, 0)) && !table.entries.count(CatalogKey(row.id, 1))) {
+      report("name " + row.name + " for id " + std::to_string(row.id) + ", which has no text");
+      continue;
+    }
+    byName.emplace(row.name, &row);
+    byId.emplace(row.id, &row);
+    table.names.emplace(row.id, row.name);
   }
   return table;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "catalog/MessageIds.h"
 #include "platform/EmbeddedData.h"
 
 namespace skimbolt {
@@ -123,24 +124,37 @@ void SetScreenSizeProvider(ScreenSizeProvider provider) {
 }
 
 int SiteStateTextId(int code) {
-  if (code >= 0 && code <= 9) return 1000 + code;
+  // States 0 to 9 have consecutive texts from the queued state's.
+  if (code >= 0 && code <= 9) return msg::StateQueued + code;
   switch (code) {
-    case 10: return 1015;
-    case 11: return 1016;
-    case 12: return 1017;
+    case 10: return msg::RefusedOptionSRoot;
+    case 11: return msg::Redirected;
+    case 12: return msg::InaccessibleHeader;
     case 13:
-    case 14: return 1018;
-    default: return 1010;
+    case 14: return msg::Recycling;
+    default: return msg::StateUnknown;
   }
 }
 
 std::string SiteStateText(int code) { return GetCatalogText(SiteStateTextId(code)); }
 
+int HiveProblemTextId(THiveProblem problem) {
+  switch (problem) {
+    case THiveProblem::None: return 0;
+    case THiveProblem::Damaged: return msg::HiveDamaged;
+    case THiveProblem::NewerFormat: return msg::HiveNewerFormat;
+    case THiveProblem::NotSetAside: return msg::HiveNotSetAside;
+    case THiveProblem::SaveFailed: return msg::HiveSaveFailed;
+    case THiveProblem::FolderFailed: return msg::HiveFolderFailed;
+  }
+  return 0;
+}
+
 int RuleOriginTextId(std::string_view letter) {
-  if (letter == "G") return 1011;
-  if (letter == "U") return 1012;
-  if (letter == "C") return 1013;
-  return 1014;
+  if (letter == "G") return msg::GenericRule;
+  if (letter == "U") return msg::UserRule;
+  if (letter == "C") return msg::CommunityRule;
+  return msg::SystemRule;
 }
 
 std::string RuleOriginText(std::string_view letter) { return GetCatalogText(RuleOriginTextId(letter)); }

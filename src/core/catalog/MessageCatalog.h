@@ -10,6 +10,7 @@
 #include "catalog/CatalogFormat.h"
 #include "catalog/CatalogTable.h"
 #include "catalog/MakerPages.h"
+#include "platform/SettingsHive.h"
 #include "text/TitleCase.h"
 
 namespace skimbolt {
@@ -51,6 +52,10 @@ void SetScreenSizeProvider(ScreenSizeProvider provider);
 // "unknown"), in the current language.
 int SiteStateTextId(int code);
 std::string SiteStateText(int code);
+
+// The catalog text of a settings-file problem (its %s: the report's Path), 0 for
+// THiveProblem::None.
+int HiveProblemTextId(THiveProblem problem);
 
 // Display text of a rule origin letter ("G", "U", "C"; anything else is a system
 // rule), in the current language.

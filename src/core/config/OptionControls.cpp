@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "catalog/MessageIds.h"
 #include "platform/AsciiText.h"
 
 namespace skimbolt {
@@ -12,17 +13,18 @@ namespace {
 using K = TOptionControlKind;
 
 constexpr int kLanguages[] = {0, 0};  // "English", "Français": written in their own language
-constexpr int kSchemes[] = {2113, 2114, 2115};
-constexpr int kHints[] = {2118, 2147, 2148};
+constexpr int kSchemes[] = {msg::Blue, msg::Silver, msg::Black};
+constexpr int kHints[] = {msg::ShowDescriptionsInTips, msg::DoNotShowFunctionality, msg::DoNotShowScreen};
 constexpr int kDateFormats[] = {0, 0, 0, 0};  // the current date in each format, made at run time
-constexpr int kVerbose[] = {2034, 2035, 2036};
-constexpr int kAdaptive[] = {2050, 2051, 2049, 2048};
-constexpr int kScanModes[] = {2103, 2104, 2102};
-constexpr int kMailModes[] = {2020, 2021, 2022};
-constexpr int kOpenModes[] = {2336, 2337, 2338};
-constexpr int kSaveModes[] = {2336, 2340, 2341};
-constexpr int kImModes[] = {2220, 2221, 2222};
-constexpr int kUrlModes[] = {2240, 2241, 2242};
+constexpr int kVerbose[] = {msg::NoLogging, msg::StandardLogging, msg::DebugMode};
+constexpr int kAdaptive[] = {msg::DontActivateAdaptiveMethod, msg::ActivateSlowModeAdapt,
+                             msg::ActivateStandardModeAdapt, msg::ActivateFastModeAdapt};
+constexpr int kScanModes[] = {msg::AllPages, msg::OnlyPagesMatchInclusion, msg::OnlyPagesDontMatch};
+constexpr int kMailModes[] = {msg::AllMails, msg::OnlyMailsMatchInclusion, msg::OnlyMailsDontMatch};
+constexpr int kOpenModes[] = {msg::ShowDialogBox, msg::OverrideProductMiscSettings, msg::IgnoreMiscSettingsPresent};
+constexpr int kSaveModes[] = {msg::ShowDialogBox, msg::SaveMiscSettingsSite, msg::SaveOnlySiteData};
+constexpr int kImModes[] = {msg::AllIMs, msg::OnlyIMsMatchInclusion, msg::OnlyIMsDontMatch};
+constexpr int kUrlModes[] = {msg::AllURLs, msg::OnlyURLsMatchInclusion, msg::OnlyURLsDontMatch};
 
 constexpr TOptionControl Check(int page, std::string_view key, int caption, std::string_view enabledBy = {},
                                std::string_view mirror = {}) {
@@ -46,121 +48,122 @@ constexpr TOptionControl Other(int page, K kind, std::string_view key, int capti
 
 constexpr std::array kControls = {
     // 1 View
-    Choice(1, "Language", 2119, kLanguages),
-    Choice(1, "ColorScheme", 2023, kSchemes),
-    Choice(1, "HintMode", 2117, kHints),
-    Check(1, "GroupedViews", 2357),
-    Check(1, "ExtendedErrors", 2032),
-    Choice(1, "FormatCompleteDate", 2334, kDateFormats),
-    Check(1, "CheckForAlert", 2150),
+    Choice(1, "Language", msg::Language, kLanguages),
+    Choice(1, "ColorScheme", msg::ColorScheme, kSchemes),
+    Choice(1, "HintMode", msg::ScreenTipType, kHints),
+    Check(1, "GroupedViews", msg::GroupItemsListViews),
+    Check(1, "ExtendedErrors", msg::ShowErrorsExtendedFormat),
+    Choice(1, "FormatCompleteDate", msg::CompleteDateFormat, kDateFormats),
+    Check(1, "CheckForAlert", msg::CheckDisplayingNextTime),
     // 2 Activity
-    Choice(2, "LoggingVerbose", 2033, kVerbose),
-    Check(2, "LoggingShowBox", 2037),
-    Check(2, "LoggingAdaptBox", 2116),
+    Choice(2, "LoggingVerbose", msg::LoggingVerboseLevel, kVerbose),
+    Check(2, "LoggingShowBox", msg::ShowLoggingPanel),
+    Check(2, "LoggingAdaptBox", msg::ApplySelectedColorScheme),
     // 3 Resources
-    Other(3, K::Processors, "AffinityMask", 2058),
-    Check(3, "AlertOnAffinity", 2152),
-    Spin(3, "ThreadsMax", 2075, 5, 200),
-    Check(3, "ThreadsForce", 2077),
-    Check(3, "ThreadsBooster", 2122),
-    Check(3, "AlertOnThreads", 2153),
+    Other(3, K::Processors, "AffinityMask", msg::AffinityProcessors),
+    Check(3, "AlertOnAffinity", msg::WarnUnreasonableAffinity),
+    Spin(3, "ThreadsMax", msg::MaxNumberThreads, 5, 200),
+    Check(3, "ThreadsForce", msg::ForceTermination),
+    Check(3, "ThreadsBooster", msg::BoosterActivation),
+    Check(3, "AlertOnThreads", msg::WarnUnreasonableThreads),
     // 4 the product
-    Check(4, "AutoUpdate", 2044),
-    Spin(4, "AutoUpdateRT", 2019, 5, 30),
+    Check(4, "AutoUpdate", msg::VerifyWhenLaunching),
+    Spin(4, "AutoUpdateRT", msg::RestartAfterSeconds, 5, 30),
     // 5 Network
-    Check(5, "ProxyUse", 2042),
-    Check(5, "ProxyBasicAuthentication", 2043, "ProxyUse"),
-    Other(5, K::Text, "ProxyServer", 2038, "ProxyUse"),
-    Other(5, K::Port, "ProxyPort", 2039, "ProxyUse"),
-    Other(5, K::Text, "ProxyUserName", 2040, "ProxyUse"),
-    Other(5, K::Text, "ProxyPassword", 2041, "ProxyUse"),
-    Check(5, "AgentVerifyCertificates", 8815),
+    Check(5, "ProxyUse", msg::UseProxyServerAccess),
+    Check(5, "ProxyBasicAuthentication", msg::BasicAuthentication, "ProxyUse"),
+    Other(5, K::Text, "ProxyServer", msg::Host, "ProxyUse"),
+    Other(5, K::Port, "ProxyPort", msg::Port, "ProxyUse"),
+    Other(5, K::Text, "ProxyUserName", msg::UserName, "ProxyUse"),
+    Other(5, K::Text, "ProxyPassword", msg::Password, "ProxyUse"),
+    Check(5, "AgentVerifyCertificates", msg::VerifyCertificatesSecuredSites),
     // 6 Web agent
     Spin(6, "AgentReadTimeOut", 2045, 1000, 20000, 1000),
-    Spin(6, "AgentMaxPause", 2057, 100, 20000, 100),
-    Spin(6, "AgentRetry", 2046, 0, 20),
-    Check(6, "AgentFurtiveMode", 2047),
-    Slider(6, "AgentSpeedFactor", 2016, 0, 10),
-    Check(6, "AgentHumanBehaviour", 2053),
-    Spin(6, "AgentHumanMaxWait", 2052, 1000, 20000, 1000, "AgentHumanBehaviour"),
-    TOptionControl{6, K::Adaptive, "AgentAdaptativeFactor", 2014, 0, 3, 1, std::span<const int>(kAdaptive), {}, {}},
-    Check(6, "AgentCookiesManagerUse", 2010),
-    Check(6, "SiteSlow", 2011),
-    Check(6, "SiteSlowAdapt", 2012, "SiteSlow"),
-    Slider(6, "SiteSlowAdaptMaxFactor", 2013, 1, 10, "SiteSlowAdapt"),
+    Spin(6, "AgentMaxPause", msg::MaxPauseMs, 100, 20000, 100),
+    Spin(6, "AgentRetry", msg::RetriesError, 0, 20),
+    Check(6, "AgentFurtiveMode", msg::FurtiveMode),
+    Slider(6, "AgentSpeedFactor", msg::Aggressiveness, 0, 10),
+    Check(6, "AgentHumanBehaviour", msg::SimulateHumanBehaviour),
+    Spin(6, "AgentHumanMaxWait", msg::ButDontWaitMore, 1000, 20000, 1000, "AgentHumanBehaviour"),
+    TOptionControl{
+        6, K::Adaptive, "AgentAdaptativeFactor", msg::AdaptiveMethod, 0, 3, 1, std::span<const int>(kAdaptive), {}, {}},
+    Check(6, "AgentCookiesManagerUse", msg::ActivateCookiesManager),
+    Check(6, "SiteSlow", msg::AcceptSitesDegradedResponse),
+    Check(6, "SiteSlowAdapt", msg::AdaptAgentActivitySites, "SiteSlow"),
+    Slider(6, "SiteSlowAdaptMaxFactor", msg::AdaptationFactor, 1, 10, "SiteSlowAdapt"),
     // 7 Technologies
-    Check(7, "AgentHandleRedirects", 2079),
-    Spin(7, "AgentMaxRedirects", 2027, 1, 40, 1, "AgentHandleRedirects"),
-    Check(7, "AgentHandleScriptedRedirects", 2080),
-    Check(7, "AgentHandleMetaRedirects", 2056),
-    Check(7, "AgentHandleFrames", 2078),
-    Check(7, "AgentHandleCDATA", 2082),
-    Check(7, "AgentHandleXML", 2081),
-    Check(7, "AgentHandleSSL", 2121),
-    Check(7, "AgentHandleCompressed", 2017),
-    Check(7, "AgentForceEncode", 2015),
+    Check(7, "AgentHandleRedirects", msg::HTTPRedirectsSupport),
+    Spin(7, "AgentMaxRedirects", msg::MaxBounces, 1, 40, 1, "AgentHandleRedirects"),
+    Check(7, "AgentHandleScriptedRedirects", msg::ScriptedRedirectsSupport),
+    Check(7, "AgentHandleMetaRedirects", msg::MetaRefreshRedirectsSupport),
+    Check(7, "AgentHandleFrames", msg::FramesIframesSupport),
+    Check(7, "AgentHandleCDATA", msg::CdataFieldsSupport),
+    Check(7, "AgentHandleXML", msg::XMLFeedsRssAtom),
+    Check(7, "AgentHandleSSL", msg::SecureSitesSupportSSL),
+    Check(7, "AgentHandleCompressed", msg::CompressedSitesSupport),
+    Check(7, "AgentForceEncode", msg::ForceHTTPRequestParameters),
     // 8 Walking
-    Spin(8, "WalkerDefaultDepthSite", 2085, 1, 10),
-    Spin(8, "WalkerDefaultMaxSite", 2086, 1, 100, 5),
-    Spin(8, "WalkerAllowedDepthSite", 2087, 5, 20),
-    Spin(8, "WalkerAllowedMaxSite", 2088, 1, 10000, 10),
-    Check(8, "WalkerNoEvasion", 2083),
-    Check(8, "WalkerUseBlackList", 2084),
+    Spin(8, "WalkerDefaultDepthSite", msg::SiteDefaultDepth, 1, 10),
+    Spin(8, "WalkerDefaultMaxSite", msg::SiteDefaultWidth, 1, 100, 5),
+    Spin(8, "WalkerAllowedDepthSite", msg::SiteMaxDepth, 5, 20),
+    Spin(8, "WalkerAllowedMaxSite", msg::SiteMaxWidth, 1, 10000, 10),
+    Check(8, "WalkerNoEvasion", msg::AntiEvasionMode),
+    Check(8, "WalkerUseBlackList", msg::UseBlackList),
     // 9 Exploring
-    Spin(9, "WalkerDefaultDepthPage", 2094, 1, 10),
-    Spin(9, "WalkerDefaultMaxPage", 2095, 1, 100, 5),
-    Spin(9, "WalkerAllowedDepthPage", 2096, 5, 20),
-    Spin(9, "WalkerAllowedMaxPage", 2097, 1, 10000, 10),
+    Spin(9, "WalkerDefaultDepthPage", msg::PageDefaultDepth, 1, 10),
+    Spin(9, "WalkerDefaultMaxPage", msg::PageDefaultWidth, 1, 100, 5),
+    Spin(9, "WalkerAllowedDepthPage", msg::PageMaxDepth, 5, 20),
+    Spin(9, "WalkerAllowedMaxPage", msg::PageMaxWidth, 1, 10000, 10),
     // 10 Scanning
-    Choice(10, "ScannerLinkIEMode", 2006, kScanModes),
-    Choice(10, "ScannerMailIEMode", 2018, kScanModes),
-    Check(10, "ScannerPreClean", 2093),
-    Check(10, "ScannerLimitSize", 2099),
-    Spin(10, "ScannerMaxSize", 2098, 5, 2000, 5, "ScannerLimitSize"),
-    Check(10, "ScannerLimitMimeType", 2100),
-    Check(10, "ScannerExtensionFilter", 2101),
+    Choice(10, "ScannerLinkIEMode", msg::SearchLinks, kScanModes),
+    Choice(10, "ScannerMailIEMode", msg::AnalyzeCollect, kScanModes),
+    Check(10, "ScannerPreClean", msg::PreemptiveCleaning),
+    Check(10, "ScannerLimitSize", msg::ExcludeLargeDocuments),
+    Spin(10, "ScannerMaxSize", msg::MaxSizeKB, 5, 2000, 5, "ScannerLimitSize"),
+    Check(10, "ScannerLimitMimeType", msg::FilterMediaType),
+    Check(10, "ScannerExtensionFilter", msg::FilterExtension),
     // 11 Collecting mails
-    Choice(11, "FinderMailIEMode", 2007, kMailModes),
-    Check(11, "FinderMailTo", 2105),
-    Check(11, "FinderSource", 2106),
-    Check(11, "Supress", 2108),
-    Check(11, "ExtraCar", 2109, {}, "ExtraCar"),
-    Check(11, "Substitute", 2110),
-    Check(11, "Clean", 2111, {}, "Clean"),
-    Check(11, "Decode", 2107, {}, "Decode"),
-    Check(11, "Validate", 2112),
-    Check(11, "AntiPoisonerUse", 2028, {}, "AntiPoisonerUse"),
-    Spin(11, "AntiPoisonerLimit", 2029, 10, 500, 1, "AntiPoisonerUse"),
+    Choice(11, "FinderMailIEMode", msg::Collect, kMailModes),
+    Check(11, "FinderMailTo", msg::ScanMAILTOFields),
+    Check(11, "FinderSource", msg::ScanHTMLSource),
+    Check(11, "Supress", msg::EraseAntispamNoise),
+    Check(11, "ExtraCar", msg::CleanEntitiesErrors, {}, "ExtraCar"),
+    Check(11, "Substitute", msg::DOTMatching),
+    Check(11, "Clean", msg::CleanCharacters, {}, "Clean"),
+    Check(11, "Decode", msg::TryDecode, {}, "Decode"),
+    Check(11, "Validate", msg::ValidateAgainstRFC822),
+    Check(11, "AntiPoisonerUse", msg::ActivateProtection, {}, "AntiPoisonerUse"),
+    Spin(11, "AntiPoisonerLimit", msg::MaxNumberMailsBefore, 10, 500, 1, "AntiPoisonerUse"),
     // 12 Sessions
-    Check(12, "AutoOpenSession", 2331),
-    Check(12, "ShowDateSession", 2332),
-    Check(12, "AlertOnDataFormat", 2343, "CheckForAlert"),
-    Check(12, "AddToMRU", 2356),
-    Choice(12, "OpenWarningMode", 2335, kOpenModes),
-    Choice(12, "SaveWarningMode", 2339, kSaveModes),
-    Check(12, "AlertOnDeletion", 2345),
-    Check(12, "TryToCorrectVORX", 2349),
-    Check(12, "AlertOnCorrectVORX", 2350),
-    Check(12, "AlertOnIncompleteImport", 2352),
-    Check(12, "AlertOnMultiSite", 2353),
+    Check(12, "AutoOpenSession", msg::AutoOpenLastUsed),
+    Check(12, "ShowDateSession", msg::ShowCompleteDateRecent),
+    Check(12, "AlertOnDataFormat", msg::NotifyIncompatibleFormatCopy, "CheckForAlert"),
+    Check(12, "AddToMRU", msg::IncludeAddedSessionsRecent),
+    Choice(12, "OpenWarningMode", msg::WhenOpeningSessionFile, kOpenModes),
+    Choice(12, "SaveWarningMode", msg::WhenSavingSessionFile, kSaveModes),
+    Check(12, "AlertOnDeletion", msg::ConfirmDeletion),
+    Check(12, "TryToCorrectVORX", msg::TryRecoverLoadCorrupted),
+    Check(12, "AlertOnCorrectVORX", msg::GiveDetailsRecoveryResult),
+    Check(12, "AlertOnIncompleteImport", msg::NotifyIncompleteImports),
+    Check(12, "AlertOnMultiSite", msg::NotifyMultiSitesSetting),
     // 16 Exports
-    Check(16, "ExportByteOrderMark", 8322),
+    Check(16, "ExportByteOrderMark", msg::BeginTextTemplateExports),
     // 13 Rules
-    Check(13, "AlertOnRuleDeletion", 2346),
-    Check(13, "CreateDisabled", 2347),
-    Check(13, "DuplicateDisabled", 2348),
+    Check(13, "AlertOnRuleDeletion", msg::ConfirmRuleDeletion),
+    Check(13, "CreateDisabled", msg::CreateRulesDisabledState),
+    Check(13, "DuplicateDisabled", msg::DisableNewRuleWhen),
     // 14 Collecting IMs
-    Choice(14, "FinderIMIEMode", 2007, kImModes),
-    Check(14, "FinderIMPresence", 2223),
-    Check(14, "ExtraCar", 2109, {}, "ExtraCar"),
-    Check(14, "Clean", 2111, {}, "Clean"),
-    Check(14, "Decode", 2107, {}, "Decode"),
-    Check(14, "AntiPoisonerUse", 2028, {}, "AntiPoisonerUse"),
-    Spin(14, "AntiPoisonerLimit", 2229, 10, 500, 1, "AntiPoisonerUse"),
+    Choice(14, "FinderIMIEMode", msg::Collect, kImModes),
+    Check(14, "FinderIMPresence", msg::CollectPresenceInformationToo),
+    Check(14, "ExtraCar", msg::CleanEntitiesErrors, {}, "ExtraCar"),
+    Check(14, "Clean", msg::CleanCharacters, {}, "Clean"),
+    Check(14, "Decode", msg::TryDecode, {}, "Decode"),
+    Check(14, "AntiPoisonerUse", msg::ActivateProtection, {}, "AntiPoisonerUse"),
+    Spin(14, "AntiPoisonerLimit", msg::MaxNumberIMsBefore, 10, 500, 1, "AntiPoisonerUse"),
     // 15 Collecting URLs
-    Choice(15, "FinderURLIEMode", 2007, kUrlModes),
-    Other(15, K::CheckList, "AcceptedPrototypes", 2224),
-    Other(15, K::CheckList, "AcceptedTypes", 2226),
+    Choice(15, "FinderURLIEMode", msg::Collect, kUrlModes),
+    Other(15, K::CheckList, "AcceptedPrototypes", msg::AcceptFollowingProtocols),
+    Other(15, K::CheckList, "AcceptedTypes", msg::AcceptFollowingTypes),
 };
 
 }  // namespace

@@ -67,10 +67,10 @@ struct TOptionsSource {
 };
 
 struct TOptionsLoadResult {
-  // Reading the hive file. MessageId is not 0 when the user must be told
+  // Reading the hive file. Problem is not None when the user must be told
   // (a damaged file set aside, ...): catalog text with Path as its %s.
   THiveReport HiveLoad;
-  // Writing it back at the end of loading (MessageId likewise).
+  // Writing it back at the end of loading (Problem likewise).
   THiveReport HiveSave;
   // Numbers (1..17) of stored rule lists whose columns came back with
   // different lengths and were padded.

@@ -8,6 +8,7 @@
 #include "analysis/filetypes/ExtensionManager.h"
 #include "analysis/im/UriSchemeTable.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "platform/AsciiText.h"
 
@@ -16,9 +17,6 @@ namespace skimbolt {
 namespace {
 
 constexpr int kProcessorBoxes = 16;
-constexpr int kUnknownProtocolCaption = 2227;
-constexpr int kUntypedCaption = 2236;
-constexpr int kUnknownTypeCaption = 2235;
 
 // The notifications that Reset notifications switches on again.
 constexpr std::string_view kResetAlerts[] = {"AlertOnDataFormat",   "AlertOnDeletion",        "AlertOnThreads",
@@ -78,7 +76,7 @@ std::vector<TCheckListEntry> TOptionsDialogModel::ProtocolEntries() {
     TCheckListEntry entry;
     entry.Key = std::string(scheme.Scheme);
     if (i == 0)
-      entry.CaptionId = kUnknownProtocolCaption;
+      entry.CaptionId = msg::UnknownProtocol;
     else
       entry.Caption = std::string(scheme.Description);
     entries.push_back(std::move(entry));
@@ -91,8 +89,8 @@ std::vector<TCheckListEntry> TOptionsDialogModel::TypeEntries(const TExtensionMa
   if (catalogue) {
     for (const TFileTypeChoice &choice : catalogue->FileTypeChoices()) entries.push_back({choice.Code, choice.TextId, {}, false});
   } else {
-    entries.push_back({"dir", kUntypedCaption, {}, false});
-    entries.push_back({"unknown", kUnknownTypeCaption, {}, false});
+    entries.push_back({"dir", msg::UntypedDirectory, {}, false});
+    entries.push_back({"unknown", msg::UnknownType, {}, false});
   }
   return entries;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "platform/HiveKey.h"
 #include "platform/HiveNode.h"
 #include "platform/SettingsHive.h"
@@ -71,12 +72,12 @@ std::string TMRHList::Item(std::size_t index) const { return index < entries_.si
 
 void TMRHList::RemovePlaceholder() {
   if (entries_.empty()) return;
-  if (entries_.front() == "http://" || entries_.front() == GetCatalogText(kMultipleSelectionTextId))
+  if (entries_.front() == "http://" || entries_.front() == GetCatalogText(msg::MultipleSelection))
     entries_.erase(entries_.begin());
 }
 
 int TMRHList::IconIndex(std::size_t index) const {
-  return RecentUrlIconIndex(Item(index), GetCatalogText(kMultipleSelectionTextId));
+  return RecentUrlIconIndex(Item(index), GetCatalogText(msg::MultipleSelection));
 }
 
 }  // namespace skimbolt

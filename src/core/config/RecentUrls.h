@@ -11,9 +11,6 @@ namespace skimbolt {
 
 class TSettingsHive;
 
-// Catalog text of the placeholder the site dialog shows for several sites.
-inline constexpr int kMultipleSelectionTextId = 3066;
-
 class TMRHList {
  public:
   static constexpr std::size_t kMaxCount = 200;

@@ -1,6 +1,7 @@
 #include "config/RuleManagerModel.h"
 
 #include "analysis/rules/ManagedRegEx.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 
 namespace skimbolt {
@@ -54,15 +55,15 @@ TRuleCommandStates TRuleManagerModel::States(std::optional<std::size_t> selected
   states.Modify = states.Duplicate = true;
   if (IsSystem(index)) {
     states.TogglePressed = true;
-    states.ToggleCaptionId = 321;
-    states.ToggleTipId = 322;
+    states.ToggleCaptionId = msg::EnabledRule;
+    states.ToggleTipId = msg::RuleCurrentlyActiveDisable;
     return states;
   }
   states.Delete = states.Toggle = true;
   const bool enabled = list_.Cell(9, index) == "1";
   states.TogglePressed = enabled;
-  states.ToggleCaptionId = enabled ? 321 : 313;
-  states.ToggleTipId = enabled ? 322 : 320;
+  states.ToggleCaptionId = enabled ? msg::EnabledRule : msg::EnableRule;
+  states.ToggleTipId = enabled ? msg::RuleCurrentlyActiveDisable : msg::RuleCurrentlyInactiveEnable;
   states.Down = index + 1 < list_.RowCount();
   states.Up = index > 0 && !IsSystem(index - 1);
   return states;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "catalog/MessageIds.h"
+
 namespace skimbolt {
 
 class TManagedRegEx;
@@ -35,8 +37,8 @@ struct TRuleCommandStates {
   bool Down = false;
   bool Toggle = false;         // the enable toggle can be used
   bool TogglePressed = false;  // it shows the rule enabled
-  int ToggleCaptionId = 313;   // 313 "Enable rule" or 321 "Enabled rule"
-  int ToggleTipId = 320;       // 320 or 322
+  int ToggleCaptionId = msg::EnableRule;               // 313 "Enable rule" or 321 "Enabled rule"
+  int ToggleTipId = msg::RuleCurrentlyInactiveEnable;  // 320 or 322
 };
 
 class TRuleManagerModel {

@@ -8,6 +8,7 @@
 #include "analysis/page/PageFindings.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/SiteAdder.h"
 #include "crawl/SiteWalkerCapabilities.h"
 #include "crawl/UriPath.h"
@@ -18,12 +19,6 @@
 
 namespace skimbolt {
 namespace {
-
-// Log line texts of the catalog.
-constexpr int kMsgAddedSite = 500;
-constexpr int kMsgAddedPage = 502;
-constexpr int kMsgRedirectHops = 8920;
-constexpr int kMsgRedirectPages = 8921;
 
 // Scheme index from which a link text is not a page (1 http, 2 https).
 constexpr int kFirstForeignScheme = 3;
@@ -126,7 +121,7 @@ bool TLinkIntake::AddPage(const TURI &uri, std::string_view linkText, bool follo
     }
   }
   if (added && program_.Journal) program_.Journal->PageQueued(startUrl_, full.substr(0, full.find(kFrontierSeparator)));
-  if (added && outbox_.LogsDetail()) outbox_.LogDetail(GetCatalogText(kMsgAddedPage) + full);
+  if (added && outbox_.LogsDetail()) outbox_.LogDetail(GetCatalogText(msg::AddedPage) + full);
   return added;
 }
 
@@ -148,7 +143,7 @@ bool TLinkIntake::FollowRedirect(const std::string &from, const std::string &to)
   const std::int32_t hops = (known == redirectHops_.end() ? 0 : known->second) + 1;
   const std::string full = target.GetFullURL();
   if (hops > caps.AgentMaxRedirects) {
-    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(kMsgRedirectHops), {full, caps.AgentMaxRedirects}));
+    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(msg::LogRedirectHops), {full, caps.AgentMaxRedirects}));
     return false;
   }
   if (!target.SameSite) {
@@ -161,7 +156,7 @@ bool TLinkIntake::FollowRedirect(const std::string &from, const std::string &to)
     pageLimitReached = pagesAddedHere_ >= caps.WalkerDefaultMaxPage;
   }
   if (pageLimitReached) {
-    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(kMsgRedirectPages), {full, caps.WalkerDefaultMaxPage}));
+    outbox_.LogDetail(from + FormatCatalog(GetCatalogText(msg::LogRedirectPages), {full, caps.WalkerDefaultMaxPage}));
   } else if (AddPage(target, to, true)) {
     redirectHops_[full] = hops;
   }
@@ -188,7 +183,7 @@ void TLinkIntake::OfferRedirectedSite(const std::string &url, std::int32_t hops)
   try {
     synchronize_([this, &url, hops] {
       if (program_.SiteAdder && program_.SiteAdder->AddRedirectedSite(siteLevel_, capabilities_, url, hops))
-        outbox_.LogDetail(GetCatalogText(kMsgAddedSite) + url);
+        outbox_.LogDetail(GetCatalogText(msg::AddedSite) + url);
     });
   } catch (...) {
   }
@@ -201,7 +196,7 @@ void TLinkIntake::AddFoundSite(const std::string &url) {
     return;
   ++sitesAddedHere_;
   ++sitesAdded_;
-  outbox_.LogDetail(GetCatalogText(kMsgAddedSite) + url);
+  outbox_.LogDetail(GetCatalogText(msg::AddedSite) + url);
 }
 
 const TURI &TLinkIntake::BaseOf(const std::string &pageUrl) {

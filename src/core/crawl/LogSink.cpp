@@ -1,6 +1,7 @@
 #include "crawl/LogSink.h"
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt {
 
@@ -15,7 +16,7 @@ void WriteExecutionBanner(ILogSink *sink, int loggingVerbose, bool begin) {
   if (!sink || (loggingVerbose != 1 && loggingVerbose != 2)) return;
   const std::string separator = LogSeparatorLine();
   sink->AppendLogLine(separator);
-  sink->AppendLogLine(GetCatalogText(begin ? 3137 : 3138));
+  sink->AppendLogLine(GetCatalogText(begin ? msg::EXECUTIONBEGIN : msg::EXECUTIONEND));
   sink->AppendLogLine(separator);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/AgentSetup.h"
 #include "crawl/HttpFailureText.h"
 #include "crawl/SiteWalkerCapabilities.h"
@@ -11,23 +12,6 @@
 #include "text/PageEncoding.h"
 
 namespace skimbolt {
-namespace {
-
-// Log line texts of the catalog.
-constexpr int kMsgHeader = 508;
-constexpr int kMsgHeaderTry = 509;
-constexpr int kMsgError = 510;
-constexpr int kMsgRedirected = 512;
-constexpr int kMsgSource = 513;
-constexpr int kMsgSourceTry = 514;
-constexpr int kMsgCookie = 520;
-constexpr int kMsgCookiesRefused = 8923;
-constexpr int kMsgPageEncoding = 8300;
-constexpr int kWordEncodingSource = 8301;  // 8301-8305, in the order of TEncodingSource
-constexpr int kMsgUndecodable = 8306;
-
-}  // namespace
-
 TPageFetcher::TPageFetcher(const TOptions *options, const TSiteWalkerCapabilities &capabilities,
                            const TSiteWalkerProxyOptions &proxyOptions, bool secureSite, IRandomSource &random,
                            TWalkerOutbox &outbox, const TWorkerThread &thread)
@@ -49,9 +33,11 @@ TFetchOutcome TPageFetcher::FetchWithTries(bool header, const std::string &url) 
     const bool last = pageTries_ > retryLimit_.load();
     if (outbox_.LogsDetail()) {
       if (attempt == 1)
-        outbox_.LogDetail(url_ + GetCatalogText(header ? kMsgHeader : kMsgSource));
+        outbox_.LogDetail(url_ + GetCatalogText(header ? msg::HeaderAcquisition : msg::SourceAcquisition));
       else
-        outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(header ? kMsgHeaderTry : kMsgSourceTry), {attempt}));
+        outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(header ? msg::HeaderAcquisitionTry
+                                                                     : msg::SourceAcquisitionTry),
+                                               {attempt}));
     }
     // Only the outcome of the last try counts: a failed try that is repeated
     // must not make a good answer look failed.
@@ -82,7 +68,7 @@ bool TPageFetcher::Fetch(bool header, TFetchOutcome &outcome) {
     THttpResponse response = header ? client->Head(url_) : client->Get(url_);
     outcome.Status = response.StatusCode;
     if (response.CookiesRefused > 0) {
-      outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(kMsgCookiesRefused),
+      outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::LogCookiesRefused),
                                              {response.CookiesRefused, client->Cookies().MaxCookies(),
                                               client->Cookies().MaxCookiesTotal()}));
     }
@@ -135,15 +121,16 @@ void TPageFetcher::TakeSource(std::string body, TFetchOutcome &outcome) {
   outcome.Source = std::move(page.Text);
   if (!outbox_.LogsDetail() || outcome.Source->empty()) return;
   const std::string encoding(TextEncodingName(page.Encoding.Encoding));
-  const int source = kWordEncodingSource + static_cast<int>(page.Encoding.Source);
-  outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(kMsgPageEncoding), {encoding, GetCatalogText(source)}));
+  // One word per encoding source, consecutive ids in the order of TEncodingSource.
+  const int source = msg::LogEncodingSourceWord + static_cast<int>(page.Encoding.Source);
+  outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::LogPageEncoding), {encoding, GetCatalogText(source)}));
   if (page.Replaced > 0)
-    outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(kMsgUndecodable),
+    outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::LogUndecodable),
                                            {static_cast<std::int64_t>(page.Replaced), encoding}));
 }
 
 void TPageFetcher::LogFetchError(const EHttpError &error, const std::string &detail) {
-  outbox_.LogDetail(url_ + GetCatalogText(kMsgError) + "\"" + error.ClassName() + " : " + detail + "\"");
+  outbox_.LogDetail(url_ + GetCatalogText(msg::LogErrorSuffix) + "\"" + error.ClassName() + " : " + detail + "\"");
 }
 
 void TPageFetcher::SetupAgent() {
@@ -156,13 +143,13 @@ void TPageFetcher::SetupAgent() {
   // site of its own.
   settings.OnRedirect = [this](const std::string &newUrl, int status) {
     if (!capabilities_.AgentHandleRedirects) return false;
-    outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(kMsgRedirected), {newUrl, status}));
+    outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::RedirectedCode), {newUrl, status}));
     url_ = newUrl;
     return false;
   };
   if (caps.AgentCookiesManagerUse) {
     settings.OnCookie = [this](const THttpCookie &cookie) {
-      outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(kMsgCookie),
+      outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::LogCookie),
                                              {cookie.Path, cookie.Domain, cookie.ExpiresText, cookie.Value}));
     };
   }

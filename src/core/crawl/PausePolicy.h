@@ -20,7 +20,7 @@ struct TPauseInputs {
   std::int32_t MaxPause = 10000;          // "AgentMaxPause", ms
   std::int32_t DefaultMaxPage = 20;       // "WalkerDefaultMaxPage"
   std::int32_t MinResponseTime = kNoResponseTime;  // the walker's response-time figures
-  std::int32_t AvgResponseTime = -1;
+  std::int32_t AvgResponseTime = kFigureUnknown;
   std::int32_t ResponseSamples = 0;
 };
 

@@ -7,13 +7,12 @@
 #include <optional>
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/SiteList.h"
 
 namespace skimbolt {
 
 namespace {
-
-constexpr int kMsgMemoryMebibytes = 8936;
 
 // The statistic that counts the sites of a state, if any.
 std::optional<TStatistic> GroupOfState(TSiteState state) {
@@ -58,9 +57,17 @@ std::int32_t PerHour(std::int32_t count, double hours) {
 }  // namespace
 
 int StatisticLabelId(int number) {
-  static constexpr int kIds[TSessionStatistics::kCount] = {3104, 3105, 3106, 3107, 3108, 3109, 3110, 3111, 3112,
-                                                           3117, 3118, 3119, 3120, 3121, 3123, 3124, 3125, 3126,
-                                                           3127, 3128, 3130, 3131, 3132, 3134, 3135, 3136};
+  // By statistic number, one line per group of the statistics view.
+  static constexpr int kIds[TSessionStatistics::kCount] = {
+      msg::StatSitesTotal, msg::StatSitesQueued, msg::StatSitesWalking, msg::StatSitesTerminated,
+      msg::StatSitesInaccessible, msg::StatSitesRefused, msg::StatSitesCanceled, msg::StatSitesAborted,
+      msg::StatSitesForbidden,
+      msg::StatPagesTotal, msg::StatPagesQueued, msg::StatPagesScanned, msg::StatPagesRejectedLinksSearch,
+      msg::StatPagesRejectedImsSearching,
+      msg::StatImsTotal, msg::StatImsCollected, msg::StatImsRejected,
+      msg::StatActivitySitesPerHour, msg::StatActivityPagesPerHour, msg::StatActivityImsPerHour,
+      msg::StatSelectivitySites, msg::StatSelectivityPages, msg::StatSelectivityIms,
+      msg::StatSystemThreads, msg::StatSystemLimiter, msg::StatSystemMemory};
   if (number < 1 || number > TSessionStatistics::kCount) return 0;
   return kIds[number - 1];
 }
@@ -121,7 +128,7 @@ void TSessionStatistics::RecomputeStatistics(const TSiteList &sites, const TStat
     constexpr std::int64_t kMebibyte = 1024 * 1024;
     const std::int64_t mebibytes = (inputs.ResidentBytes + kMebibyte / 2) / kMebibyte;
     const std::int32_t shown = ClampToInt32(mebibytes);
-    (*this)[S::Memory].SetMeasure(shown, FormatCatalog(GetCatalogText(kMsgMemoryMebibytes), {shown}));
+    (*this)[S::Memory].SetMeasure(shown, FormatCatalog(GetCatalogText(msg::MemoryMebibytes), {shown}));
   }
 }
 

@@ -22,15 +22,18 @@ namespace skimbolt {
 
 class TSiteList;
 
+// A process figure (threads, resident memory) that could not be read.
+inline constexpr int kNotRead = -1;
+
 // What the statistics read besides the site list.
 struct TStatisticsInputs {
   std::size_t CollectedIms = 0;            // rows of the IM results
   std::chrono::milliseconds Elapsed{0};    // since the walk started
-  int ProcessThreads = -1;                 // -1 when it could not be read
+  int ProcessThreads = kNotRead;
   int LaunchThrottle = 0;                  // percent
-  // The process's resident memory; -1 when it could not be read (the
+  // The process's resident memory; kNotRead when it could not be read (the
   // statistic then keeps its value).
-  std::int64_t ResidentBytes = -1;
+  std::int64_t ResidentBytes = kNotRead;
 };
 
 // The statistics by number, in display order.

@@ -19,7 +19,7 @@ void TSiteItem::SetState(TSiteState state) {
   if (state == ssQueued) {
     StatusDetail.clear();
     StatusDetailId = 0;
-    MinResponseTime = MaxResponseTime = AvgResponseTime = -1;
+    MinResponseTime = MaxResponseTime = AvgResponseTime = kFigureUnknown;
     LinksFound = PagesAdded = PagesScanned = ItemsFound = PagesRejected = ItemPagesRejected = ItemsRejected = 0;
   }
 }

@@ -102,12 +102,12 @@ void TSiteList::Renumber() const {
 }
 
 std::ptrdiff_t TSiteList::IndexOf(const TSiteItem *item) const {
-  if (!item || !item->ListItem || item->ListItem->owner_ != this) return -1;
+  if (!item || !item->ListItem || item->ListItem->owner_ != this) return kNotListed;
   const TSiteRow &row = *item->ListItem;
   if (row.index_ >= firstStale_) Renumber();
   if (row.index_ < entries_.size() && entries_[row.index_].item.get() == item)
     return static_cast<std::ptrdiff_t>(row.index_);
-  return -1;
+  return kNotListed;
 }
 
 const TSiteRow &TSiteList::AnnouncedRow(std::size_t index) const {

@@ -36,6 +36,11 @@ class ISiteListObserver {
   virtual void SiteRowsCleared() = 0;
 };
 
+// As an insertion row: after the last row.
+inline constexpr std::ptrdiff_t kAppendRow = -1;
+// The index of an item that is not in the list.
+inline constexpr std::ptrdiff_t kNotListed = -1;
+
 class TSiteList {
  public:
   TSiteList() = default;
@@ -43,12 +48,12 @@ class TSiteList {
   TSiteList(const TSiteList &) = delete;
   TSiteList &operator=(const TSiteList &) = delete;
 
-  // Adds the item with a new row at the end (`index` -1 or beyond the end) or
+  // Adds the item with a new row at the end (`index` kAppendRow or beyond the end) or
   // before the row at `index`; the row is filled from the item ("-" as
   // scanned page). Returns the item.
-  TSiteItem &Add(std::unique_ptr<TSiteItem> item, std::ptrdiff_t index = -1);
+  TSiteItem &Add(std::unique_ptr<TSiteItem> item, std::ptrdiff_t index = kAppendRow);
   // Adds every item in order at `index` (as Add) and tells the observer once.
-  void AddMany(std::vector<std::unique_ptr<TSiteItem>> items, std::ptrdiff_t index = -1);
+  void AddMany(std::vector<std::unique_ptr<TSiteItem>> items, std::ptrdiff_t index = kAppendRow);
 
   // Holds back the observer's notifications of added rows until the last
   // open one closes (see the top of this file). Bulk adds nest.
@@ -68,7 +73,7 @@ class TSiteList {
   const TSiteItem &Item(std::size_t index) const { return *entries_.at(index).item; }
   TSiteRow &Row(std::size_t index) { return *entries_.at(index).row; }
   const TSiteRow &Row(std::size_t index) const { return *entries_.at(index).row; }
-  // Index of the item, or -1. Constant time for a listed item (its row knows
+  // Index of the item, or kNotListed. Constant time for a listed item (its row knows
   // its place), once the places after an insertion have been renumbered.
   std::ptrdiff_t IndexOf(const TSiteItem *item) const;
 

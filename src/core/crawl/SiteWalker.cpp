@@ -10,6 +10,7 @@
 #include "analysis/rules/RuleLists.h"
 #include "analysis/rules/RuleMatching.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/AgentIdentity.h"
 #include "crawl/AgentSetup.h"
 #include "crawl/PausePolicy.h"
@@ -22,14 +23,6 @@
 
 namespace skimbolt {
 namespace {
-
-// Log line texts of the catalog.
-constexpr int kMsgEnd = 506;
-constexpr int kMsgBegin = 507;
-constexpr int kMsgScanned = 511;
-constexpr int kMsgTooLarge = 517;
-constexpr int kMsgTypeRefused = 518;
-constexpr int kMsgPageSkipped = 8926;
 
 constexpr std::int64_t kMsPerDay = 86400000;
 
@@ -177,7 +170,7 @@ void TSiteWalker::DoPage() {
   pagesAddedSnapshot_ = intake_.PageCounts().Added;
   if (firstPage_) {
     ReportOwn();
-    LogDetail(GetCatalogText(kMsgBegin) + currentURL_);
+    LogDetail(GetCatalogText(msg::LogBeginPrefix) + currentURL_);
   }
   fetchStart_ = std::chrono::steady_clock::now();
   HeaderPhase();
@@ -206,14 +199,14 @@ void TSiteWalker::HeaderPhase() {
     if (caps.ScannerLimitSize && lastContentLength_ &&
         *lastContentLength_ > static_cast<std::int64_t>(caps.ScannerMaxSize) * 1024) {
       source_.clear();
-      LogDetail(currentURL_ + GetCatalogText(kMsgTooLarge));
+      LogDetail(currentURL_ + GetCatalogText(msg::AbortedMediaSizeExceeds));
       refusedMark_ = true;
       return;
     }
     if (caps.ScannerLimitMimeType && program_.RuleLists &&
         !StartsWithAny(lastContentType_, program_.RuleLists->MimeTypes)) {
       source_.clear();
-      LogDetail(currentURL_ + GetCatalogText(kMsgTypeRefused));
+      LogDetail(currentURL_ + GetCatalogText(msg::LogTypeRefused));
       refusedMark_ = true;
       return;
     }
@@ -247,7 +240,7 @@ void TSiteWalker::PageEnd() {
   WithinPage([this] { collector_.CollectPendingIms(); });
   if (analyse && outbox_.LogsSummary()) {
     const std::int32_t pagesAdded = intake_.PageCounts().Added;
-    outbox_.LogSummary(currentURL_ + FormatCatalog(GetCatalogText(kMsgScanned),
+    outbox_.LogSummary(currentURL_ + FormatCatalog(GetCatalogText(msg::ScannedFoundLinkS),
                                                    {intake_.SitesAdded() - sitesAddedSnapshot_,
                                                     pagesAdded - pagesAddedSnapshot_,
                                                     itemsFound_ - itemsFoundSnapshot_}));
@@ -262,7 +255,7 @@ void TSiteWalker::WithinPage(TStep step) {
   } catch (const ERuleFailure &error) {
     RuleFailed(error.Failure());
   } catch (const ERegExpr &error) {
-    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(kMsgPageSkipped), {error.ErrorCode()}));
+    LogDetail(currentURL_ + FormatCatalog(GetCatalogText(msg::LogPageSkipped), {error.ErrorCode()}));
   }
 }
 
@@ -281,7 +274,7 @@ void TSiteWalker::FinalState() {
 void TSiteWalker::Finish() {
   ReportOwn();
   running_ = false;
-  LogDetail(GetCatalogText(kMsgEnd) + currentURL_);
+  LogDetail(GetCatalogText(msg::LogEndPrefix) + currentURL_);
   fetcher_.ReleaseClient();
   intake_.Clear();
   // The last call into the main thread: afterwards nothing there reaches us.

@@ -14,6 +14,10 @@ namespace skimbolt {
 // measured time always replaces it, and shown as "-".
 inline constexpr std::int32_t kNoResponseTime = std::numeric_limits<std::int32_t>::max();
 
+// A site figure that is not known: the counters and response times of a site added
+// or queued again before its walker reports (shown "?").
+inline constexpr std::int32_t kFigureUnknown = -1;
+
 struct TWalkCounters {
   std::int32_t MinResponseTime = 0;    // ms
   std::int32_t MaxResponseTime = 0;    // ms

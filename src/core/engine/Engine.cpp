@@ -152,7 +152,7 @@ std::size_t TEngine::AddSites(const std::vector<std::string> &urls, bool showDia
   // One notification for the whole range, not one per row.
   TSiteList::TBulkAdd bulk(parts_->sites);
   for (const std::string &url : urls) {
-    if (parts_->driver->AddSite(showDialogs, false, false, -1, 0, *capabilities, url)) ++added;
+    if (parts_->driver->AddSite(showDialogs, false, false, kAppendRow, 0, *capabilities, url)) ++added;
   }
   return added;
 }

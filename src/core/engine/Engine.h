@@ -53,6 +53,7 @@
 #include "crawl/CrawlAlerts.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/Program.h"
+#include "crawl/SiteList.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace skimbolt {
@@ -152,7 +153,7 @@ class TEngine {
     bool ShowDialogs = false;      // a refusal is shown through the alerts
     bool Force = false;            // a site already in the session is added again
     bool Selected = false;         // the new row is selected
-    std::ptrdiff_t InsertAt = -1;  // the row it is inserted at; -1 appends
+    std::ptrdiff_t InsertAt = kAppendRow;  // the row it is inserted at
     std::uint8_t Level = 0;
     // The site's walking options (copied); null: the global ones.
     const TSiteWalkerCapabilities *Capabilities = nullptr;

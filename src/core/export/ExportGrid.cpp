@@ -5,6 +5,7 @@
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/SiteList.h"
 #include "export/ExportProgress.h"
 #include "text/Utf8Text.h"
@@ -40,13 +41,14 @@ void TExportGrid::DeleteColumn(std::size_t column) {
   --columns_;
 }
 
-std::vector<std::string> ImReportHeadings() { return {Heading(3255), Heading(3259), Heading(3258)}; }
+std::vector<std::string> ImReportHeadings() { return {Heading(msg::Name), Heading(msg::Type), Heading(msg::SourceS)}; }
 
 std::vector<std::string> SiteReportHeadings() {
   std::vector<std::string> headings;
-  for (int id = 3052; id <= 3060; ++id) headings.push_back(Heading(id));
+  // The site columns are consecutive ids, the scanned page's excepted.
+  for (int id = msg::WebSiteColumn; id <= msg::ProgressColumn; ++id) headings.push_back(Heading(id));
   // The scanned-page column stands before the progress column.
-  headings.insert(headings.end() - 1, Heading(3142));
+  headings.insert(headings.end() - 1, Heading(msg::ScannedPage));
   return headings;
 }
 

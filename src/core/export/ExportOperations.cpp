@@ -1,6 +1,7 @@
 #include "export/ExportOperations.h"
 
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "export/ResultExports.h"
 #include "platform/AsciiText.h"
@@ -12,11 +13,6 @@ TExportOperations::TExportOperations(TProgram &program, const THTFTemplateList &
     : program_(program), templates_(templates), dialogs_(dialogs), clipboard_(clipboard) {}
 
 namespace {
-
-// Catalog ids of the identifier exports' dialog titles and of the template filter.
-constexpr int kImWorkbookTitleId = 8501, kImXmlTitleId = 8502, kImTemplateTitleId = 8503;
-constexpr int kSiteTemplateTitleId = 74;
-constexpr int kTemplateFilterId = 8505, kAllFilesFilterId = 73;
 
 std::string UpperAscii(std::string text) {
   for (char &c : text)
@@ -37,10 +33,11 @@ std::string TExportOperations::ChooseTemplateFile(int titleId, std::size_t templ
   TFileDialogRequest request;
   request.Title = FormatCatalog(GetCatalogText(titleId), {templates_.DisplayName(templateIndex)});
   const std::string extension = templates_.RecommendedExtension(templateIndex);
-  request.Filter = GetCatalogText(kAllFilesFilterId);
+  request.Filter = GetCatalogText(msg::AllFilesFilter);
   if (!extension.empty()) {
     const std::string upper = UpperAscii(extension);
-    request.Filter = FormatCatalog(GetCatalogText(kTemplateFilterId), {upper, extension, upper}) + "|" + request.Filter;
+    request.Filter =
+        FormatCatalog(GetCatalogText(msg::TemplateFilter), {upper, extension, upper}) + "|" + request.Filter;
     request.DefaultSuffix = extension;
   }
   return ChooseFile(request, nullptr);
@@ -61,7 +58,7 @@ bool TExportOperations::ByteOrderMark() const { return program_.Options->GetBool
 
 bool TExportOperations::Finish(bool ok) {
   running_ = false;
-  if (!ok) dialogs_.ShowError(CatalogAlertTexts(kExportErrorTitle, kExportErrorInstruction, kExportErrorContent));
+  if (!ok) dialogs_.ShowError(CatalogAlertTexts(msg::Exporting, msg::UnableSaveFile, msg::FileNotWritablePlease));
   return ok;
 }
 
@@ -71,8 +68,8 @@ bool TExportOperations::ToClipboard(const std::string &text) {
   TOptions &options = *program_.Options;
   if (options.GetBool("AlertOnPastedDatas")) {
     const bool master = options.GetBool("CheckForAlert");
-    TAlertTexts texts = CatalogAlertTexts(3192, 5076, 5077);
-    if (master) texts.CheckBox = GetCatalogText(65);
+    TAlertTexts texts = CatalogAlertTexts(msg::ClipBoard, msg::ExportedData, msg::DataYouveChosenExport);
+    if (master) texts.CheckBox = GetCatalogText(msg::DoNotInformNext);
     const bool checked = dialogs_.ShowNotice(texts);
     if (master) options.SetParameter("AlertOnPastedDatas", !checked);
   }
@@ -80,7 +77,7 @@ bool TExportOperations::ToClipboard(const std::string &text) {
 }
 
 bool TExportOperations::ExportMailAsText() {
-  const std::string path = ChooseFile(59, GetCatalogText(60), ".txt");
+  const std::string path = ChooseFile(msg::TextFileFilter, GetCatalogText(msg::ExportImsTextFile), ".txt");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(1);
@@ -95,7 +92,7 @@ bool TExportOperations::ExportMailAsClipBoard() {
 bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
   if (layout == nullptr) return false;
-  const std::string path = ChooseTemplateFile(kImTemplateTitleId, templateIndex);
+  const std::string path = ChooseTemplateFile(msg::ImTemplateTitle, templateIndex);
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -103,7 +100,7 @@ bool TExportOperations::ExportMailAsHTF(TImReport report, std::size_t templateIn
 }
 
 bool TExportOperations::ExportMailAsSimpleXLS() {
-  const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
+  const std::string path = ChooseFile(msg::MSExcelWorkbookXlsx, GetCatalogText(msg::ImWorkbookTitle), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -111,7 +108,7 @@ bool TExportOperations::ExportMailAsSimpleXLS() {
 }
 
 bool TExportOperations::ExportMailAsXLS(TImReport report) {
-  const std::string path = ChooseFile(69, GetCatalogText(kImWorkbookTitleId), ".xlsx");
+  const std::string path = ChooseFile(msg::MSExcelWorkbookXlsx, GetCatalogText(msg::ImWorkbookTitle), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -119,7 +116,7 @@ bool TExportOperations::ExportMailAsXLS(TImReport report) {
 }
 
 bool TExportOperations::ExportMailAsXML() {
-  const std::string path = ChooseFile(70, GetCatalogText(kImXmlTitleId), ".xml");
+  const std::string path = ChooseFile(msg::XMLFileXmlXML, GetCatalogText(msg::ImXmlTitle), ".xml");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -127,7 +124,7 @@ bool TExportOperations::ExportMailAsXML() {
 }
 
 bool TExportOperations::ExportSiteAsText() {
-  const std::string path = ChooseFile(59, GetCatalogText(61), ".txt");
+  const std::string path = ChooseFile(msg::TextFileFilter, GetCatalogText(msg::ExportSitesTextFile), ".txt");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(1);
@@ -142,7 +139,7 @@ bool TExportOperations::ExportSiteAsClipBoard() {
 bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
   const THTFTemplate *layout = templates_.Layout(templateIndex);
   if (layout == nullptr) return false;
-  const std::string path = ChooseTemplateFile(kSiteTemplateTitleId, templateIndex);
+  const std::string path = ChooseTemplateFile(msg::ExportSitesTo, templateIndex);
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -150,7 +147,7 @@ bool TExportOperations::ExportSiteAsHTF(std::size_t templateIndex) {
 }
 
 bool TExportOperations::ExportSiteAsXLS() {
-  const std::string path = ChooseFile(69, GetCatalogText(71), ".xlsx");
+  const std::string path = ChooseFile(msg::MSExcelWorkbookXlsx, GetCatalogText(msg::ExportSitesExcelWorkbook), ".xlsx");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);
@@ -158,7 +155,7 @@ bool TExportOperations::ExportSiteAsXLS() {
 }
 
 bool TExportOperations::ExportSiteAsXML() {
-  const std::string path = ChooseFile(70, GetCatalogText(72), ".xml");
+  const std::string path = ChooseFile(msg::XMLFileXmlXML, GetCatalogText(msg::ExportSitesXMLFile), ".xml");
   if (path.empty()) return false;
   running_ = true;
   TExportProgress progress = Progress(2);

@@ -1,4 +1,5 @@
 #include "export/ExportWizardModel.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt {
 
@@ -7,21 +8,23 @@ TExportWizardModel::TExportWizardModel(bool useReportPage, bool useFormatPage,
     : useReport_(useReportPage),
       useFormat_(useFormatPage || !useReportPage),
       page_(useReportPage ? TWizardPage::Report : TWizardPage::Format) {
-  reports_ = {{812, {}, 0}, {813, {}, 1}, {825, {}, 1}};
+  reports_ = {{msg::SimpleReportContainsOnly, {}, 0},
+              {msg::CompleteReportCollectedIMs, {}, 1},
+              {msg::ExtendedReportCollectedIMs, {}, 1}};
   // The segmented reports make one sheet per network: workbooks only.
   if (!useFormat_) {
-    reports_.push_back({814, {}, 2});
-    reports_.push_back({826, {}, 2});
+    reports_.push_back({msg::CompleteReportSegmentedTypes, {}, 2});
+    reports_.push_back({msg::ExtendedReportSegmentedTypes, {}, 2});
   }
   for (const TWizardTemplate &entry : templates) formats_.push_back({0, entry.DisplayName, entry.BuiltIn ? 0 : 1});
 }
 
 void TExportWizardModel::SelectReport(int row) {
-  report_ = (row >= 0 && row < static_cast<int>(reports_.size())) ? row : -1;
+  report_ = (row >= 0 && row < static_cast<int>(reports_.size())) ? row : kNoChoice;
 }
 
 void TExportWizardModel::SelectTemplate(int row) {
-  template_ = (row >= 0 && row < static_cast<int>(formats_.size())) ? row : -1;
+  template_ = (row >= 0 && row < static_cast<int>(formats_.size())) ? row : kNoChoice;
 }
 
 TWizardButtons TExportWizardModel::Buttons() const {
@@ -29,14 +32,14 @@ TWizardButtons TExportWizardModel::Buttons() const {
   const bool both = useReport_ && useFormat_;
   buttons.PreviousVisible = buttons.NextVisible = both;
   buttons.FinishCaptionId = both ? 8 : 1;
-  buttons.TitleId = useReport_ ? 801 : 800;
+  buttons.TitleId = useReport_ ? msg::ReportWizard : msg::ExportFormatWizard;
   if (page_ == TWizardPage::Report) {
     buttons.Previous = false;
     buttons.Next = both && report_ >= 0;
   } else {
-    buttons.HeaderTitleId = 804;
-    buttons.HeaderDescriptionId = 805;
-    buttons.ListLabelId = 806;
+    buttons.HeaderTitleId = msg::FileFormat;
+    buttons.HeaderDescriptionId = msg::ChooseFormatWhichSave;
+    buttons.ListLabelId = msg::AvailableFormatModels;
     buttons.Next = false;
     buttons.Previous = useReport_;
   }

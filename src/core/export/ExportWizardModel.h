@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/MessageIds.h"
+
 namespace skimbolt {
 
 enum class TWizardPage : int { Report = 0, Format = 1 };
@@ -24,16 +26,19 @@ struct TWizardButtons {
   bool Next = false;
   bool Finish = false;
   int FinishCaptionId = 1;       // 8 "Terminate" with both pages, else 1 "OK"
-  int TitleId = 800;             // 801 with the report page, else 800
-  int HeaderTitleId = 802;       // 802 report, 804 format
-  int HeaderDescriptionId = 803; // 803 report, 805 format
-  int ListLabelId = 807;         // 807 report, 806 format
+  int TitleId = msg::ExportFormatWizard;                // 801 with the report page, else 800
+  int HeaderTitleId = msg::ReportType;                  // 802 report, 804 format
+  int HeaderDescriptionId = msg::ChooseTypeReportWant;  // 803 report, 805 format
+  int ListLabelId = msg::AvailableReportTemplates;      // 807 report, 806 format
 };
 
 struct TWizardTemplate {
   std::string DisplayName;  // in the interface language
   bool BuiltIn = true;
 };
+
+// A wizard list with no row chosen.
+inline constexpr int kNoChoice = -1;
 
 class TExportWizardModel {
  public:
@@ -42,8 +47,10 @@ class TExportWizardModel {
   const std::vector<TWizardRow> &ReportRows() const { return reports_; }
   const std::vector<TWizardRow> &FormatRows() const { return formats_; }
   // Group captions (catalog ids) of each list, by image index.
-  static std::vector<int> ReportGroupIds() { return {819, 820, 821}; }
-  static std::vector<int> FormatGroupIds() { return {822, 823}; }
+  static std::vector<int> ReportGroupIds() {
+    return {msg::SimplifiedTemplates, msg::StandardTemplates, msg::MultidimensionalTemplates};
+  }
+  static std::vector<int> FormatGroupIds() { return {msg::DefaultModels, msg::CustomModels}; }
 
   TWizardPage Page() const { return page_; }
   void SelectReport(int row);  // -1: none
@@ -60,8 +67,9 @@ class TExportWizardModel {
   bool Finish();
 
   bool Finished() const { return finished_; }
-  int ReportIndex() const { return finished_ ? report_ : -1; }
-  int TemplateIndex() const { return finished_ ? template_ : -1; }
+  // The rows chosen, kNoChoice before the wizard finished or for a page it did not show.
+  int ReportIndex() const { return finished_ ? report_ : kNoChoice; }
+  int TemplateIndex() const { return finished_ ? template_ : kNoChoice; }
 
  private:
   const bool useReport_;
@@ -69,8 +77,8 @@ class TExportWizardModel {
   std::vector<TWizardRow> reports_;
   std::vector<TWizardRow> formats_;
   TWizardPage page_;
-  int report_ = -1;
-  int template_ = -1;
+  int report_ = kNoChoice;
+  int template_ = kNoChoice;
   bool finished_ = false;
 };
 

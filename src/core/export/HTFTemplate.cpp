@@ -56,7 +56,7 @@ std::vector<THTFTemplate> BuiltInHTFTemplates() {
   printer.RecordEnd = "#013#010";
   printer.FieldSeparator = "#032";
   printer.FieldTrim = "#032";
-  printer.FieldLength = 0;
+  printer.FieldLength = kColumnFieldLength;
   layouts.push_back(printer);
 
   THTFTemplate binary = BuiltIn("Binary file - Recommended extension : *.bin", "Fichier binaire - Extension recommandée : *.bin");

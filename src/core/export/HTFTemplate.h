@@ -23,6 +23,11 @@ enum class THTFJustify : std::int32_t { Left = 0, Centre = 1, Right = 2 };
 // Field encoding.
 enum class THTFEncode : std::int32_t { None = 0, Html = 1, HtmlLinks = 2, Binary = 3 };
 
+// A template's field length: none (fields as they are), or each field padded or cut
+// to its column's widest value; any other value is the width itself.
+inline constexpr std::int32_t kNoFieldLength = -1;
+inline constexpr std::int32_t kColumnFieldLength = 0;
+
 class THTFTemplate {
  public:
   // Every text is UTF-8, the names (display texts) as the others.
@@ -38,7 +43,7 @@ class THTFTemplate {
   std::string FieldSeparator;
   std::string FieldTrim;
   std::int32_t FieldJustify = 0;  // THTFJustify; any other value as Left
-  std::int32_t FieldLength = -1;  // -1 none, 0 the column's width, n > 0 that width
+  std::int32_t FieldLength = kNoFieldLength;  // kNoFieldLength, kColumnFieldLength or that width
   std::int32_t Encode = 0;        // THTFEncode
   // A field holding the separator, a double quote, a carriage return or a
   // line feed is written between double quotes with its quotes doubled, so

@@ -72,9 +72,9 @@ void THTFWriter::WriteRecord(std::size_t fieldCount, std::span<const std::string
   const std::size_t n = std::min(fieldCount, values.size());
   for (std::size_t i = 0; i < n; ++i) {
     std::string field = values[i];
-    if (fieldLength_ >= 0) {
+    if (fieldLength_ != kNoFieldLength) {
       int width = fieldLength_;
-      if (fieldLength_ == 0) width = i < widths.size() ? widths[i] : static_cast<int>(field.size());
+      if (fieldLength_ == kColumnFieldLength) width = i < widths.size() ? widths[i] : static_cast<int>(field.size());
       if (fieldJustify_ == static_cast<std::int32_t>(THTFJustify::Centre)) {
         field = PadCentre(width, fieldTrim_, field);
       } else if (fieldJustify_ == static_cast<std::int32_t>(THTFJustify::Right)) {

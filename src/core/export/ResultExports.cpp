@@ -11,6 +11,7 @@
 #include "analysis/im/ImNetwork.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "crawl/SiteList.h"
 #include "export/HTFWriter.h"
 #include "platform/AsciiText.h"
@@ -221,7 +222,7 @@ std::vector<TWorkbookSheet> ImWorkbookSheets(const TImResults &results, TImRepor
   }
   const TExportGrid grid = BuildImGrid(results, report, progress);
   std::vector<TWorkbookSheet> sheets;
-  sheets.push_back({GetCatalogText(827), grid});
+  sheets.push_back({GetCatalogText(msg::All), grid});
   std::vector<std::string> words;
   for (std::size_t r = 3; r < grid.RowCount(); ++r) {
     const std::string &word = grid.Cell(2, r);

@@ -29,11 +29,6 @@ namespace skimbolt {
 class TImResults;
 class TSiteList;
 
-// Catalog ids of the export and import error dialogs.
-inline constexpr int kExportErrorTitle = 5044;     // "Exporting"
-inline constexpr int kExportErrorInstruction = 5037;  // "Unable to save file !"
-inline constexpr int kExportErrorContent = 5034;   // the file is not writable
-
 // Longest text a workbook cell holds; longer cells are cut.
 inline constexpr std::size_t kWorkbookCellMax = 32767;
 

@@ -189,14 +189,14 @@ THiveReport TSettingsHive::SetDamagedFileAside(THiveReport report) {
   if (error == 0) {
     SyncFolder(folder_);
     report.Outcome = THiveOutcome::SetAside;
-    report.MessageId = report.Parse == THiveParseError::NewerFormat ? kHiveMsgNewerFormat : kHiveMsgDamaged;
+    report.Problem = report.Parse == THiveParseError::NewerFormat ? THiveProblem::NewerFormat : THiveProblem::Damaged;
     report.Path = target;
     return report;
   }
   // Saving now would replace a file we could neither read nor keep.
   saveDisabled_ = true;
   report.Outcome = THiveOutcome::NotSetAside;
-  report.MessageId = kHiveMsgNotSetAside;
+  report.Problem = THiveProblem::NotSetAside;
   report.Path = filePath_;
   if (report.SystemError == 0) report.SystemError = error;
   return report;
@@ -231,17 +231,17 @@ THiveReport TSettingsHive::Save() {
   THiveReport report;
   report.Outcome = THiveOutcome::SaveFailed;
   if (saveDisabled_) {
-    report.MessageId = kHiveMsgNotSetAside;
+    report.Problem = THiveProblem::NotSetAside;
     report.Path = filePath_;
     return report;
   }
   if (int error = MakeFolders(folder_); error != 0) {
-    report.MessageId = kHiveMsgFolderFailed;
+    report.Problem = THiveProblem::FolderFailed;
     report.Path = folder_;
     report.SystemError = error;
     return report;
   }
-  report.MessageId = kHiveMsgSaveFailed;
+  report.Problem = THiveProblem::SaveFailed;
   report.Path = filePath_;
 
   const std::string text = ToText();
@@ -270,7 +270,7 @@ THiveReport TSettingsHive::Save() {
   }
   SyncFolder(folder_);
   report.Outcome = THiveOutcome::Saved;
-  report.MessageId = 0;
+  report.Problem = THiveProblem::None;
   report.Path.clear();
   return report;
 }

@@ -30,13 +30,15 @@
 
 namespace skimbolt {
 
-// Catalog ids of the texts that report hive problems (each takes the report's
-// Path as its %s).
-inline constexpr int kHiveMsgDamaged = 8000;        // damaged or unreadable, set aside
-inline constexpr int kHiveMsgNewerFormat = 8001;    // written by a newer version, set aside
-inline constexpr int kHiveMsgNotSetAside = 8002;    // unreadable and could not be set aside
-inline constexpr int kHiveMsgSaveFailed = 8003;     // the file could not be written
-inline constexpr int kHiveMsgFolderFailed = 8004;   // the folder could not be created
+// What a report has to tell the user (the catalog words it in the report's Path).
+enum class THiveProblem : int {
+  None = 0,          // nothing to tell
+  Damaged = 1,       // damaged or unreadable, set aside
+  NewerFormat = 2,   // written by a newer version, set aside
+  NotSetAside = 3,   // unreadable and could not be set aside
+  SaveFailed = 4,    // the file could not be written
+  FolderFailed = 5,  // the folder could not be created
+};
 
 enum class THiveOutcome {
   Loaded,       // the file was read
@@ -49,8 +51,8 @@ enum class THiveOutcome {
 
 struct THiveReport {
   THiveOutcome Outcome = THiveOutcome::NoFile;
-  int MessageId = 0;        // catalog text to show; 0 when there is nothing to tell
-  std::string Path;         // the path the message names (%s)
+  THiveProblem Problem = THiveProblem::None;  // what to tell the user
+  std::string Path;         // the path the problem names
   int SystemError = 0;      // errno behind the problem; 0 when none
   THiveParseError Parse = THiveParseError::None;  // what was wrong with a damaged file
   std::size_t Line = 0;     // first bad line of a damaged file; 0 for the whole file

@@ -5,6 +5,7 @@
 
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "crawl/SessionStatistics.h"
 #include "crawl/SiteAdder.h"
@@ -25,10 +26,10 @@ constexpr int kBytesPerMegabyte = 1 << 20;
 // the session reader's own codes).
 std::string UnreadableFileContent(TBoundedReadOutcome outcome, std::size_t limit) {
   switch (outcome) {
-    case TBoundedReadOutcome::NotAFile: return GetCatalogText(kFileNotRegular);
+    case TBoundedReadOutcome::NotAFile: return GetCatalogText(msg::FileNotRegular);
     case TBoundedReadOutcome::TooLarge:
-      return FormatCatalog(GetCatalogText(kFileTooLarge), {static_cast<int>(limit / kBytesPerMegabyte)});
-    default: return GetCatalogText(kSessionNotAvailable);
+      return FormatCatalog(GetCatalogText(msg::FileTooLarge), {static_cast<int>(limit / kBytesPerMegabyte)});
+    default: return GetCatalogText(msg::FileNotReadableNo);
   }
 }
 
@@ -44,10 +45,10 @@ std::string DamagedBackupPath(const std::string &path) {
 
 int SessionLoadErrorContentId(TVORXError error) {
   switch (error) {
-    case TVORXError::NotASession: return kSessionNotASession;
+    case TVORXError::NotASession: return msg::FileNotProductEven;
     case TVORXError::Repairable:
-    case TVORXError::Truncated: return kSessionCorrupted;
-    default: return kSessionNotAvailable;
+    case TVORXError::Truncated: return msg::SessionCorrupted;
+    default: return msg::FileNotReadableNo;
   }
 }
 
@@ -79,17 +80,17 @@ void TSessionOperations::Notify(std::string_view option, int titleId, int instru
 }
 
 void TSessionOperations::ShowLoadError(TVORXError error) {
-  dialogs_.ShowError(CatalogAlertTexts(kSessionTitle, kSessionUnreadable, SessionLoadErrorContentId(error)));
+  dialogs_.ShowError(CatalogAlertTexts(msg::SessionManager, msg::UnableReadFile, SessionLoadErrorContentId(error)));
 }
 
 void TSessionOperations::ShowSaveError() {
-  dialogs_.ShowError(CatalogAlertTexts(kSessionTitle, kSessionUnsaved, kSessionNotWritable));
+  dialogs_.ShowError(CatalogAlertTexts(msg::SessionManager, msg::UnableSaveFile, msg::FileNotWritablePlease));
 }
 
 TFileDialogRequest TSessionOperations::SessionDialog(int titleId, bool open) const {
   TFileDialogRequest request;
   request.Title = titleId != 0 ? GetCatalogText(titleId) : std::string();
-  request.Filter = GetCatalogText(57);
+  request.Filter = GetCatalogText(msg::SessionFileFilter);
   request.Folder = program_.Options->GetString("FavoriteDir");
   request.MustExist = open;
   request.ConfirmReplace = !open;
@@ -105,8 +106,10 @@ bool TSessionOperations::AskApplySettings() {
   switch (program_.Options->GetInt("OpenWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5029, 5030);
-      return dialogs_.AskChoice(texts, {GetCatalogText(5031), GetCatalogText(5032)}) == kChoiceWithSettings;
+      TAlertTexts texts =
+          CatalogAlertTexts(msg::SessionManager, msg::OpeningSessionFileInstruction, msg::AboutOpenSessionFile);
+      const std::vector<std::string> links{GetCatalogText(msg::LoadSitesAndSettingsLink), GetCatalogText(msg::LoadOnlySitesLink)};
+      return dialogs_.AskChoice(texts, links) == kChoiceWithSettings;
     }
     default: return false;
   }
@@ -116,8 +119,10 @@ bool TSessionOperations::AskSaveSettings() {
   switch (program_.Options->GetInt("SaveWarningMode")) {
     case 1: return true;
     case 0: {
-      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5039, 5040);
-      return dialogs_.AskChoice(texts, {GetCatalogText(5041), GetCatalogText(5042)}) == kChoiceWithSettings;
+      TAlertTexts texts =
+          CatalogAlertTexts(msg::SessionManager, msg::SavingSessionFileInstruction, msg::AboutSaveSessionFile);
+      const std::vector<std::string> links{GetCatalogText(msg::SaveSitesAndSettingsLink), GetCatalogText(msg::SaveOnlySitesLink)};
+      return dialogs_.AskChoice(texts, links) == kChoiceWithSettings;
     }
     default: return false;
   }
@@ -172,8 +177,10 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
     // check above could not foresee) does not leave it half loaded.
     if (!append && loaded) ResetSession();
     if (manager.ReadOutcome() != TBoundedReadOutcome::Read) {
-      dialogs_.ShowError({GetCatalogText(kSessionTitle), GetCatalogText(kSessionUnreadable),
-                          UnreadableFileContent(manager.ReadOutcome(), kSessionFileMaxBytes), {}});
+      dialogs_.ShowError({GetCatalogText(msg::SessionManager),
+                          GetCatalogText(msg::UnableReadFile),
+                          UnreadableFileContent(manager.ReadOutcome(), kSessionFileMaxBytes),
+                          {}});
     } else {
       ShowLoadError(error);
     }
@@ -188,11 +195,11 @@ bool TSessionOperations::LoadInto(const std::string &path, bool append) {
   if (error == TVORXError::Repairable) {
     const TVORXDocument &document = manager.Document();
     const std::string content = FormatCatalog(
-        GetCatalogText(kSessionRepairedContent),
+        GetCatalogText(msg::SessionRepairedContent),
         {static_cast<int>(document.Sites.size()), static_cast<int>(document.RecoveredSites),
          static_cast<int>(document.RepairedOptions), static_cast<int>(document.LostSiteBlocks),
          static_cast<int>(document.RefusedSites), std::filesystem::path(DamagedBackupPath(path)).filename().string()});
-    Notify("AlertOnCorrectVORX", kSessionTitle, kSessionRepaired, content, 65);
+    Notify("AlertOnCorrectVORX", msg::SessionManager, msg::SessionRepaired, content, msg::DoNotInformNext);
   }
   return true;
 }
@@ -210,7 +217,7 @@ bool TSessionOperations::SaveSessionTo(const std::string &path) {
     const std::string backup = DamagedBackupPath(damagedFile_);
     std::error_code copied;
     if (!std::filesystem::copy_file(damagedFile_, backup, std::filesystem::copy_options::none, copied)) {
-      TAlertTexts texts = CatalogAlertTexts(kSessionTitle, kSessionUnsaved, kSessionBackupFailed);
+      TAlertTexts texts = CatalogAlertTexts(msg::SessionManager, msg::UnableSaveFile, msg::SessionBackupFailed);
       texts.Content = FormatCatalog(texts.Content, {backup});
       dialogs_.ShowError(texts);
       return false;
@@ -264,7 +271,7 @@ bool TSessionOperations::OpenRecentSession(const std::string &path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
     const std::filesystem::path file(path);
-    TAlertTexts texts = CatalogAlertTexts(kSessionTitle, 5027, 5028);
+    TAlertTexts texts = CatalogAlertTexts(msg::SessionManager, msg::FileNotFound, msg::UnableFindSessionFile);
     texts.Content = FormatCatalog(texts.Content, {file.filename().string(), file.parent_path().string()});
     dialogs_.ShowError(texts);
     return false;
@@ -293,10 +300,10 @@ bool TSessionOperations::CutSite() {
 
 std::size_t TSessionOperations::PasteSite() {
   TSiteList &sites = *program_.Sites;
-  std::ptrdiff_t position = -1;
+  std::ptrdiff_t position = kAppendRow;
   for (std::size_t i = 0; i < sites.Count(); ++i) {
     if (!sites.Row(i).Selected) continue;
-    if (position == -1) position = static_cast<std::ptrdiff_t>(i);
+    if (position == kAppendRow) position = static_cast<std::ptrdiff_t>(i);
     sites.Row(i).Selected = false;
     sites.Row(i).Changed();
   }
@@ -306,7 +313,8 @@ std::size_t TSessionOperations::PasteSite() {
     TSiteList::TBulkAdd bulk(sites);
     added = clipboard_.PasteFromClipboard(*program_.SiteAdder, position);
   }
-  if (clipboard_.ErrorCode() != TVORXError::None) Notify("AlertOnDataFormat", 3192, 5046, 5047, 62);
+  if (clipboard_.ErrorCode() != TVORXError::None)
+    Notify("AlertOnDataFormat", msg::ClipBoard, msg::UnablePasteData, msg::DataClipboardCouldNot, msg::DoNotShowAlert);
   return added;
 }
 
@@ -315,7 +323,7 @@ bool TSessionOperations::ReinjectSite() {
   std::string text;
   for (std::size_t i = 0; i < program_.Sites->Count(); ++i) text += program_.Sites->Row(i).Caption + '\t';
   ResetSession();
-  return ImportSiteList(GetCatalogText(3023), text, '\t');
+  return ImportSiteList(GetCatalogText(msg::Reinject), text, '\t');
 }
 
 bool TSessionOperations::ImportSiteList(const std::string &caption, std::string_view text, char separator) {
@@ -336,7 +344,7 @@ bool TSessionOperations::ImportItems(const std::string &caption, const std::vect
         ++notWeb;
       } else if (item.Kind == TUrlListItemKind::Unreadable) {
         ++unreadable;
-      } else if (!program_.SiteAdder->AddSite(false, false, false, -1, 0, *capabilities, item.Text)) {
+      } else if (!program_.SiteAdder->AddSite(false, false, false, kAppendRow, 0, *capabilities, item.Text)) {
         ++(program_.SiteAdder->LastRefusal() == TAddSiteRefusal::SiteKnown ? known : unreadable);
       }
     }
@@ -345,14 +353,14 @@ bool TSessionOperations::ImportItems(const std::string &caption, const std::vect
   if (left == 0) return true;
   // Why lines were left out: a site already in the session is no fault of
   // the file's format.
-  std::string content = FormatCatalog(GetCatalogText(kImportLeftOut), {left});
+  std::string content = FormatCatalog(GetCatalogText(msg::ImportLeftOut), {left});
   const std::pair<int, int> reasons[] = {
-      {known, kImportKnown}, {notWeb, kImportNotWeb}, {unreadable, kImportUnreadable}};
+      {known, msg::ImportKnown}, {notWeb, msg::ImportNotWeb}, {unreadable, msg::ImportUnreadable}};
   for (const auto &[count, id] : reasons) {
     if (count > 0) content += "\\n" + FormatCatalog(GetCatalogText(id), {count});
   }
   content += "\\n";
-  Notify("AlertOnIncompleteImport", 67, 5060, content, 62);
+  Notify("AlertOnIncompleteImport", msg::SitesImporting, msg::FilePartiallyImported, content, msg::DoNotShowAlert);
   return false;
 }
 
@@ -360,17 +368,19 @@ bool TSessionOperations::ImportSitesFromFile(const std::string &path) {
   std::string bytes;
   const TBoundedReadResult read = ReadBoundedFile(path, kUrlListMaxBytes, bytes);
   if (!read.Ok()) {
-    dialogs_.ShowError({GetCatalogText(67), GetCatalogText(kSessionUnreadable),
-                        UnreadableFileContent(read.Outcome, kUrlListMaxBytes), {}});
+    dialogs_.ShowError({GetCatalogText(msg::SitesImporting),
+                        GetCatalogText(msg::UnableReadFile),
+                        UnreadableFileContent(read.Outcome, kUrlListMaxBytes),
+                        {}});
     return false;
   }
-  return ImportItems(GetCatalogText(67), ReadUrlList(bytes));
+  return ImportItems(GetCatalogText(msg::SitesImporting), ReadUrlList(bytes));
 }
 
 bool TSessionOperations::ImportSiteAsText() {
   TFileDialogRequest request;
-  request.Title = GetCatalogText(66);
-  request.Filter = GetCatalogText(59);
+  request.Title = GetCatalogText(msg::ImportSitesTextFile);
+  request.Filter = GetCatalogText(msg::TextFileFilter);
   request.Folder = program_.Options->GetString("FavoriteDir");
   request.MustExist = true;
   const auto path = dialogs_.ChooseOpenFile(request);

@@ -134,25 +134,6 @@ class TSessionOperations {
   bool running_ = false;
 };
 
-// Catalog ids of the session messages.
-inline constexpr int kSessionTitle = 5026;          // "Session manager"
-inline constexpr int kSessionUnreadable = 5033;     // "Unable to read file !"
-inline constexpr int kSessionNotASession = 5035;
-inline constexpr int kSessionCorrupted = 5036;
-inline constexpr int kSessionNotWritable = 5034;
-inline constexpr int kSessionUnsaved = 5037;        // "Unable to save file !"
-inline constexpr int kSessionNotAvailable = 5038;
-
-inline constexpr int kFileNotRegular = 8250;       // a folder, a device or a pipe
-inline constexpr int kFileTooLarge = 8251;         // "%d MB" limit
-inline constexpr int kSessionRepaired = 8252;      // "File loaded after repair"
-inline constexpr int kSessionRepairedContent = 8253;
-inline constexpr int kImportLeftOut = 8254;        // "%d line(s) ... were not imported:"
-inline constexpr int kImportKnown = 8255;
-inline constexpr int kImportNotWeb = 8256;
-inline constexpr int kImportUnreadable = 8257;
-inline constexpr int kSessionBackupFailed = 8258;  // the damaged original could not be kept
-
 // The content text id of the load error dialog for an error code.
 int SessionLoadErrorContentId(TVORXError error);
 

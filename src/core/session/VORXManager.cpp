@@ -419,9 +419,9 @@ std::size_t TVORXManager::AddSites(const TVORXDocument &document, ISiteAdder &ad
   TSiteWalkerCapabilities capabilities;
   for (const auto &site : document.Sites) {
     SiteCapabilities(site, *globals, capabilities);
-    if (adder.AddSite(false, true, insertPosition != -1, insertPosition, 0, capabilities, site.Url)) {
+    if (adder.AddSite(false, true, insertPosition != kAppendRow, insertPosition, 0, capabilities, site.Url)) {
       ++added;
-      if (insertPosition != -1) ++insertPosition;
+      if (insertPosition != kAppendRow) ++insertPosition;
     } else if (error_ == TVORXError::None) {
       error_ = TVORXError::Repairable;
     }

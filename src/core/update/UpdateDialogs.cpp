@@ -1,21 +1,57 @@
 #include "update/UpdateDialogs.h"
+#include "catalog/MessageIds.h"
 
 namespace skimbolt {
 
 TUpdateDialogTexts UpdateDialogTexts(TUpdateDialog dialog) {
   TUpdateDialogTexts texts;
   switch (dialog) {
-    case TUpdateDialog::Verify: texts.InstructionId = 5000; texts.ContentId = 5001; break;
-    case TUpdateDialog::Offer: texts.InstructionId = 5002; texts.ContentId = 5003; texts.FooterId = 5007; break;
-    case TUpdateDialog::Download: texts.InstructionId = 5008; texts.ContentId = 5009; break;
-    case TUpdateDialog::Wait: texts.InstructionId = 5010; texts.ContentId = 5011; texts.FooterId = 5012; break;
-    case TUpdateDialog::Aborted: texts.InstructionId = 5013; texts.ContentId = 5014; break;
-    case TUpdateDialog::Setup: texts.InstructionId = 5015; texts.ContentId = 5016; break;
-    case TUpdateDialog::Success: texts.InstructionId = 606; texts.ContentId = 605; break;
-    case TUpdateDialog::Error: texts.InstructionId = 5023; texts.ContentId = 601; break;
-    case TUpdateDialog::NoUpdate: texts.InstructionId = 3071; texts.ContentId = 3070; break;
-    case TUpdateDialog::NotStarted: texts.InstructionId = 5023; texts.ContentId = 8800; break;
-    case TUpdateDialog::NoServer: texts.InstructionId = 8808; texts.ContentId = 8807; break;
+    case TUpdateDialog::Verify:
+      texts.InstructionId = msg::UpdateSearching;
+      texts.ContentId = msg::OnlineUpdateModuleVerifying;
+      break;
+    case TUpdateDialog::Offer:
+      texts.InstructionId = msg::UpdateAvailable;
+      texts.ContentId = msg::NewVersionProductAvailable;
+      texts.FooterId = msg::WeRecommendPerformingUpdate;
+      break;
+    case TUpdateDialog::Download:
+      texts.InstructionId = msg::UpdateDownloading;
+      texts.ContentId = msg::OnlineUpdateModuleDownloading;
+      break;
+    case TUpdateDialog::Wait:
+      texts.InstructionId = msg::Restarting;
+      texts.ContentId = msg::OnlineUpdateModuleWill;
+      texts.FooterId = msg::RestartSeconds;
+      break;
+    case TUpdateDialog::Aborted:
+      texts.InstructionId = msg::UpdateAborted;
+      texts.ContentId = msg::UpdateProductHasBeen;
+      break;
+    case TUpdateDialog::Setup:
+      texts.InstructionId = msg::Setup;
+      texts.ContentId = msg::OnlineUpdateModuleSetting;
+      break;
+    case TUpdateDialog::Success:
+      texts.InstructionId = msg::Welcome;
+      texts.ContentId = msg::UpdatedOperationalWeHope;
+      break;
+    case TUpdateDialog::Error:
+      texts.InstructionId = msg::UpdateError;
+      texts.ContentId = msg::UpdateUnreachable;
+      break;
+    case TUpdateDialog::NoUpdate:
+      texts.InstructionId = msg::NoUpdate;
+      texts.ContentId = msg::ProductUpDateTheres;
+      break;
+    case TUpdateDialog::NotStarted:
+      texts.InstructionId = msg::UpdateError;
+      texts.ContentId = msg::UpdateNoDigest;
+      break;
+    case TUpdateDialog::NoServer:
+      texts.InstructionId = msg::NoUpdateServer;
+      texts.ContentId = msg::NoUpdateServerSet;
+      break;
   }
   return texts;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/MessageIds.h"
+
 namespace skimbolt {
 
 struct TUpdateRelease;
@@ -27,7 +29,7 @@ enum class TUpdateDialog : int {
 
 // The catalog ids of a dialog's texts; 0 where the dialog has no such text.
 struct TUpdateDialogTexts {
-  int TitleId = 3049;
+  int TitleId = msg::OnlineUpdate;
   int InstructionId = 0;
   int ContentId = 0;
   int FooterId = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "catalog/MessageIds.h"
 #include "config/Options.h"
 #include "platform/DetachedProcess.h"
 #include "platform/MainThreadDispatcher.h"
@@ -17,16 +18,6 @@
 namespace skimbolt {
 
 namespace {
-
-// Catalog ids of the checker's own notices (data/catalog/update.txt).
-constexpr int kTextNoDigest = 8800;
-constexpr int kTextDigestMismatch = 8801;
-constexpr int kTextBadParameters = 8802;
-constexpr int kTextCannotStart = 8803;
-constexpr int kTextDownloadOnly = 8804;
-constexpr int kTextInstallerChanged = 8805;
-constexpr int kTextNoPrivateFolder = 8806;
-constexpr int kTextDownloadFailed = 602;
 
 // Closes a file descriptor when it goes.
 struct TOpenFile {
@@ -93,7 +84,7 @@ void TUpdateManager::CheckForUpdates(bool interactive) {
     return;
   }
   if (settings.InstallFolder.empty()) {
-    ui_.ShowMessage(TUpdateDialog::Error, kTextNoPrivateFolder, {});
+    ui_.ShowMessage(TUpdateDialog::Error, msg::UpdateNoPrivateFolder, {});
     return;
   }
   ui_.SetCommandsEnabled(false);
@@ -123,7 +114,7 @@ void TUpdateManager::CheckForUpdates(bool interactive) {
   }
   found_ = state->Found;
   const bool installAllowed = !found_->Sha256.empty();
-  const int choice = ui_.AskDownload(*found_, installAllowed, installAllowed ? 0 : kTextNoDigest);
+  const int choice = ui_.AskDownload(*found_, installAllowed, installAllowed ? 0 : msg::UpdateNoDigest);
   if (choice != kUpdateChoiceDownloadOnly && (choice != kUpdateChoiceInstall || !installAllowed)) {
     ui_.SetCommandsEnabled(true);
     return;
@@ -139,7 +130,7 @@ void TUpdateManager::CheckForUpdates(bool interactive) {
 bool TUpdateManager::Download(const TUpdateRelease &release, int choice) {
   const TUpdateSettings settings = UpdateSettingsFrom(options_, overrides_);
   if (settings.InstallFolder.empty()) {
-    ui_.ShowMessage(TUpdateDialog::Error, kTextNoPrivateFolder, {});
+    ui_.ShowMessage(TUpdateDialog::Error, msg::UpdateNoPrivateFolder, {});
     return false;
   }
   const std::string suffix(choice == kUpdateChoiceInstall ? kInstallerSuffix : kInstallerSuffixNoRestart);
@@ -153,18 +144,18 @@ bool TUpdateManager::Download(const TUpdateRelease &release, int choice) {
     return false;
   }
   if (state->DigestMismatch) {
-    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextDigestMismatch, {});
+    ui_.ShowMessage(TUpdateDialog::NotStarted, msg::UpdateDigestMismatch, {});
     return false;
   }
   if (state->DownloadFailed) {
-    ui_.ShowMessage(TUpdateDialog::Error, kTextDownloadFailed, {});
+    ui_.ShowMessage(TUpdateDialog::Error, msg::UpdateDownloadFailed, {});
     return false;
   }
   installerPath_ = state->InstallerPath;
   verified_ = state->Verified;
   if (!verified_) {
     // Kept for the user to look at; never started.
-    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextDownloadOnly, {installerPath_});
+    ui_.ShowMessage(TUpdateDialog::NotStarted, msg::UpdateDownloadOnly, {installerPath_});
     return false;
   }
   downloaded_ = true;
@@ -202,7 +193,7 @@ bool TUpdateManager::StartInstaller() {
   const auto arguments = SplitShellWords(found_->Parameters);
   if (!arguments) {
     lastStartError_ = EINVAL;
-    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextBadParameters, {found_->Parameters});
+    ui_.ShowMessage(TUpdateDialog::NotStarted, msg::UpdateBadParameters, {found_->Parameters});
     return false;
   }
   // The file that runs is the file checked here: opened without following a
@@ -215,11 +206,11 @@ bool TUpdateManager::StartInstaller() {
                       info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
   if (!fileOk || Sha256HexOfOpenFile(file.fd) != found_->Sha256) {
     lastStartError_ = EPERM;
-    ui_.ShowMessage(TUpdateDialog::NotStarted, kTextInstallerChanged, {installerPath_});
+    ui_.ShowMessage(TUpdateDialog::NotStarted, msg::UpdateInstallerChanged, {installerPath_});
     return false;
   }
   lastStartError_ = StartDetachedProcessFromFile(file.fd, installerPath_, *arguments);
-  if (lastStartError_ != 0) ui_.ShowMessage(TUpdateDialog::NotStarted, kTextCannotStart, {installerPath_});
+  if (lastStartError_ != 0) ui_.ShowMessage(TUpdateDialog::NotStarted, msg::UpdateCannotStart, {installerPath_});
   return lastStartError_ == 0;
 }
 

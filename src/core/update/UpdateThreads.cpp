@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "analysis/rules/RuleUpdate.h"
+#include "catalog/MessageIds.h"
 #include "platform/HttpClient.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Sha256.h"
@@ -24,15 +25,6 @@ namespace skimbolt {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// Catalog ids of the checker's and downloader's failures (data/catalog/update.txt).
-constexpr int kTextUnreachable = 601;
-constexpr int kTextNoSignature = 8811;
-constexpr int kTextBadSignature = 8812;
-constexpr int kTextWrongSignature = 8813;
-constexpr int kTextCertificateRefused = 8814;
-constexpr int kTextFolderNotMade = 8809;
-constexpr int kTextFolderNotPrivate = 8810;
 
 // GET `url`, the whole request ending by `end`; `onBytes` sees the bytes
 // received and the length announced. Throws EHttpError (a request still
@@ -63,12 +55,12 @@ int MakePrivateFolder(const std::string &folder) {
     path = folder.substr(0, slash == std::string::npos ? folder.size() : slash);
     next = slash == std::string::npos ? folder.size() : slash;
     if (path.empty() || path == "/") continue;
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return kTextFolderNotMade;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return msg::UpdateFolderNotMade;
   }
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) return kTextFolderNotMade;
-  if (!S_ISDIR(info.st_mode)) return kTextFolderNotMade;
-  if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return kTextFolderNotPrivate;
+  if (lstat(folder.c_str(), &info) != 0) return msg::UpdateFolderNotMade;
+  if (!S_ISDIR(info.st_mode)) return msg::UpdateFolderNotMade;
+  if (info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return msg::UpdateFolderNotPrivate;
   return 0;
 }
 
@@ -141,13 +133,13 @@ void TUpdateChecker::Execute() {
       if (!settings_.PublicKey.empty()) errorId = CheckSignature(descriptor, end);
     } catch (const EHttpError &error) {
       if (error.Failure() == THttpFailure::CertificateRejected) {
-        errorId = kTextCertificateRefused;
+        errorId = msg::UpdateCertificateRefused;
         errorDetail = error.Detail();
       } else {
-        errorId = kTextUnreachable;
+        errorId = msg::UpdateUnreachable;
       }
     } catch (const std::exception &) {
-      errorId = kTextUnreachable;
+      errorId = msg::UpdateUnreachable;
     }
     if (errorId) descriptor.clear();
   }
@@ -179,13 +171,13 @@ int TUpdateChecker::CheckSignature(const std::string &descriptor, std::chrono::s
     if (error.Failure() == THttpFailure::CertificateRejected || error.Failure() == THttpFailure::RequestTimeout ||
         error.Kind() == THttpErrorKind::ConnectTimeout || error.Kind() == THttpErrorKind::Aborted)
       throw;
-    return kTextNoSignature;
+    return msg::UpdateNoSignature;
   }
   const auto signature = ReadSignatureText(text);
-  if (!signature) return kTextBadSignature;
+  if (!signature) return msg::UpdateBadSignature;
   return CheckEd25519Signature(settings_.PublicKey, *signature, descriptor) == TSignatureCheck::Valid
              ? 0
-             : kTextWrongSignature;
+             : msg::UpdateWrongSignature;
 }
 
 // ---- Downloader -----------------------------------------------------------------

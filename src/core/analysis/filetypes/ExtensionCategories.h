@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "catalog/MessageIds.h"
+
 namespace skimbolt {
 
 struct TExtensionCategory {
@@ -15,34 +17,32 @@ struct TExtensionCategory {
 };
 
 inline constexpr std::array<TExtensionCategory, 22> kExtensionCategories{{
-    {"web", "\\Web", 2260},
-    {"font", "\\Font", 2245},
-    {"bitmap", "\\Bitmap", 2237},
-    {"audio", "\\Audio", 2238},
-    {"video", "\\Video", 2239},
-    {"vector", "\\Vector", 2256},
-    {"cad", "\\CAD", 2253},
-    {"db", "\\DB", 2257},
-    {"comp", "\\Compressed", 2250},
-    {"enc", "\\Encoded", 2252},
-    {"exe", "\\Executable", 2249},
-    {"disk", "\\Disk", 2251},
-    {"system", "\\System", 2247},
-    {"settings", "\\Settings", 2248},
-    {"plugin", "\\Plugin", 2246},
-    {"backup", "\\Backup", 2254},
-    {"game", "\\Game", 2255},
-    {"doc", "\\Document", 2258},
-    {"data", "\\Datas", 2259},
-    {"dev", "\\Dev", 2262},
-    {"emul", "\\Emul", 2261},
-    {"bin", "\\Bin", 2263},
+    {"web", "\\Web", msg::WebFiles},
+    {"font", "\\Font", msg::Fonts},
+    {"bitmap", "\\Bitmap", msg::BitmapImagesBitmapGraphic},
+    {"audio", "\\Audio", msg::AudioMusicMusicalInstrument},
+    {"video", "\\Video", msg::MoviesVideosMultimedia},
+    {"vector", "\\Vector", msg::VectorImagesVectorGraphic},
+    {"cad", "\\CAD", msg::Graphics3DCadFiles},
+    {"db", "\\DB", msg::Databases},
+    {"comp", "\\Compressed", msg::ArchivesCompressedFiles},
+    {"enc", "\\Encoded", msg::EncodedEncryptedFiles},
+    {"exe", "\\Executable", msg::ExecutableFilesObjectCode},
+    {"disk", "\\Disk", msg::DiskISOCDDVD},
+    {"system", "\\System", msg::SystemFiles},
+    {"settings", "\\Settings", msg::SettingsFiles},
+    {"plugin", "\\Plugin", msg::Plugins},
+    {"backup", "\\Backup", msg::Backups},
+    {"game", "\\Game", msg::GameFiles},
+    {"doc", "\\Document", msg::DocumentsTextFiles},
+    {"data", "\\Datas", msg::DataApplicationFiles},
+    {"dev", "\\Dev", msg::SourceCodeScripts},
+    {"emul", "\\Emul", msg::Emulators},
+    {"bin", "\\Bin", msg::BinaryFiles},
 }};
 
 // The two fixed items that open every file-type check list, before the categories.
 inline constexpr std::string_view kUntypedChoiceCode = "dir";
-inline constexpr int kUntypedChoiceTextId = 2236;
 inline constexpr std::string_view kUnknownChoiceCode = "unknown";
-inline constexpr int kUnknownChoiceTextId = 2235;
 
 }  // namespace skimbolt

@@ -3,6 +3,7 @@
 #include "analysis/filetypes/BuiltinExtensions.h"
 #include "analysis/filetypes/ExtensionCategories.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "platform/SettingsHive.h"
 #include "text/Utf8Text.h"
 
@@ -47,8 +48,8 @@ const TExtensionList *TExtensionManager::FindCategory(std::string_view code) con
 std::vector<TFileTypeChoice> TExtensionManager::FileTypeChoices() const {
   std::vector<TFileTypeChoice> choices;
   choices.reserve(categories_.size() + 2);
-  choices.push_back({std::string(kUntypedChoiceCode), kUntypedChoiceTextId});
-  choices.push_back({std::string(kUnknownChoiceCode), kUnknownChoiceTextId});
+  choices.push_back({std::string(kUntypedChoiceCode), msg::UntypedDirectory});
+  choices.push_back({std::string(kUnknownChoiceCode), msg::UnknownType});
   for (const auto &list : categories_) choices.push_back({list->Name(), list->DisplayTextId()});
   return choices;
 }

@@ -9,6 +9,7 @@
 #include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
+#include "catalog/MessageIds.h"
 #include "platform/RegExpr.h"
 #include "text/CdataSections.h"
 #include "text/EntityDecoding.h"
@@ -20,19 +21,6 @@ namespace {
 constexpr std::int64_t kScanBudgetMs = 5000;
 // A meta refresh tag must be longer than this to be read.
 constexpr std::size_t kMinMetaRefreshLength = 30;
-
-constexpr int kMsgFrames = 503;
-constexpr int kMsgLinks = 504;
-constexpr int kMsgXmlLinks = 515;
-constexpr int kMsgXmlTags = 516;
-constexpr int kMsgMetaRefresh = 519;
-constexpr int kMsgPresenceImages = 521;
-constexpr int kMsgPresenceScripts = 522;
-
-constexpr int kMsgRuleFailed = 8924;
-constexpr int kMsgSearchFailed = 8925;
-constexpr int kWordMetaRefresh = 8927;
-constexpr int kWordXmlElements = 8928;
 
 // The presence scanners keep only links of the presence kinds (codes above this).
 constexpr int kPresenceMinKind = 300;
@@ -61,7 +49,7 @@ class TFindingsBuilder final : public IRuleFailureSink {
   // A search of the analysis that ran over the engine's limits on this page:
   // logged, and the analysis goes on with its other scanners.
   void SearchFailed(const std::string &what, const ERegExpr &error) {
-    Line(std::string(page_.Url) + FormatCatalog(GetCatalogText(kMsgSearchFailed), {what, error.ErrorCode()}));
+    Line(std::string(page_.Url) + FormatCatalog(GetCatalogText(msg::LogSearchFailed), {what, error.ErrorCode()}));
   }
 
   void Scanner(int id) {
@@ -114,7 +102,7 @@ class TFindingsBuilder final : public IRuleFailureSink {
 // address of a built anchor. Elements written in another case, or empty, are
 // skipped.
 void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const std::string &name) {
-  builder.Scanner(kMsgXmlTags);
+  builder.Scanner(msg::XmlTagsSearching);
   const std::string opening = "<" + name + ">";
   const std::string closing = "</" + name + ">";
   const std::string pattern = "(?i-g)(" + opening + "([\\x01-\\x3D]|[\\x3F-\\x7F])+" + closing + ")";
@@ -122,7 +110,7 @@ void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const
   try {
     found = FindAllMatches(pattern, source, kScanBudgetMs);
   } catch (const ERegExpr &error) {
-    builder.SearchFailed(FormatCatalog(GetCatalogText(kWordXmlElements), {name}), error);
+    builder.SearchFailed(FormatCatalog(GetCatalogText(msg::LogXmlElementsWord), {name}), error);
   }
   for (const auto &t : found) {
     const std::size_t a = t.find(opening);
@@ -162,12 +150,12 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
   }
 
   if (settings.HandleMetaRedirects) {
-    builder.Scanner(kMsgMetaRefresh);
+    builder.Scanner(msg::LogMetaRefresh);
     std::string tag;
     try {
       tag = FindMetaTag("http-equiv", "refresh", source);
     } catch (const ERegExpr &error) {
-      builder.SearchFailed(GetCatalogText(kWordMetaRefresh), error);
+      builder.SearchFailed(GetCatalogText(msg::LogMetaRefreshWord), error);
     }
     if (tag.size() > kMinMetaRefreshLength)
       builder.TakeOwnTag("url=", tag, kAnyKind, TLinkOrigin::MetaRefresh);
@@ -179,7 +167,7 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
   const bool xml = IsXmlDocument(source);
 
   if (settings.HandleXML) {
-    builder.Scanner(kMsgXmlLinks);
+    builder.Scanner(msg::XmlLinksSearching);
     builder.TakeTags(tags.Of(TTagKind::Link), "href=", kAnyKind, TLinkOrigin::LinkElement);
     if (xml) {
       ScanXmlElements(builder, source, "link");
@@ -187,16 +175,16 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
     }
   }
 
-  builder.Scanner(kMsgLinks);
+  builder.Scanner(msg::LogLinksSearching);
   builder.TakeTags(tags.Of(TTagKind::Anchor), "href=", kAnyKind, TLinkOrigin::Anchor);
   if (settings.HandleFrames && !xml) {
-    builder.Scanner(kMsgFrames);
+    builder.Scanner(msg::FramesSearching);
     builder.TakeTags(tags.Of(TTagKind::Frame), "src=", kAnyKind, TLinkOrigin::Frame);
   }
   if (settings.FinderIMPresence) {
-    builder.Scanner(kMsgPresenceImages);
+    builder.Scanner(msg::LogPresenceImages);
     builder.TakeTags(tags.Of(TTagKind::Image), "src=", kPresenceMinKind, TLinkOrigin::PresenceImage);
-    builder.Scanner(kMsgPresenceScripts);
+    builder.Scanner(msg::LogPresenceScripts);
     builder.TakeTags(tags.Of(TTagKind::Script), "src=", kPresenceMinKind, TLinkOrigin::PresenceScript);
   }
   findings.Completed = true;
@@ -207,7 +195,7 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
 std::string RuleFailureLine(std::string_view pageUrl, const TRuleFailure &failure) {
   const std::string &name = CurrentLanguage() == kFrench ? failure.NameFrench : failure.NameEnglish;
   return std::string(pageUrl) +
-         FormatCatalog(GetCatalogText(kMsgRuleFailed), {name, failure.Pattern, failure.ErrorCode});
+         FormatCatalog(GetCatalogText(msg::LogRuleFailed), {name, failure.Pattern, failure.ErrorCode});
 }
 
 bool IsXmlDocument(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "analysis/rules/RuleLists.h"
+#include "catalog/MessageIds.h"
 
 #include <stdexcept>
 
@@ -10,32 +11,31 @@ using B = TRuleListBase;
 // The walker and scanner lists sit under the sub-key of the opposite name:
 // registries written by earlier runs hold them there.
 const std::array<TRuleListInfo, TRuleLists::kRuleListCount> kTable = {{
-    {1, "RedirectFinder", &TRuleLists::RedirectFinder, "RRedirectFinder", 3041, B::CommonSettings,
+    {1, "RedirectFinder", &TRuleLists::RedirectFinder, "RRedirectFinder", msg::ScriptedLinksFinder, B::CommonSettings,
      "\\Walker\\Redirected FinderList"},
-    {2, "RedirectCleaner", &TRuleLists::RedirectCleaner, "RRedirectCleaner", 3042,
+    {2, "RedirectCleaner", &TRuleLists::RedirectCleaner, "RRedirectCleaner", msg::ScriptedLinksCleaner,
      B::CommonSettings, "\\Walker\\Redirected CleanerList"},
-    {3, "BlackList", &TRuleLists::BlackList, "RBlackList", 3040, B::CommonSettings,
-     "\\Walker\\BlackList"},
-    {4, "WalkerExclusion", &TRuleLists::WalkerExclusion, "RWalkerExclusion", 3034,
-     B::WalkingOptions, "\\InclusionList"},
-    {5, "WalkerInclusion", &TRuleLists::WalkerInclusion, "RWalkerinclusion", 3035,
-     B::WalkingOptions, "\\ExclusionList"},
-    {6, "ScannerExclusion", &TRuleLists::ScannerExclusion, "RScannerExclusion", 3036,
-     B::ScanningOptions, "\\InclusionList"},
-    {7, "ScannerInclusion", &TRuleLists::ScannerInclusion, "RScannerInclusion", 3037,
-     B::ScanningOptions, "\\ExclusionList"},
-    {8, "Mail", &TRuleLists::Mail, "RMail", 3043, B::NotStored, ""},
-    {9, "MailExclusion", &TRuleLists::MailExclusion, "RMailExclusion", 3038, B::NotStored, ""},
-    {10, "MailInclusion", &TRuleLists::MailInclusion, "RMailInclusion", 3039, B::NotStored, ""},
-    {11, "IMExclusion", &TRuleLists::IMExclusion, "RIMExclusion", 3238, B::DetectingOptions,
+    {3, "BlackList", &TRuleLists::BlackList, "RBlackList", msg::BlackList, B::CommonSettings, "\\Walker\\BlackList"},
+    {4, "WalkerExclusion", &TRuleLists::WalkerExclusion, "RWalkerExclusion", msg::WalkExclusion, B::WalkingOptions,
+     "\\InclusionList"},
+    {5, "WalkerInclusion", &TRuleLists::WalkerInclusion, "RWalkerinclusion", msg::WalkInclusion, B::WalkingOptions,
+     "\\ExclusionList"},
+    {6, "ScannerExclusion", &TRuleLists::ScannerExclusion, "RScannerExclusion", msg::ScanExclusion, B::ScanningOptions,
+     "\\InclusionList"},
+    {7, "ScannerInclusion", &TRuleLists::ScannerInclusion, "RScannerInclusion", msg::ScanInclusion, B::ScanningOptions,
+     "\\ExclusionList"},
+    {8, "Mail", &TRuleLists::Mail, "RMail", msg::MailFinder, B::NotStored, ""},
+    {9, "MailExclusion", &TRuleLists::MailExclusion, "RMailExclusion", msg::MailExclusion, B::NotStored, ""},
+    {10, "MailInclusion", &TRuleLists::MailInclusion, "RMailInclusion", msg::MailInclusion, B::NotStored, ""},
+    {11, "IMExclusion", &TRuleLists::IMExclusion, "RIMExclusion", msg::IMExclusion, B::DetectingOptions,
      "\\IMExclusionList"},
-    {12, "IMInclusion", &TRuleLists::IMInclusion, "RIMInclusion", 3239, B::DetectingOptions,
+    {12, "IMInclusion", &TRuleLists::IMInclusion, "RIMInclusion", msg::IMInclusion, B::DetectingOptions,
      "\\IMInclusionList"},
-    {13, "URLExclusion", &TRuleLists::URLExclusion, "RURLExclusion", 3236, B::NotStored, ""},
-    {14, "URLInclusion", &TRuleLists::URLInclusion, "RURLInclusion", 3237, B::NotStored, ""},
-    {15, "MailCleaner", &TRuleLists::MailCleaner, "RMailCleaner", 3044, B::NotStored, ""},
-    {16, "DotFinder", &TRuleLists::DotFinder, "RDotFinder", 3045, B::NotStored, ""},
-    {17, "AtFinder", &TRuleLists::AtFinder, "RAtFinder", 3046, B::NotStored, ""},
+    {13, "URLExclusion", &TRuleLists::URLExclusion, "RURLExclusion", msg::URLExclusion, B::NotStored, ""},
+    {14, "URLInclusion", &TRuleLists::URLInclusion, "RURLInclusion", msg::URLInclusion, B::NotStored, ""},
+    {15, "MailCleaner", &TRuleLists::MailCleaner, "RMailCleaner", msg::MailCleaner, B::NotStored, ""},
+    {16, "DotFinder", &TRuleLists::DotFinder, "RDotFinder", msg::DotFinder, B::NotStored, ""},
+    {17, "AtFinder", &TRuleLists::AtFinder, "RAtFinder", msg::SignFinder, B::NotStored, ""},
 }};
 
 }  // namespace
