@@ -19,18 +19,18 @@
 #include <memory>
 #include <vector>
 
-#include "ActionTable.h"
-#include "DesktopBench.h"
-#include "GuiEngine.h"
-#include "GuiText.h"
-#include "LoopbackWeb.h"
-#include "MessengerWeb.h"
-#include "MainWindow.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "DesktopBench.h"
 #include "engine/Engine.h"
+#include "language/GuiText.h"
+#include "LoopbackWeb.h"
+#include "MessengerWeb.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -18,10 +18,10 @@
 #include <random>
 #include <string>
 
-#include "DesktopBench.h"
-#include "GroupedRowsProxy.h"
-#include "ImListModel.h"
 #include "analysis/im/ImResults.h"
+#include "DesktopBench.h"
+#include "models/GroupedRowsProxy.h"
+#include "models/ImListModel.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

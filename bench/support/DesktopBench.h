@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "QtMainThreadDispatcher.h"
+#include "adapters/QtMainThreadDispatcher.h"
 
 namespace skimbolt::bench {
 

@@ -31,20 +31,20 @@
 #include <string>
 #include <vector>
 
-#include "ActionTable.h"
-#include "DesktopBench.h"
-#include "GuiEngine.h"
-#include "GuiText.h"
-#include "LoopbackWeb.h"
-#include "MessengerWeb.h"
-#include "MainWindow.h"
-#include "SessionCommands.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "DesktopBench.h"
 #include "engine/Engine.h"
+#include "language/GuiText.h"
+#include "LoopbackWeb.h"
+#include "MessengerWeb.h"
 #include "session/VORXFileManager.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
+#include "window/SessionCommands.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -24,23 +24,23 @@
 #include <optional>
 #include <vector>
 
-#include "DemoSettings.h"
-#include "DemoWeb.h"
-#include "GuiCrawlAlerts.h"
-#include "GuiEngine.h"
-#include "GuiText.h"
-#include "Icons.h"
-#include "InterfaceLanguage.h"
-#include "MainWindow.h"
-#include "QtMainThreadDispatcher.h"
-#include "SessionCommands.h"
-#include "SplashScreen.h"
+#include "adapters/GuiCrawlAlerts.h"
+#include "adapters/GuiEngine.h"
+#include "adapters/QtMainThreadDispatcher.h"
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageIds.h"
-#include "engine/Engine.h"
 #include "config/OptionAssignment.h"
 #include "config/Options.h"
+#include "DemoSettings.h"
+#include "DemoWeb.h"
+#include "dialogs/SplashScreen.h"
+#include "engine/Engine.h"
+#include "language/GuiText.h"
+#include "language/InterfaceLanguage.h"
 #include "platform/TlsSupport.h"
+#include "widgets/Icons.h"
+#include "window/MainWindow.h"
+#include "window/SessionCommands.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "QtMainThreadDispatcher.h"
+#include "adapters/QtMainThreadDispatcher.h"
 #include "config/Options.h"
 
 namespace skimbolt::guitest {

@@ -2,14 +2,14 @@
 
 #include <QAction>
 
-#include "ActionTable.h"
-#include "GuiTestEnvironment.h"
-#include "InterfaceLanguage.h"
-#include "ModalScript.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "engine/Engine.h"
+#include "GuiTestEnvironment.h"
+#include "language/InterfaceLanguage.h"
+#include "ModalScript.h"
+#include "window/ActionTable.h"
 
 namespace skimbolt::guitest {
 

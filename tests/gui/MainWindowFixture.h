@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "GuiEngine.h"
-#include "MainWindow.h"
+#include "adapters/GuiEngine.h"
+#include "window/MainWindow.h"
 
 namespace skimbolt {
 class TCrawlDriver;

@@ -18,21 +18,21 @@
 #include <memory>
 #include <vector>
 
-#include "ColorScheme.h"
-#include "ActionTable.h"
-#include "ExportWizard.h"
-#include "GuiEngine.h"
-#include "MainWindow.h"
-#include "ModalScript.h"
-#include "GuiTestEnvironment.h"
-#include "OptionsDialog.h"
-#include "RuleEditor.h"
-#include "RuleManager.h"
-#include "TaskDialog.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/rules/ManagedRegEx.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/Options.h"
+#include "dialogs/ExportWizard.h"
+#include "dialogs/OptionsDialog.h"
+#include "dialogs/RuleEditor.h"
+#include "dialogs/RuleManager.h"
+#include "dialogs/TaskDialog.h"
+#include "GuiTestEnvironment.h"
+#include "ModalScript.h"
+#include "widgets/ColorScheme.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DesktopUrlOpener.h"
+#include "adapters/DesktopUrlOpener.h"
 #include "catalog/CatalogFormat.h"
 #include "catalog/MessageCatalog.h"
 

@@ -11,16 +11,16 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "ActionTable.h"
-#include "AlertRule.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ModalScript.h"
-#include "SiteDialog.h"
-#include "TaskDialog.h"
+#include "adapters/AlertRule.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "dialogs/SiteDialog.h"
+#include "dialogs/TaskDialog.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "ModalScript.h"
+#include "window/ActionTable.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;
@@ -250,7 +250,7 @@ TEST(GuiText, MnemonicsEscapesAndLineBreaks) {
 
 #include <QTreeWidget>
 
-#include "WhatsNewBox.h"
+#include "dialogs/WhatsNewBox.h"
 
 namespace {
 

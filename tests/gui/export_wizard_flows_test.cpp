@@ -13,11 +13,11 @@
 
 #include <vector>
 
-#include "ExportWizard.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ModalScript.h"
 #include "catalog/MessageCatalog.h"
+#include "dialogs/ExportWizard.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "ModalScript.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

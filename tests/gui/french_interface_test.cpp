@@ -34,21 +34,21 @@
 #include <string>
 #include <vector>
 
-#include "ActionTable.h"
-#include "BusyWork.h"
-#include "DateText.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "InterfaceLanguage.h"
-#include "MainWindowFixture.h"
-#include "Ribbon.h"
-#include "SiteDialog.h"
-#include "SiteTableModel.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/SiteList.h"
 #include "crawl/SiteWalkerCapabilities.h"
+#include "dialogs/SiteDialog.h"
+#include "GuiTestEnvironment.h"
+#include "language/DateText.h"
+#include "language/GuiText.h"
+#include "language/InterfaceLanguage.h"
+#include "MainWindowFixture.h"
 #include "ModalScript.h"
+#include "models/SiteTableModel.h"
+#include "widgets/Ribbon.h"
+#include "window/ActionTable.h"
+#include "window/BusyWork.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

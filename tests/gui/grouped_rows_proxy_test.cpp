@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "GroupedRowsProxy.h"
 #include "GuiTestEnvironment.h"
+#include "models/GroupedRowsProxy.h"
 
 using namespace skimbolt::gui;
 

@@ -11,22 +11,22 @@
 #include <string>
 #include <thread>
 
-#include "ActionTable.h"
-#include "ChildProcess.h"
-#include "GuiEngine.h"
-#include "GuiTestEnvironment.h"
-#include "LoopbackWeb.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "ModalScript.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
+#include "ChildProcess.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "engine/Engine.h"
+#include "GuiTestEnvironment.h"
 #include "journal/JournalFile.h"
 #include "journal/JournalFolder.h"
-#include "engine/Engine.h"
+#include "LoopbackWeb.h"
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

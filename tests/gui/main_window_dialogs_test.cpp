@@ -15,20 +15,20 @@
 #include <memory>
 #include <string>
 
-#include "ActionTable.h"
-#include "GuiEngine.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "LoopbackWeb.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "ModalScript.h"
-#include "OptionsDialog.h"
+#include "adapters/GuiEngine.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
+#include "dialogs/OptionsDialog.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "LoopbackWeb.h"
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
 #include "update/UpdateManager.h"
 #include "update/UpdateSettings.h"
 #include "version/BuildVersion.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

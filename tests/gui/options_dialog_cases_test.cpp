@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ModalScript.h"
-#include "OptionsDialog.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionControls.h"
 #include "config/OptionEnvironment.h"
 #include "config/Options.h"
+#include "dialogs/OptionsDialog.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "ModalScript.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -14,21 +14,21 @@
 #include <memory>
 #include <string>
 
-#include "ActionTable.h"
-#include "GuiEngine.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "LoopbackWeb.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "ModalScript.h"
-#include "OptionsDialog.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "dialogs/OptionsDialog.h"
 #include "engine/Engine.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "LoopbackWeb.h"
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/QtMainThreadDispatcher.h"
 #include "GuiTestEnvironment.h"
-#include "QtMainThreadDispatcher.h"
 
 using namespace std::chrono_literals;
 using skimbolt::TMainThreadDispatcher;

@@ -14,17 +14,17 @@
 #include <memory>
 #include <string>
 
-#include "ActionTable.h"
-#include "GuiEngine.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ImListModel.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "ModalScript.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "catalog/MessageCatalog.h"
 #include "config/Options.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
+#include "models/ImListModel.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

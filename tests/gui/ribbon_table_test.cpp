@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "ActionTable.h"
-#include "RibbonTable.h"
 #include "catalog/MessageCatalog.h"
+#include "window/ActionTable.h"
+#include "window/RibbonTable.h"
 
 namespace {
 

@@ -36,17 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionTable.h"
-#include "GuiEngine.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "LoopbackWeb.h"
-#include "MainWindow.h"
-#include "MainWindowFixture.h"
-#include "ModalScript.h"
-#include "RuleEditor.h"
-#include "RuleManager.h"
-#include "RuleTableModel.h"
+#include "adapters/GuiEngine.h"
 #include "analysis/im/ImResults.h"
 #include "analysis/rules/ManagedRegEx.h"
 #include "analysis/rules/RuleLists.h"
@@ -55,8 +45,18 @@
 #include "config/Options.h"
 #include "crawl/CrawlDriver.h"
 #include "crawl/SiteList.h"
+#include "dialogs/RuleEditor.h"
+#include "dialogs/RuleManager.h"
 #include "engine/Engine.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "LoopbackWeb.h"
+#include "MainWindowFixture.h"
+#include "ModalScript.h"
+#include "models/RuleTableModel.h"
 #include "platform/UrlOpener.h"
+#include "window/ActionTable.h"
+#include "window/MainWindow.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

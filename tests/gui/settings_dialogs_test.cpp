@@ -23,18 +23,18 @@
 #include <memory>
 #include <string>
 
-#include "ExportWizard.h"
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ModalScript.h"
-#include "OptionsDialog.h"
-#include "RuleEditor.h"
-#include "RuleManager.h"
-#include "RuleTableModel.h"
 #include "analysis/rules/ManagedRegEx.h"
 #include "catalog/MessageCatalog.h"
 #include "config/OptionEnvironment.h"
 #include "config/Options.h"
+#include "dialogs/ExportWizard.h"
+#include "dialogs/OptionsDialog.h"
+#include "dialogs/RuleEditor.h"
+#include "dialogs/RuleManager.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "ModalScript.h"
+#include "models/RuleTableModel.h"
 
 using namespace skimbolt;
 using namespace skimbolt::gui;

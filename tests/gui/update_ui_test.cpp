@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "GuiTestEnvironment.h"
-#include "GuiText.h"
-#include "ModalScript.h"
-#include "UpdateUi.h"
+#include "adapters/UpdateUi.h"
 #include "catalog/MessageCatalog.h"
+#include "GuiTestEnvironment.h"
+#include "language/GuiText.h"
+#include "ModalScript.h"
 #include "update/UpdateDescriptor.h"
 
 using namespace skimbolt;
