@@ -101,6 +101,13 @@ class SiteWalkerTest : public ::testing::Test {
     EXPECT_EQ(item.Walker, nullptr);
   }
 
+  // Where a line stands in the log (a failure when it is missing).
+  std::ptrdiff_t LineIndex(const std::string &line) const {
+    const auto found = std::find(log.Lines.begin(), log.Lines.end(), line);
+    EXPECT_NE(found, log.Lines.end()) << line;
+    return found - log.Lines.begin();
+  }
+
   RecordingLog log;
   RecordingAdder adder;
   std::unique_ptr<TEngine> engine = MakeEngine();
@@ -498,11 +505,7 @@ TEST_F(SiteWalkerTest, LogLinesArriveInOrderAndTheFinalReportIsApplied) {
   site.SetPage("/b", LoopbackPage::Html("b"));
   auto item = MakeItem(site.Url("/"));
   Walk(*item, 2);
-  const auto at = [&](const std::string &line) {
-    const auto found = std::find(log.Lines.begin(), log.Lines.end(), line);
-    EXPECT_NE(found, log.Lines.end()) << line;
-    return found - log.Lines.begin();
-  };
+  const auto at = [&](const std::string &line) { return LineIndex(line); };
   const auto begin = at(GetCatalogText(507) + site.Url("/"));
   const auto header = at(site.Url("/") + GetCatalogText(508));
   const auto source = at(site.Url("/") + GetCatalogText(513));
@@ -529,11 +532,7 @@ TEST_F(SiteWalkerTest, EachScannerLineComesBeforeThePagesItsLinksAdded) {
   for (const char *path : {"/f", "/a", "/m"}) site.SetPage(path, LoopbackPage::Html("end"));
   auto item = MakeItem(site.Url("/"));
   Walk(*item, 2);
-  const auto at = [&](const std::string &line) {
-    const auto found = std::find(log.Lines.begin(), log.Lines.end(), line);
-    EXPECT_NE(found, log.Lines.end()) << line;
-    return found - log.Lines.begin();
-  };
+  const auto at = [&](const std::string &line) { return LineIndex(line); };
   // In the scanners' order: meta refresh, anchors, frames, presence images.
   const std::vector<std::string> order = {
       site.Url("/") + GetCatalogText(519), GetCatalogText(502) + site.Url("/m"),
