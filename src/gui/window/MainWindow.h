@@ -4,6 +4,12 @@
 // statistics, the log box, the splitters and the status bar; every command
 // of the action table with its enabling rule; the refresh cadence while a
 // walk runs; the language and colour-scheme appliers; closing. Main thread.
+//
+// Its definitions are spread by part: MainWindow.cpp (building, the command
+// dispatcher, start-up checks, closing), MainWindowRibbon.cpp (actions,
+// ribbon, texts and look), MainWindowViews.cpp, MainWindowStatusBar.cpp,
+// MainWindowSites.cpp (site and walk commands), MainWindowBusy.cpp and
+// MainWindowDialogs.cpp.
 
 #include <QMainWindow>
 #include <QPixmap>
