@@ -78,7 +78,7 @@ constexpr std::array kControls = {
     Other(5, K::Text, "ProxyPassword", msg::Password, "ProxyUse"),
     Check(5, "AgentVerifyCertificates", msg::VerifyCertificatesSecuredSites),
     // 6 Web agent
-    Spin(6, "AgentReadTimeOut", 2045, 1000, 20000, 1000),
+    Spin(6, "AgentReadTimeOut", msg::HttpTimeoutMs, 1000, 20000, 1000),
     Spin(6, "AgentMaxPause", msg::MaxPauseMs, 100, 20000, 100),
     Spin(6, "AgentRetry", msg::RetriesError, 0, 20),
     Check(6, "AgentFurtiveMode", msg::FurtiveMode),

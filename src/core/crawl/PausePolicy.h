@@ -53,8 +53,8 @@ std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den);
 // longest and the running mean (rounded half to even) of the samples so far.
 struct TResponseTimes {
   std::int32_t Min = kNoResponseTime;
-  std::int32_t Max = -1;
-  std::int32_t Avg = -1;
+  std::int32_t Max = kFigureUnknown;
+  std::int32_t Avg = kFigureUnknown;
   std::int32_t Samples = 0;
 
   // Adds one time; a time is kept below the "no answer yet" mark.

@@ -31,7 +31,7 @@ TWizardButtons TExportWizardModel::Buttons() const {
   TWizardButtons buttons;
   const bool both = useReport_ && useFormat_;
   buttons.PreviousVisible = buttons.NextVisible = both;
-  buttons.FinishCaptionId = both ? 8 : 1;
+  buttons.FinishCaptionId = both ? msg::Terminate : msg::OK;
   buttons.TitleId = useReport_ ? msg::ReportWizard : msg::ExportFormatWizard;
   if (page_ == TWizardPage::Report) {
     buttons.Previous = false;

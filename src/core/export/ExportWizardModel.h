@@ -25,7 +25,7 @@ struct TWizardButtons {
   bool Previous = false;
   bool Next = false;
   bool Finish = false;
-  int FinishCaptionId = 1;       // 8 "Terminate" with both pages, else 1 "OK"
+  int FinishCaptionId = msg::OK;                        // "Terminate" with both pages, else "OK"
   int TitleId = msg::ExportFormatWizard;                // 801 with the report page, else 800
   int HeaderTitleId = msg::ReportType;                  // 802 report, 804 format
   int HeaderDescriptionId = msg::ChooseTypeReportWant;  // 803 report, 805 format

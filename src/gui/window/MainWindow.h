@@ -204,6 +204,7 @@ class TMainWindow final : public QMainWindow {
     int labelId;  // the label before it, its accessible name
   };
   std::vector<TPicker> pickers_;
+  void FillPicker(const TPicker &picker);
   std::vector<std::pair<QMenu *, int>> menus_;
   std::vector<std::pair<QAction *, int>> menuTitles_;
   std::vector<std::pair<QToolButton *, const TRibbonSubMenu *>> subMenuButtons_;  // the application menu's

@@ -127,16 +127,18 @@ void TMainWindow::AddRibbonPicker(TRibbonGroup *group, const TRibbonPicker &pick
   combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   pickers_.push_back({combo, std::string(picker.Option), picker.Choices, labelId});
   const std::size_t index = pickers_.size() - 1;
-  connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] {
-    TPicker &p = pickers_[index];
-    const QSignalBlocker block(p.combo);
-    p.combo->clear();
-    for (int id : p.entries) p.combo->addItem(Label(id));
-    p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
-  });
+  connect(combo, &TPickerCombo::AboutToShowPopup, this, [this, index] { FillPicker(pickers_[index]); });
   connect(combo, &QComboBox::activated, this,
           [this, index](int chosen) { engine_.Options().SetParameter(pickers_[index].option, std::int32_t{chosen}); });
   group->AddSmallWidget(combo);
+}
+
+// The picker's choices in the interface's language, the option's value chosen.
+void TMainWindow::FillPicker(const TPicker &picker) {
+  const QSignalBlocker block(picker.combo);
+  picker.combo->clear();
+  for (int id : picker.entries) picker.combo->addItem(Label(id));
+  picker.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(picker.option), 0, 2));
 }
 
 void TMainWindow::ApplyInterfaceTexts() {
@@ -182,10 +184,7 @@ void TMainWindow::ApplyInterfaceTexts() {
     b->setAccessibleName(AccessibleText(Caption(id)));
   }
   for (TPicker &p : pickers_) {
-    const QSignalBlocker block(p.combo);
-    p.combo->clear();
-    for (int id : p.entries) p.combo->addItem(Label(id));
-    p.combo->setCurrentIndex(std::clamp(engine_.Options().GetInt(p.option), 0, 2));
+    FillPicker(p);
     p.combo->setAccessibleName(Label(p.labelId).remove(QLatin1Char(':')).trimmed());
   }
   for (auto &[m, id] : menus_) m->setTitle(Caption(id));
