@@ -17,14 +17,14 @@ TWalkerOutbox::TWalkerOutbox(ILogSink *log, std::uint8_t verbosity, TSiteItem &i
                              TOutboxChannel channel)
     : log_(log), verbosity_(verbosity), item_(item), thread_(thread), channel_(std::move(channel)) {}
 
-void TWalkerOutbox::LogDetail(const std::string &line) {
+void TWalkerOutbox::LogDetail(std::string line) {
   if (!LogsDetail()) return;
-  SendLine(kLevelDetail, line);
+  SendLine(kLevelDetail, std::move(line));
 }
 
-void TWalkerOutbox::LogSummary(const std::string &line) {
+void TWalkerOutbox::LogSummary(std::string line) {
   if (!LogsSummary()) return;
-  SendLine(kLevelSummary, line);
+  SendLine(kLevelSummary, std::move(line));
 }
 
 bool TWalkerOutbox::LogsDetail() const { return log_ && verbosity_ >= kLevelDetail && !thread_.Terminated(); }

@@ -61,8 +61,8 @@ class TWalkerOutbox {
 
   // ---- Any thread of the walker ----
   // Log lines of level 2 and 1; nothing once a stop was requested.
-  void LogDetail(const std::string &line);
-  void LogSummary(const std::string &line);
+  void LogDetail(std::string line);
+  void LogSummary(std::string line);
   // A detail line would be written: callers skip building one otherwise.
   bool LogsDetail() const;
   // A summary line would be written.
