@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <latch>
 #include <string>
@@ -92,6 +93,47 @@ TEST(AllocatorTuning, ManyThreadsShareAFewHeaps) {
 #else
   GTEST_SKIP() << "not the GNU C library";
 #endif
+}
+
+// The calloc and realloc handed to the transfer library keep the C library's
+// meaning on both sides of the thread-cached size.
+TEST(AllocatorTuning, ThreadCachedCallocZeroesEveryBlock) {
+  const struct {
+    std::size_t count, size;
+  } cases[] = {{1, 0}, {1, 1}, {3, 8}, {1, kThreadCachedBlock}, {1, kThreadCachedBlock + 1}, {4, 10000}};
+  for (const auto &c : cases) {
+    const std::size_t bytes = c.count * c.size;
+    // A block of the same size written and freed just before: the next one
+    // of that size is likely the same memory.
+    void *dirty = std::malloc(bytes == 0 ? 1 : bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xAB, bytes == 0 ? 1 : bytes);
+    std::free(dirty);
+    auto *block = static_cast<unsigned char *>(ThreadCachedCalloc(c.count, c.size));
+    ASSERT_NE(block, nullptr) << bytes;
+    EXPECT_TRUE(std::all_of(block, block + bytes, [](unsigned char b) { return b == 0; })) << bytes;
+    std::free(block);
+  }
+  EXPECT_EQ(ThreadCachedCalloc(SIZE_MAX / 2 + 1, 2), nullptr);  // the size overflows
+}
+
+TEST(AllocatorTuning, ThreadCachedReallocKeepsTheContents) {
+  // Growing and shrinking across the thread-cached size.
+  const std::size_t sizes[] = {16, 17, 100, 600, kThreadCachedBlock, kThreadCachedBlock + 1, 5000, 300, 40, 2000};
+  auto *block = static_cast<unsigned char *>(ThreadCachedRealloc(nullptr, 8));
+  ASSERT_NE(block, nullptr);
+  for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<unsigned char>(i % 251 + 1);
+  std::size_t filled = 8;
+  for (const std::size_t size : sizes) {
+    block = static_cast<unsigned char *>(ThreadCachedRealloc(block, size));
+    ASSERT_NE(block, nullptr) << size;
+    const std::size_t kept = std::min(filled, size);
+    for (std::size_t i = 0; i < kept; ++i)
+      ASSERT_EQ(block[i], static_cast<unsigned char>(i % 251 + 1)) << "byte " << i << " after growing to " << size;
+    for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i % 251 + 1);
+    filled = size;
+  }
+  std::free(block);
 }
 
 }  // namespace

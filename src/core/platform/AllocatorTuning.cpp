@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,6 +25,30 @@ bool TuneAllocatorForWalking() {
   return trim && mmap && heaps;
 #else
   return false;
+#endif
+}
+
+void *ThreadCachedCalloc(std::size_t count, std::size_t size) noexcept {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, size, &bytes)) return nullptr;
+  if (bytes > kThreadCachedBlock) return std::calloc(count, size);
+  void *block = std::malloc(bytes);
+  if (block != nullptr) std::memset(block, 0, bytes);
+  return block;
+}
+
+void *ThreadCachedRealloc(void *block, std::size_t size) noexcept {
+#if defined(__GLIBC__)
+  if (block == nullptr || size == 0 || size > kThreadCachedBlock) return std::realloc(block, size);
+  const std::size_t usable = malloc_usable_size(block);
+  if (size <= usable) return block;
+  void *moved = std::malloc(size);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, usable);
+  std::free(block);
+  return moved;
+#else
+  return std::realloc(block, size);
 #endif
 }
 

@@ -17,8 +17,15 @@
 // processors: 0.7 MB less at the peak of a walk of two dozen walkers, but
 // about 4 % more processor time per page, the walkers waiting on its lock.
 //
-// Threads: call on the main thread before the walkers start; it applies to
-// the whole process. Calling it again changes nothing.
+// Small blocks (up to kThreadCachedBlock) are served by malloc and free from
+// a cache of the calling thread, without a heap's lock; the C library's
+// calloc and realloc take the lock for every block. ThreadCachedCalloc and
+// ThreadCachedRealloc are the two for small blocks through malloc, handed to
+// libraries that allocate many of them per request.
+//
+// Threads: call TuneAllocatorForWalking on the main thread before the
+// walkers start; it applies to the whole process. Calling it again changes
+// nothing. The two allocation functions may be called from any thread.
 
 #include <cstddef>
 
@@ -28,11 +35,20 @@ inline constexpr std::size_t kKeptFreeTop = 64u * 1024 * 1024;
 inline constexpr std::size_t kSystemBufferSize = 4u * 1024 * 1024;
 inline constexpr int kHeapsPerProcessor = 1;
 
+// The largest block the C library keeps in a thread's own cache.
+inline constexpr std::size_t kThreadCachedBlock = 1024;
+
 // The most heaps the allocator makes once tuned (for this machine).
 int TunedHeapLimit();
 
 // True when the allocator took the settings (false on a C library without
 // them, or under a tool that replaces the allocator).
 bool TuneAllocatorForWalking();
+
+// calloc and realloc with the C library's meaning (a zeroed block; the
+// contents kept up to the smaller size, a null block allocated, size 0 and
+// large blocks as the C library does them), small blocks through malloc.
+void *ThreadCachedCalloc(std::size_t count, std::size_t size) noexcept;
+void *ThreadCachedRealloc(void *block, std::size_t size) noexcept;
 
 }  // namespace skimbolt

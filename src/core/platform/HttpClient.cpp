@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/AllocatorTuning.h"
 #include "platform/AsciiText.h"
 
 
@@ -39,9 +41,19 @@ constexpr long kReceiveBufferBytes = 32L * 1024;
 // several).
 constexpr long kHeadReceiveBufferBytes = 4L * 1024;
 
+void *TransferMalloc(std::size_t size) { return std::malloc(size); }
+void TransferFree(void *block) { std::free(block); }
+char *TransferStrdup(const char *text) { return strdup(text); }
+
+// The transfer library allocates and frees a score of small blocks for every
+// request, many of them through calloc and realloc: it gets the variants
+// that keep small blocks in the thread's cache (see AllocatorTuning.h).
 void GlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  std::call_once(once, [] {
+    curl_global_init_mem(CURL_GLOBAL_ALL, &TransferMalloc, &TransferFree, &ThreadCachedRealloc, &TransferStrdup,
+                         &ThreadCachedCalloc);
+  });
 }
 
 
