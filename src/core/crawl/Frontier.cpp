@@ -1,6 +1,7 @@
 #include "crawl/Frontier.h"
 
-#include <functional>
+#include <cstring>
+#include <stdexcept>
 
 namespace skimbolt {
 namespace {
@@ -16,7 +17,45 @@ bool HttpAt(std::string_view text, std::size_t at) {
   return true;
 }
 
-std::uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+// The texts' buffer ends below this size: a record's offset plus one fits in
+// a slot of the whole-URL table without meeting its "erased" mark.
+constexpr std::size_t kMaxTextBytes = 0xFFFFFFF0u;
+
+std::uint64_t Load64(const char *at) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// A hash of the whole text, eight bytes per multiplication; the final mix
+// spreads every byte over the lower bits (the slot) and the upper half (the
+// fingerprint kept in the slot). The texts are URLs of one site, alike for
+// long stretches, so every byte counts; the last eight bytes are read as one
+// word, overlapping the previous one when the length is not a multiple of
+// eight.
+std::uint64_t HashOf(std::string_view text) noexcept {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kFinal = 0xBF58476D1CE4E5B9ull;
+  const char *p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = (n + 1) * kMultiplier;
+  auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 32;
+  };
+  if (n >= 8) {
+    for (; n > 8; p += 8, n -= 8) mix(Load64(p));
+    mix(Load64(p + n - 8));
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    mix(word);
+  }
+  h ^= h >> 29;
+  h *= kFinal;
+  h ^= h >> 32;
+  return h;
+}
 
 }  // namespace
 
@@ -28,22 +67,34 @@ bool TFrontier::IsKnown(std::string_view url) const {
     return it != tails_.end() && tails_.key_comp().Text(*it).substr(0, url.size()) == url;
   }
   // Anything else may also run into an entry's status and separator.
-  for (std::size_t i = 0; i < urls_.size(); ++i)
+  for (std::size_t i = 0; i < records_.size(); ++i)
     if (EntryText(i).find(url) != std::string::npos) return true;
   return false;
 }
 
-void TFrontier::AddPending(std::string url) {
-  urls_.push_back(std::move(url));
-  taken_.push_back(false);
-  pending_.push_back(urls_.size() - 1);
-  IndexUrl(urls_.size() - 1);
+void TFrontier::AddPending(std::string_view url) {
+  Append(url, false);
+  pending_.push_back(records_.size() - 1);
 }
 
-void TFrontier::AddTaken(std::string url) {
-  urls_.push_back(std::move(url));
-  taken_.push_back(true);
-  IndexUrl(urls_.size() - 1);
+void TFrontier::AddTaken(std::string_view url) { Append(url, true); }
+
+void TFrontier::Append(std::string_view url, bool taken) {
+  const std::size_t record = texts_.size();
+  if (url.size() > kMaxTextBytes - kLengthBytes - record) throw std::length_error("frontier texts too long");
+  const auto length = static_cast<std::uint32_t>(url.size());
+  texts_.resize(record + kLengthBytes + url.size());
+  std::memcpy(texts_.data() + record, &length, kLengthBytes);
+  if (!url.empty()) std::memcpy(texts_.data() + record + kLengthBytes, url.data(), url.size());
+  records_.push_back(static_cast<std::uint32_t>(record));
+  taken_.push_back(taken);
+  IndexUrl(records_.size() - 1);
+}
+
+std::string_view TFrontier::TextAt(std::uint32_t record) const noexcept {
+  std::uint32_t length;
+  std::memcpy(&length, texts_.data() + record, kLengthBytes);
+  return std::string_view(texts_.data() + record + kLengthBytes, length);
 }
 
 std::optional<std::string> TFrontier::TakeNext() {
@@ -51,52 +102,57 @@ std::optional<std::string> TFrontier::TakeNext() {
   const std::size_t index = pending_.front();
   pending_.pop_front();
   taken_[index] = true;
-  const std::size_t cut = urls_[index].find(kFrontierSeparator);
-  if (cut != std::string::npos) {
+  const std::uint32_t record = records_[index];
+  const std::size_t cut = TextAt(record).find(kFrontierSeparator);
+  if (cut != std::string_view::npos) {
     UnindexUrl(index);
-    urls_[index].resize(cut);
+    const auto length = static_cast<std::uint32_t>(cut);
+    std::memcpy(texts_.data() + record, &length, kLengthBytes);
     IndexUrl(index);
   }
-  return urls_[index];
+  return std::string(TextAt(record));
 }
 
 std::string TFrontier::RandomUrl(IRandomSource &random) const {
-  if (urls_.empty()) return std::string();
-  const auto drawn = static_cast<std::size_t>(random.Random(static_cast<std::int32_t>(urls_.size())));
-  return urls_[drawn < urls_.size() ? drawn : 0];
+  if (records_.empty()) return std::string();
+  const auto drawn = static_cast<std::size_t>(random.Random(static_cast<std::int32_t>(records_.size())));
+  return std::string(TextAt(records_[drawn < records_.size() ? drawn : 0]));
 }
 
 std::string TFrontier::EntryText(std::size_t index) const {
   std::string entry(taken_.at(index) ? "1" : "0");
   entry += kFrontierSeparator;
-  entry += urls_[index];
+  entry += TextAt(records_[index]);
   return entry;
 }
 
 void TFrontier::Clear() {
   tails_.clear();
-  urls_.clear();
+  texts_ = {};
+  records_ = {};
   taken_.clear();
   pending_.clear();
-  whole_.clear();
+  whole_ = {};
   wholeUsed_ = 0;
 }
 
 void TFrontier::IndexUrl(std::size_t index) {
   InsertWhole(index);
-  const std::string &url = urls_[index];
+  const std::uint32_t record = records_[index];
+  const std::string_view url = TextAt(record);
   for (std::size_t at = 0; at < url.size(); ++at)
-    if (HttpAt(url, at)) tails_.insert(TTail{static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(at)});
+    if (HttpAt(url, at)) tails_.insert(TTail{record, static_cast<std::uint32_t>(at)});
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
   EraseWhole(index);
-  const std::string &url = urls_[index];
+  const std::uint32_t record = records_[index];
+  const std::string_view url = TextAt(record);
   for (std::size_t at = 0; at < url.size(); ++at)
     if (HttpAt(url, at)) {
       // Among the tails of that text (other entries may have the same), this entry's own.
-      auto [it, end] = tails_.equal_range(std::string_view(url).substr(at));
-      while (it != end && (it->Entry != index || it->Offset != at)) ++it;
+      auto [it, end] = tails_.equal_range(url.substr(at));
+      while (it != end && (it->Record != record || it->Offset != at)) ++it;
       if (it != end) tails_.erase(it);
     }
 }
@@ -108,37 +164,38 @@ bool TFrontier::IsWholeUrl(std::string_view url) const {
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TWholeSlot &s = whole_[slot];
-    if (s.Entry == 0) return false;
-    if (s.Entry != kErased && s.Hash == upper && urls_[s.Entry - 1] == url) return true;
+    if (s.Record == 0) return false;
+    if (s.Record != kErased && s.Hash == upper && TextAt(s.Record - 1) == url) return true;
   }
 }
 
 void TFrontier::InsertWhole(std::size_t index) {
-  // The entry is in urls_ already, so a rebuilt table holds it.
+  // The entry is in records_ already, so a rebuilt table holds it.
   if ((wholeUsed_ + 1) * 2 > whole_.size())
     RebuildWhole();
   else
-    PlaceWhole(index);
+    PlaceWhole(records_[index]);
 }
 
-void TFrontier::PlaceWhole(std::size_t index) {
-  const std::uint64_t hash = HashOf(urls_[index]);
+void TFrontier::PlaceWhole(std::uint32_t record) {
+  const std::uint64_t hash = HashOf(TextAt(record));
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
-  while (whole_[slot].Entry != 0) slot = (slot + 1) & mask;
-  whole_[slot] = TWholeSlot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(index + 1)};
+  while (whole_[slot].Record != 0) slot = (slot + 1) & mask;
+  whole_[slot] = TWholeSlot{static_cast<std::uint32_t>(hash >> 32), record + 1};
   ++wholeUsed_;
 }
 
 void TFrontier::EraseWhole(std::size_t index) {
   if (whole_.empty()) return;
-  const std::uint64_t hash = HashOf(urls_[index]);
+  const std::uint32_t record = records_[index];
+  const std::uint64_t hash = HashOf(TextAt(record));
   const std::size_t mask = whole_.size() - 1;
-  for (std::size_t slot = hash & mask; whole_[slot].Entry != 0; slot = (slot + 1) & mask) {
-    if (whole_[slot].Entry == index + 1) {
+  for (std::size_t slot = hash & mask; whole_[slot].Record != 0; slot = (slot + 1) & mask) {
+    if (whole_[slot].Record == record + 1) {
       // Tidiness only: a slot left behind could never answer, since every hit
-      // is compared with the entry's present text.
-      whole_[slot].Entry = kErased;  // still counted in wholeUsed_
+      // is compared with the record's present text.
+      whole_[slot].Record = kErased;  // still counted in wholeUsed_
       return;
     }
   }
@@ -148,10 +205,10 @@ void TFrontier::RebuildWhole() {
   // Between a quarter and half full once rebuilt: the next rebuild comes
   // after as many insertions again as the table holds.
   std::size_t size = 64;
-  while (size < (urls_.size() + 1) * 2) size *= 2;
+  while (size < (records_.size() + 1) * 2) size *= 2;
   whole_.assign(size, TWholeSlot{});
   wholeUsed_ = 0;
-  for (std::size_t index = 0; index < urls_.size(); ++index) PlaceWhole(index);
+  for (const std::uint32_t record : records_) PlaceWhole(record);
 }
 
 }  // namespace skimbolt
