@@ -27,13 +27,14 @@ std::uint64_t Load64(const char *at) noexcept {
   return word;
 }
 
-// A hash of the whole text, eight bytes per multiplication; the final mix
-// spreads every byte over the lower bits (the slot) and the upper half (the
-// fingerprint kept in the slot). The texts are URLs of one site, alike for
-// long stretches, so every byte counts; the last eight bytes are read as one
-// word, overlapping the previous one when the length is not a multiple of
-// eight.
-std::uint64_t HashOf(std::string_view text) noexcept {
+}  // namespace
+
+// Eight bytes per multiplication; the final mix spreads every byte over the
+// lower bits (the slot) and the upper half (the fingerprint kept in the
+// slot). The texts are URLs of one site, alike for long stretches, so every
+// byte counts; the last eight bytes are read as one word, overlapping the
+// previous one when the length is not a multiple of eight.
+std::uint64_t FrontierUrlHash(std::string_view text) noexcept {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kFinal = 0xBF58476D1CE4E5B9ull;
   const char *p = text.data();
@@ -56,8 +57,6 @@ std::uint64_t HashOf(std::string_view text) noexcept {
   h ^= h >> 32;
   return h;
 }
-
-}  // namespace
 
 bool TFrontier::IsKnown(std::string_view url) const {
   if (url.empty()) return false;
@@ -159,7 +158,7 @@ void TFrontier::UnindexUrl(std::size_t index) {
 
 bool TFrontier::IsWholeUrl(std::string_view url) const {
   if (whole_.empty()) return false;
-  const std::uint64_t hash = HashOf(url);
+  const std::uint64_t hash = FrontierUrlHash(url);
   const auto upper = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -178,7 +177,7 @@ void TFrontier::InsertWhole(std::size_t index) {
 }
 
 void TFrontier::PlaceWhole(std::uint32_t record) {
-  const std::uint64_t hash = HashOf(TextAt(record));
+  const std::uint64_t hash = FrontierUrlHash(TextAt(record));
   const std::size_t mask = whole_.size() - 1;
   std::size_t slot = hash & mask;
   while (whole_[slot].Record != 0) slot = (slot + 1) & mask;
@@ -189,7 +188,7 @@ void TFrontier::PlaceWhole(std::uint32_t record) {
 void TFrontier::EraseWhole(std::size_t index) {
   if (whole_.empty()) return;
   const std::uint32_t record = records_[index];
-  const std::uint64_t hash = HashOf(TextAt(record));
+  const std::uint64_t hash = FrontierUrlHash(TextAt(record));
   const std::size_t mask = whole_.size() - 1;
   for (std::size_t slot = hash & mask; whole_[slot].Record != 0; slot = (slot + 1) & mask) {
     if (whole_[slot].Record == record + 1) {

@@ -35,6 +35,10 @@ namespace skimbolt {
 // The separator of frontier entries: "µ" in UTF-8.
 inline constexpr std::string_view kFrontierSeparator = "\xC2\xB5";
 
+// The hash of a URL in the frontier's table of whole URLs: the lower bits
+// place it, the upper half is kept in its slot. Any thread.
+std::uint64_t FrontierUrlHash(std::string_view url) noexcept;
+
 class TFrontier {
  public:
   TFrontier() = default;
