@@ -214,7 +214,7 @@ const TURI &TLinkIntake::BaseOf(const std::string &pageUrl) {
     base_ = TURI(pageUrl);
     // A secure page's links are refused and counted while secure pages are
     // off: they take the general path.
-    plainBase_ = base_.Protocol == "https" && !capabilities_.AgentHandleSSL ? TPlainLinkBase() : TPlainLinkBase(base_);
+    plainBase_.Reset(base_.Protocol == "https" && !capabilities_.AgentHandleSSL ? nullptr : &base_);
   }
   return base_;
 }

@@ -163,7 +163,7 @@ class TLinkIntake {
   // Base of link resolution: the page's URL split once per page.
   std::string baseText_;
   TURI base_;
-  TPlainLinkBase plainBase_;  // views base_
+  TPlainLinkBase plainBase_;
   std::string plainFull_;
 };
 

@@ -55,12 +55,15 @@ bool AllPlain(std::string_view text) noexcept {
 
 }  // namespace
 
-TPlainLinkBase::TPlainLinkBase(const TURI &base) {
-  if (!base.IsValid() || (base.Protocol != "http" && base.Protocol != "https") || !base.UserName.empty() ||
-      !base.Password.empty() || base.Host.empty())
+void TPlainLinkBase::Reset(const TURI *base) {
+  Prefix.clear();
+  Stem.clear();
+  if (!base || !base->IsValid() || (base->Protocol != "http" && base->Protocol != "https") ||
+      !base->UserName.empty() || !base->Password.empty() || base->Host.empty())
     return;
-  Prefix = base.GetPrefix();
-  Directory = base.Path.empty() ? std::string_view("/") : std::string_view(base.Path);
+  Prefix = base->GetPrefix();
+  Stem = Prefix;
+  Stem += base->Path.empty() ? std::string_view("/") : std::string_view(base->Path);
 }
 
 bool PlainLinkFullURL(std::string_view link, const TPlainLinkBase &base, std::string &full) {
@@ -73,8 +76,7 @@ bool PlainLinkFullURL(std::string_view link, const TPlainLinkBase &base, std::st
   }
   // Relative: no leading dot ("./", "../" are climbed on the general path).
   if (link.front() == '.' || !AllPlain(link)) return false;
-  full.assign(prefix);
-  if (link.front() != '/') full += base.Directory;
+  full.assign(link.front() == '/' ? prefix : std::string_view(base.Stem));
   full += link;
   return true;
 }
