@@ -27,40 +27,87 @@ std::uint64_t Load64(const char *at) noexcept {
   return word;
 }
 
+std::uint64_t Load32(const char *at) noexcept {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The 128-bit product of two words, its halves folded together.
+std::uint64_t Fold(std::uint64_t x, std::uint64_t y) noexcept {
+  __extension__ using TWide = unsigned __int128;  // both compilers have it on 64-bit targets
+  const TWide product = static_cast<TWide>(x) * y;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
 }  // namespace
 
-// Eight bytes per multiplication; the final mix spreads every byte over the
-// lower bits (the slot) and the upper half (the fingerprint kept in the
-// slot). The texts are URLs of one site, alike for long stretches, so every
-// byte counts; the last eight bytes are read as one word, overlapping the
-// previous one when the length is not a multiple of eight.
+// Sixteen bytes per multiplication: two words, each mixed with a constant or
+// the running value, multiplied into 128 bits and folded. The texts are URLs
+// of one site, alike for long stretches, so every byte counts; the last
+// bytes are read as whole words, overlapping the ones before when the length
+// is not a multiple of their size. The result spreads every byte over the
+// lower bits (the slot) and the upper half (the fingerprint kept there).
 std::uint64_t FrontierUrlHash(std::string_view text) noexcept {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t kFinal = 0xBF58476D1CE4E5B9ull;
+  constexpr std::uint64_t kSeed = 0xA0761D6478BD642Full;
+  constexpr std::uint64_t kFirst = 0xE7037ED1A0B428DBull;
+  constexpr std::uint64_t kSecond = 0x8EBC6AF09C88C6E3ull;
   const char *p = text.data();
-  std::size_t n = text.size();
-  std::uint64_t h = (n + 1) * kMultiplier;
-  auto mix = [&h](std::uint64_t word) {
-    h = (h ^ word) * kMultiplier;
-    h ^= h >> 32;
-  };
-  if (n >= 8) {
-    for (; n > 8; p += 8, n -= 8) mix(Load64(p));
-    mix(Load64(p + n - 8));
-  } else {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    mix(word);
+  const std::size_t length = text.size();
+  std::size_t n = length;
+  std::uint64_t h = kSeed ^ (length * kFirst);
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  if (n > 16) {
+    for (; n > 16; p += 16, n -= 16) h = Fold(Load64(p) ^ kFirst, Load64(p + 8) ^ h);
+    a = Load64(p + n - 16);
+    b = Load64(p + n - 8);
+  } else if (n >= 8) {
+    a = Load64(p);
+    b = Load64(p + n - 8);
+  } else if (n >= 4) {
+    a = Load32(p);
+    b = Load32(p + n - 4);
+  } else if (n > 0) {
+    a = std::uint64_t{static_cast<unsigned char>(p[0])} << 16 |
+        std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 | static_cast<unsigned char>(p[n - 1]);
   }
-  h ^= h >> 29;
-  h *= kFinal;
-  h ^= h >> 32;
-  return h;
+  h = Fold(a ^ kFirst, b ^ h);
+  return Fold(h ^ kSecond, length ^ kFirst);
+}
+
+namespace {
+
+// Equal texts of `length` bytes, compared a word at a time.
+bool SameBytes(const char *x, const char *y, std::size_t length) noexcept {
+  if (length < 8) return length == 0 || std::memcmp(x, y, length) == 0;
+  for (; length > 8; x += 8, y += 8, length -= 8)
+    if (Load64(x) != Load64(y)) return false;
+  return Load64(x + length - 8) == Load64(y + length - 8);
+}
+
+}  // namespace
+
+bool TFrontier::IsWholeUrl(std::string_view url) const {
+  if (whole_.empty()) return false;
+  const std::uint64_t hash = FrontierUrlHash(url);
+  const auto upper = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = whole_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const TWholeSlot &s = whole_[slot];
+    if (s.Record == 0) return false;
+    if (s.Record == kErased || s.Hash != upper) continue;
+    const std::string_view text = TextAt(s.Record - 1);
+    if (text.size() == url.size() && SameBytes(text.data(), url.data(), url.size())) return true;
+  }
 }
 
 bool TFrontier::IsKnown(std::string_view url) const {
   if (url.empty()) return false;
-  if (IsWholeUrl(url)) return true;
+  return IsWholeUrl(url) || IsInsideUrl(url);
+}
+
+bool TFrontier::IsInsideUrl(std::string_view url) const {
   if (HttpAt(url, 0)) {
     const auto it = tails_.lower_bound(url);
     return it != tails_.end() && tails_.key_comp().Text(*it).substr(0, url.size()) == url;
@@ -154,18 +201,6 @@ void TFrontier::UnindexUrl(std::size_t index) {
       while (it != end && (it->Record != record || it->Offset != at)) ++it;
       if (it != end) tails_.erase(it);
     }
-}
-
-bool TFrontier::IsWholeUrl(std::string_view url) const {
-  if (whole_.empty()) return false;
-  const std::uint64_t hash = FrontierUrlHash(url);
-  const auto upper = static_cast<std::uint32_t>(hash >> 32);
-  const std::size_t mask = whole_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const TWholeSlot &s = whole_[slot];
-    if (s.Record == 0) return false;
-    if (s.Record != kErased && s.Hash == upper && TextAt(s.Record - 1) == url) return true;
-  }
 }
 
 void TFrontier::InsertWhole(std::size_t index) {

@@ -79,6 +79,8 @@ class TFrontier {
   void IndexUrl(std::size_t index);
   void UnindexUrl(std::size_t index);
   bool IsWholeUrl(std::string_view url) const;
+  // The known test of a URL that is no whole URL of the frontier.
+  bool IsInsideUrl(std::string_view url) const;
   void InsertWhole(std::size_t index);
   void PlaceWhole(std::uint32_t record);
   void EraseWhole(std::size_t index);
