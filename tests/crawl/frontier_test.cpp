@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,6 +38,39 @@ TEST(Frontier, TakesPagesFirstInFirstOut) {
   EXPECT_FALSE(frontier.TakeNext());
   EXPECT_EQ(frontier.Count(), 3u);
   EXPECT_EQ(frontier.EntryText(0), std::string("1\xC2\xB5http://h/1"));
+}
+
+// A walk going on from a journal: taken and pending pages interleaved, the
+// pending ones taken in their order, the others never.
+TEST(Frontier, TakenEntriesAreSkippedAndPendingOnesKeepTheirOrder) {
+  std::mt19937 random(5);
+  TFrontier frontier;
+  std::deque<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    const std::string url = "http://h/" + std::to_string(i);
+    switch (random() % 3) {
+      case 0:
+        frontier.AddTaken(url);
+        break;
+      case 1:
+        frontier.AddPending(url);
+        expected.push_back(url);
+        break;
+      default:
+        if (expected.empty()) {
+          ASSERT_FALSE(frontier.TakeNext()) << i;
+        } else {
+          ASSERT_EQ(frontier.TakeNext(), expected.front()) << i;
+          expected.pop_front();
+        }
+    }
+    ASSERT_EQ(frontier.PendingCount(), expected.size()) << i;
+    ASSERT_EQ(frontier.HasPending(), !expected.empty()) << i;
+    if (i == 400) {
+      frontier.Clear();
+      expected.clear();
+    }
+  }
 }
 
 TEST(Frontier, KnownMeansContainedInSomeUrl) {

@@ -120,7 +120,7 @@ bool TFrontier::IsInsideUrl(std::string_view url) const {
 
 void TFrontier::AddPending(std::string_view url) {
   Append(url, false);
-  pending_.push_back(records_.size() - 1);
+  ++pending_;
 }
 
 void TFrontier::AddTaken(std::string_view url) { Append(url, true); }
@@ -144,9 +144,10 @@ std::string_view TFrontier::TextAt(std::uint32_t record) const noexcept {
 }
 
 std::optional<std::string> TFrontier::TakeNext() {
-  if (pending_.empty()) return std::nullopt;
-  const std::size_t index = pending_.front();
-  pending_.pop_front();
+  if (pending_ == 0) return std::nullopt;
+  while (taken_[nextPending_]) ++nextPending_;
+  const std::size_t index = nextPending_++;
+  --pending_;
   taken_[index] = true;
   const std::uint32_t record = records_[index];
   const std::size_t cut = TextAt(record).find(kFrontierSeparator);
@@ -177,7 +178,8 @@ void TFrontier::Clear() {
   texts_ = {};
   records_ = {};
   taken_.clear();
-  pending_.clear();
+  pending_ = 0;
+  nextPending_ = 0;
   whole_ = {};
   wholeUsed_ = 0;
 }

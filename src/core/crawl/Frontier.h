@@ -21,7 +21,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,12 +52,12 @@ class TFrontier {
   // Appends `url` as a page already taken (a walk that goes on from a
   // journal): it is known, never taken again.
   void AddTaken(std::string_view url);
-  bool HasPending() const noexcept { return !pending_.empty(); }
+  bool HasPending() const noexcept { return pending_ > 0; }
   // Takes the oldest pending page, cut at its first "µ"; none when no page is pending.
   std::optional<std::string> TakeNext();
 
   std::size_t Count() const noexcept { return records_.size(); }
-  std::size_t PendingCount() const noexcept { return pending_.size(); }
+  std::size_t PendingCount() const noexcept { return pending_; }
   // URL of entry `index` (0..Count()-1), in the order entries were added;
   // valid until the frontier changes.
   std::string_view UrlAt(std::size_t index) const { return TextAt(records_.at(index)); }
@@ -119,7 +118,10 @@ class TFrontier {
   // Each entry's record offset in texts_, in the order entries were added.
   std::vector<std::uint32_t> records_;
   std::vector<bool> taken_;
-  std::deque<std::size_t> pending_;
+  // Pending entries: how many, and the first entry that may be one (every
+  // entry before it is taken; entries are only ever appended).
+  std::size_t pending_ = 0;
+  std::size_t nextPending_ = 0;
   // Every tail of every URL that begins with "http" (any case). A candidate
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
