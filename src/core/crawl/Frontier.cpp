@@ -88,23 +88,22 @@ bool SameBytes(const char *x, const char *y, std::size_t length) noexcept {
 
 }  // namespace
 
-bool TFrontier::IsWholeUrl(std::string_view url) const {
-  if (whole_.empty()) return false;
-  const std::uint64_t hash = FrontierUrlHash(url);
-  const auto upper = static_cast<std::uint32_t>(hash >> 32);
-  const std::size_t mask = whole_.size() - 1;
-  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const TWholeSlot &s = whole_[slot];
-    if (s.Record == 0) return false;
-    if (s.Record == kErased || s.Hash != upper) continue;
-    const std::string_view text = TextAt(s.Record - 1);
-    if (text.size() == url.size() && SameBytes(text.data(), url.data(), url.size())) return true;
-  }
-}
-
 bool TFrontier::IsKnown(std::string_view url) const {
   if (url.empty()) return false;
-  return IsWholeUrl(url) || IsInsideUrl(url);
+  // A whole URL of the frontier first.
+  if (!whole_.empty()) {
+    const std::uint64_t hash = FrontierUrlHash(url);
+    const auto upper = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = whole_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const TWholeSlot &s = whole_[slot];
+      if (s.Record == 0) break;
+      if (s.Record == kErased || s.Hash != upper) continue;
+      const std::string_view text = TextAt(s.Record - 1);
+      if (text.size() == url.size() && SameBytes(text.data(), url.data(), url.size())) return true;
+    }
+  }
+  return IsInsideUrl(url);
 }
 
 bool TFrontier::IsInsideUrl(std::string_view url) const {

@@ -77,7 +77,6 @@ class TFrontier {
   std::string_view TextAt(std::uint32_t record) const noexcept;
   void IndexUrl(std::size_t index);
   void UnindexUrl(std::size_t index);
-  bool IsWholeUrl(std::string_view url) const;
   // The known test of a URL that is no whole URL of the frontier.
   bool IsInsideUrl(std::string_view url) const;
   void InsertWhole(std::size_t index);
