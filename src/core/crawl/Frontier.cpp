@@ -17,6 +17,13 @@ bool HttpAt(std::string_view text, std::size_t at) {
   return true;
 }
 
+// The first place from `at` on where "http" begins (any case); npos when none.
+std::size_t NextHttp(std::string_view text, std::size_t at) {
+  for (; at + 4 <= text.size(); ++at)
+    if ((text[at] | 0x20) == 'h' && HttpAt(text, at)) return at;
+  return std::string_view::npos;
+}
+
 // The texts' buffer ends below this size: a record's offset plus one fits in
 // a slot of the whole-URL table without meeting its "erased" mark.
 constexpr std::size_t kMaxTextBytes = 0xFFFFFFF0u;
@@ -187,21 +194,20 @@ void TFrontier::IndexUrl(std::size_t index) {
   InsertWhole(index);
   const std::uint32_t record = records_[index];
   const std::string_view url = TextAt(record);
-  for (std::size_t at = 0; at < url.size(); ++at)
-    if (HttpAt(url, at)) tails_.insert(TTail{record, static_cast<std::uint32_t>(at)});
+  for (std::size_t at = NextHttp(url, 0); at != std::string_view::npos; at = NextHttp(url, at + 1))
+    tails_.insert(TTail{record, static_cast<std::uint32_t>(at)});
 }
 
 void TFrontier::UnindexUrl(std::size_t index) {
   EraseWhole(index);
   const std::uint32_t record = records_[index];
   const std::string_view url = TextAt(record);
-  for (std::size_t at = 0; at < url.size(); ++at)
-    if (HttpAt(url, at)) {
-      // Among the tails of that text (other entries may have the same), this entry's own.
-      auto [it, end] = tails_.equal_range(url.substr(at));
-      while (it != end && (it->Record != record || it->Offset != at)) ++it;
-      if (it != end) tails_.erase(it);
-    }
+  for (std::size_t at = NextHttp(url, 0); at != std::string_view::npos; at = NextHttp(url, at + 1)) {
+    // Among the tails of that text (other entries may have the same), this entry's own.
+    auto [it, end] = tails_.equal_range(url.substr(at));
+    while (it != end && (it->Record != record || it->Offset != at)) ++it;
+    if (it != end) tails_.erase(it);
+  }
 }
 
 void TFrontier::InsertWhole(std::size_t index) {
