@@ -12,10 +12,16 @@
 // table of the URLs' hashes, which costs a cache line or two where the ordered
 // set walks a dozen nodes.
 //
+// A URL holding the character "µ" (U+00B5) is kept whole while pending; when
+// it is taken it is cut there (the separator of the frontier's entry format),
+// and the cut URL is what stays known afterwards. URLs are UTF-8: the bytes
+// of other characters (0xB5 ends the UTF-8 form of many) never cut one.
+//
 // The URLs' texts lie together in one buffer, each behind its length: a hit
 // of the hash table is confirmed by reading a single place, and an entry
 // costs no heap block of its own. The buffer's offsets are 32-bit: the texts
-// of one walk's frontier stay far below 4 GiB (the page limit bounds it).
+// of one walk's frontier stay far below 4 GiB (the page limit bounds it); an
+// add beyond that throws std::length_error.
 //
 // Not thread-safe: the walker guards it.
 
