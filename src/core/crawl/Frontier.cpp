@@ -133,7 +133,8 @@ void TFrontier::AddTaken(std::string_view url) { Append(url, true); }
 
 void TFrontier::Append(std::string_view url, bool taken) {
   const std::size_t record = texts_.size();
-  if (url.size() > kMaxTextBytes - kLengthBytes - record) throw std::length_error("frontier texts too long");
+  if (record + kLengthBytes > kMaxTextBytes || url.size() > kMaxTextBytes - kLengthBytes - record)
+    throw std::length_error("frontier texts too long");
   const auto length = static_cast<std::uint32_t>(url.size());
   texts_.resize(record + kLengthBytes + url.size());
   std::memcpy(texts_.data() + record, &length, kLengthBytes);
