@@ -108,5 +108,31 @@ TEST(PlainLink, EqualsTheGeneralResolutionOnRandomLinks) {
   EXPECT_GT(left, 3000u);
 }
 
+// Every byte value at every place of links of every length up to three
+// words, relative and absolute: taken exactly when each byte after the
+// prefix is printable ASCII other than "?", "#" and ":" (and a relative link
+// does not begin with a dot).
+TEST(PlainLink, EveryByteAtEveryPlaceAgreesWithTheByteRule) {
+  const auto plainByte = [](unsigned char ch) { return ch > 0x20 && ch < 0x7F && ch != '?' && ch != '#' && ch != ':'; };
+  const TURI base("http://127.0.0.5:81/dir/page.html");
+  const TPlainLinkBase plain(base);
+  const std::string prefix = "http://127.0.0.5:81/";
+  std::string full;
+  for (std::size_t length = 1; length <= 24; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (int value = 0; value < 256; ++value) {
+        const auto ch = static_cast<unsigned char>(value);
+        std::string relative(length, 'a');
+        relative[at] = static_cast<char>(ch);
+        const bool relativeTaken = plainByte(ch) && !(at == 0 && ch == '.');
+        ASSERT_EQ(PlainLinkFullURL(relative, plain, full), relativeTaken) << length << " " << at << " " << value;
+        if (relativeTaken) {
+          ASSERT_EQ(full, (ch == '/' && at == 0 ? "http://127.0.0.5:81" : "http://127.0.0.5:81/dir/") + relative);
+        }
+        const std::string absolute = prefix + relative;
+        ASSERT_EQ(PlainLinkFullURL(absolute, plain, full), plainByte(ch)) << "absolute " << length << " " << at << " " << value;
+      }
+}
+
 }  // namespace
 }  // namespace skimbolt

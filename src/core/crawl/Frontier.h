@@ -17,11 +17,16 @@
 // and the cut URL is what stays known afterwards. URLs are UTF-8: the bytes
 // of other characters (0xB5 ends the UTF-8 form of many) never cut one.
 //
+// The URLs' texts lie together in one buffer, each behind its length: a hit
+// of the hash table is confirmed by reading a single place, and an entry
+// costs no heap block of its own. The buffer's offsets are 32-bit: the texts
+// of one walk's frontier stay far below 4 GiB (the page limit bounds it); an
+// add beyond that throws std::length_error.
+//
 // Not thread-safe: the walker guards it.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,6 +40,10 @@ namespace skimbolt {
 // The separator of frontier entries: "µ" in UTF-8.
 inline constexpr std::string_view kFrontierSeparator = "\xC2\xB5";
 
+// The hash of a URL in the frontier's table of whole URLs: the lower bits
+// place it, the upper half is kept in its slot. Any thread.
+std::uint64_t FrontierUrlHash(std::string_view url) noexcept;
+
 class TFrontier {
  public:
   TFrontier() = default;
@@ -45,18 +54,19 @@ class TFrontier {
   // True when `url` occurs inside some URL of the frontier.
   bool IsKnown(std::string_view url) const;
   // Appends `url` as a pending page (whether known or not).
-  void AddPending(std::string url);
+  void AddPending(std::string_view url);
   // Appends `url` as a page already taken (a walk that goes on from a
   // journal): it is known, never taken again.
-  void AddTaken(std::string url);
-  bool HasPending() const noexcept { return !pending_.empty(); }
+  void AddTaken(std::string_view url);
+  bool HasPending() const noexcept { return pending_ > 0; }
   // Takes the oldest pending page, cut at its first "µ"; none when no page is pending.
   std::optional<std::string> TakeNext();
 
-  std::size_t Count() const noexcept { return urls_.size(); }
-  std::size_t PendingCount() const noexcept { return pending_.size(); }
-  // URL of entry `index` (0..Count()-1), in the order entries were added.
-  const std::string &UrlAt(std::size_t index) const { return urls_.at(index); }
+  std::size_t Count() const noexcept { return records_.size(); }
+  std::size_t PendingCount() const noexcept { return pending_; }
+  // URL of entry `index` (0..Count()-1), in the order entries were added;
+  // valid until the frontier changes.
+  std::string_view UrlAt(std::size_t index) const { return TextAt(records_.at(index)); }
   // URL of an entry drawn uniformly; empty when the frontier is empty.
   std::string RandomUrl(IRandomSource &random) const;
   // The entry format: "0" (pending) or "1" (taken), "µ", the URL.
@@ -65,49 +75,62 @@ class TFrontier {
   void Clear();
 
  private:
+  // A record of the text buffer: the URL's length (4 bytes, native order,
+  // unaligned) followed by its bytes.
+  static constexpr std::size_t kLengthBytes = 4;
+
+  void Append(std::string_view url, bool taken);
+  std::string_view TextAt(std::uint32_t record) const noexcept;
   void IndexUrl(std::size_t index);
   void UnindexUrl(std::size_t index);
-  bool IsWholeUrl(std::string_view url) const;
+  // The known test of a URL that is no whole URL of the frontier.
+  bool IsInsideUrl(std::string_view url) const;
   void InsertWhole(std::size_t index);
-  void PlaceWhole(std::size_t index);
+  void PlaceWhole(std::uint32_t record);
   void EraseWhole(std::size_t index);
   void RebuildWhole();
 
   // A slot of the table of whole URLs: the upper half of the URL's hash (the
-  // lower bits place it) and its entry index plus one (0: empty; kErased: an
-  // entry that was there). A hit is confirmed against the entry's URL.
+  // lower bits place it) and its record's offset plus one (0: empty;
+  // kErased: an entry that was there). A hit is confirmed against the
+  // record's text.
   struct TWholeSlot {
     std::uint32_t Hash = 0;
-    std::uint32_t Entry = 0;
+    std::uint32_t Record = 0;
   };
   static constexpr std::uint32_t kErased = 0xFFFFFFFFu;
 
-  // A tail of an entry's URL: the entry and the offset where the tail begins
-  // (the frontier's entries and a URL's length stay below 2^32). The text is
-  // read from urls_, so a tail costs a tree node and no copy of the URL.
+  // A tail of an entry's URL: the entry's record and the offset where the
+  // tail begins (a URL's length stays below 2^32). The text is read from the
+  // buffer, so a tail costs a tree node and no copy of the URL.
   struct TTail {
-    std::uint32_t Entry = 0;
+    std::uint32_t Record = 0;
     std::uint32_t Offset = 0;
   };
   // Orders tails by their text; a text (string_view) compares with a tail.
   struct TTailOrder {
     using is_transparent = void;
-    const std::vector<std::string> *Urls = nullptr;
-    std::string_view Text(const TTail &tail) const {
-      return std::string_view((*Urls)[tail.Entry]).substr(tail.Offset);
-    }
+    const TFrontier *Frontier = nullptr;
+    std::string_view Text(const TTail &tail) const { return Frontier->TextAt(tail.Record).substr(tail.Offset); }
     bool operator()(const TTail &a, const TTail &b) const { return Text(a) < Text(b); }
     bool operator()(const TTail &a, std::string_view b) const { return Text(a) < b; }
     bool operator()(std::string_view a, const TTail &b) const { return a < Text(b); }
   };
 
-  std::vector<std::string> urls_;
+  // The records of every entry, one after the other; a URL cut when taken
+  // keeps its place (its record's length shrinks).
+  std::vector<char> texts_;
+  // Each entry's record offset in texts_, in the order entries were added.
+  std::vector<std::uint32_t> records_;
   std::vector<bool> taken_;
-  std::deque<std::size_t> pending_;
+  // Pending entries: how many, and the first entry that may be one (every
+  // entry before it is taken; entries are only ever appended).
+  std::size_t pending_ = 0;
+  std::size_t nextPending_ = 0;
   // Every tail of every URL that begins with "http" (any case). A candidate
   // that begins with "http" can only occur at such a place, so it is known
   // when it begins one of these tails; other candidates are tested linearly.
-  std::multiset<TTail, TTailOrder> tails_{TTailOrder{&urls_}};
+  std::multiset<TTail, TTailOrder> tails_{TTailOrder{this}};
   // Open-addressed (linear probing), at most half full with erased slots
   // counted; its size is a power of two.
   std::vector<TWholeSlot> whole_;

@@ -58,6 +58,7 @@ void TLinkIntake::Resume(const TSiteResume &resume, std::int32_t pagesRejected, 
     std::lock_guard lock(mutex_);
     for (const std::string &url : resume.Done) frontier_.AddTaken(url);
     for (const std::string &url : resume.Queued) frontier_.AddPending(url);
+    ++frontierVersion_;
     pagesAdded_ = pagesAddedHere_ = static_cast<std::int32_t>(resume.Done.size() + resume.Queued.size());
     pagesRejected_ = std::max(pagesRejected, 0);
   }
@@ -71,6 +72,7 @@ TLinkIntake::TPageCounts TLinkIntake::PageCounts() const {
 
 std::optional<std::string> TLinkIntake::TakeNext() {
   std::lock_guard lock(mutex_);
+  ++frontierVersion_;
   return frontier_.TakeNext();
 }
 
@@ -86,35 +88,42 @@ std::string TLinkIntake::RandomUrl(IRandomSource &random) const {
 
 void TLinkIntake::Clear() {
   std::lock_guard lock(mutex_);
+  ++frontierVersion_;
   frontier_.Clear();
 }
 
 bool TLinkIntake::AddPage(const TURI &uri, std::string_view linkText, bool followingRedirect) {
+  return QueuePage(uri, linkText, followingRedirect, TUnknownUrl{});
+}
+
+bool TLinkIntake::QueuePage(const TURI &uri, std::string_view linkText, bool followingRedirect,
+                            const TUnknownUrl &unknown) {
   if (StopRequested() || walkEnded_ || !mayAddPages_) return false;
   const TSiteWalkerCapabilities &caps = capabilities_;
-  if (SchemeIndex(linkText) >= kFirstForeignScheme || (uri.Protocol == "https" && !caps.AgentHandleSSL)) {
-    std::lock_guard lock(mutex_);
-    ++pagesRejected_;
-    return false;
-  }
-  std::string full = uri.GetFullURL();
-  // A known page is refused below without counting, like a refused
-  // extension: testing it first spares the extension test to most links.
-  {
-    std::lock_guard lock(mutex_);
-    if (frontier_.IsKnown(full)) return false;
-  }
-  if (caps.ScannerExtensionFilter && program_.RuleLists && EndsWithAny(uri.Document, program_.RuleLists->Extensions))
-    return false;
+  const bool refused =
+      SchemeIndex(linkText) >= kFirstForeignScheme || (uri.Protocol == "https" && !caps.AgentHandleSSL);
+  std::string full = refused ? std::string() : uri.GetFullURL();
+  const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
   bool added = false;
   {
     std::lock_guard lock(mutex_);
-    const std::int32_t depth = PathDepthOf(uri.Path) - PathDepthOf(rootURI_.Path);
+    if (refused) {
+      ++pagesRejected_;
+      return false;
+    }
+    // A known page is refused without counting, like a refused extension:
+    // testing it first spares the extension test to most links.
+    const bool stillUnknown = unknown.Valid && unknown.Version == frontierVersion_ && unknown.Url == full;
+    if (!stillUnknown && frontier_.IsKnown(full)) return false;
+    if (caps.ScannerExtensionFilter && program_.RuleLists &&
+        EndsWithAny(uri.Document, program_.RuleLists->Extensions))
+      return false;
     // A redirection target counts against the page limit like any page;
     // its chain is bounded by the redirection limit (see FollowRedirect).
     if (pagesAddedHere_ < caps.WalkerDefaultMaxPage &&
-        (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage)) && !frontier_.IsKnown(full)) {
+        (followingRedirect || (depth >= 0 && depth < caps.WalkerDefaultDepthPage))) {
       frontier_.AddPending(full);
+      ++frontierVersion_;
       added = true;
       ++pagesAddedHere_;
       ++pagesAdded_;
@@ -205,27 +214,23 @@ const TURI &TLinkIntake::BaseOf(const std::string &pageUrl) {
     base_ = TURI(pageUrl);
     // A secure page's links are refused and counted while secure pages are
     // off: they take the general path.
-    plainBase_ = base_.Protocol == "https" && !capabilities_.AgentHandleSSL ? TPlainLinkBase() : TPlainLinkBase(base_);
+    plainBase_.Reset(base_.Protocol == "https" && !capabilities_.AgentHandleSSL ? nullptr : &base_);
   }
   return base_;
-}
-
-bool TLinkIntake::KnownPlainLink(std::string_view link, const std::string &pageUrl) {
-  BaseOf(pageUrl);
-  if (!PlainLinkFullURL(link, plainBase_, plainFull_)) return false;
-  std::lock_guard lock(mutex_);
-  return frontier_.IsKnown(plainFull_);
 }
 
 void TLinkIntake::TakeFoundLinks(const TPageFindings &findings, const std::string &pageUrl,
                                  TImCollector *collector) {
   auto line = findings.Lines.begin();
+  bool based = false;  // the page's base is made at its first page link
   for (std::size_t i = 0; i < findings.Links.size() && !StopRequested(); ++i) {
     for (; line != findings.Lines.end() && line->BeforeLink <= i; ++line) outbox_.LogDetail(line->Text);
     const TFoundLink &link = findings.Links[i];
     const std::string_view value = findings.ValueOf(link);
     if (link.Kind == kLinkPage || link.Kind == kLinkSecurePage) {
-      TakePageLink(value, pageUrl);
+      if (!based) BaseOf(pageUrl);
+      based = true;
+      TakeLinkOfBase(value);
       continue;
     }
     if (link.Kind == kLinkSkypeStatusRoot) continue;
@@ -240,16 +245,27 @@ void TLinkIntake::TakeFoundLinks(const TPageFindings &findings, const std::strin
 }
 
 void TLinkIntake::TakePageLink(std::string_view link, const std::string &pageUrl) {
+  BaseOf(pageUrl);
+  TakeLinkOfBase(link);
+}
+
+void TLinkIntake::TakeLinkOfBase(std::string_view link) {
   // Most links of a page lead to pages the walker knows already; a plain
-  // one is recognised without resolving it.
-  if (KnownPlainLink(link, pageUrl)) return;
+  // one (crawl/PlainLink.h) is recognised without resolving it, and when it
+  // is unknown, QueuePage need not ask the frontier again.
+  TUnknownUrl unknown;
+  if (PlainLinkFullURL(link, plainBase_, plainFull_)) {
+    std::lock_guard lock(mutex_);
+    if (frontier_.IsKnown(plainFull_)) return;
+    unknown = TUnknownUrl{plainFull_, frontierVersion_, true};
+  }
   const TRuleLists *rules = program_.RuleLists;
-  const TURI resolved = TURI::CreateResolved(link, true, BaseOf(pageUrl), rules ? rules->RedirectFinder.RE : NoRules(),
+  const TURI resolved = TURI::CreateResolved(link, true, base_, rules ? rules->RedirectFinder.RE : NoRules(),
                                              rules ? rules->RedirectCleaner.RE : NoRules());
   if (!resolved.IsValid()) return;
   if (resolved.SameSite) {
     if (!resolved.Redirected)
-      AddPage(resolved, link, followingRedirect_);
+      QueuePage(resolved, link, followingRedirect_, unknown);
     else if (capabilities_.AgentHandleScriptedRedirects)
       OfferSite(resolved);
   } else if (!capabilities_.WalkerNoEvasion) {

@@ -117,9 +117,18 @@ class TLinkIntake {
   // The target of a redirection to another site, `hops` redirections into
   // its chain, offered as a site of the walker's own level.
   void OfferRedirectedSite(const std::string &url, std::int32_t hops);
+  // A URL the frontier did not know at its version `Version`.
+  struct TUnknownUrl {
+    std::string_view Url;
+    std::uint64_t Version = 0;
+    bool Valid = false;
+  };
+  // AddPage; `unknown`, when valid, spares the known test of that URL while
+  // the frontier has not changed since it was tested.
+  bool QueuePage(const TURI &uri, std::string_view linkText, bool followingRedirect, const TUnknownUrl &unknown);
   const TURI &BaseOf(const std::string &pageUrl);
-  // A plain link (crawl/PlainLink.h) of the page to a known page.
-  bool KnownPlainLink(std::string_view link, const std::string &pageUrl);
+  // TakePageLink against the base BaseOf made last.
+  void TakeLinkOfBase(std::string_view link);
 
   const TProgram program_;
   const TSiteWalkerCapabilities &capabilities_;
@@ -135,6 +144,9 @@ class TLinkIntake {
   // Guarded by mutex_: the frontier and the counters AddPage changes.
   mutable std::mutex mutex_;
   TFrontier frontier_;
+  // Counts the frontier's changes: an answer of its known test holds while
+  // this has not moved.
+  std::uint64_t frontierVersion_ = 0;
   std::int32_t pagesAdded_ = 0;
   std::int32_t pagesAddedHere_ = 0;
   std::int32_t pagesRejected_ = 0;
@@ -151,7 +163,7 @@ class TLinkIntake {
   // Base of link resolution: the page's URL split once per page.
   std::string baseText_;
   TURI base_;
-  TPlainLinkBase plainBase_;  // views base_
+  TPlainLinkBase plainBase_;
   std::string plainFull_;
 };
 

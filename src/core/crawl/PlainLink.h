@@ -17,14 +17,17 @@
 namespace skimbolt {
 
 // What a page's base gives every plain link: its prefix (protocol, host and
-// port) and directory. Empty prefix when the base cannot take the shortcut
-// (not plain http or https, user info, an unparsed base).
+// port), and the prefix followed by its directory (the stem of a relative
+// link). Empty prefix when the base cannot take the shortcut (not plain http
+// or https, user info, an unparsed base).
 struct TPlainLinkBase {
   std::string Prefix;
-  std::string_view Directory;
+  std::string Stem;
 
   TPlainLinkBase() = default;
-  explicit TPlainLinkBase(const TURI &base);
+  explicit TPlainLinkBase(const TURI &base) { Reset(&base); }
+  // Made again for `base`, or unusable when none, keeping the strings' room.
+  void Reset(const TURI *base);
   bool Usable() const noexcept { return !Prefix.empty(); }
 };
 
