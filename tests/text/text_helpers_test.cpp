@@ -615,6 +615,9 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     const int length = static_cast<int>(random() % 16);
     for (int i = 0; i < length; ++i) text += soup[random() % soup.size()];
     EXPECT_EQ(RemoveCdataSections(text), ReferenceCdata(text, false)) << text;
+    std::string inPlace = text;
+    RemoveCdataSectionsInPlace(inPlace);
+    EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
     // The opening test against its plain definition; without an opening
     // both passes leave the text as it is (what lets the analysis skip them).
     const bool opening = Utf8LowerCase(text).find("[cdata[") != std::string::npos;
@@ -638,6 +641,35 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
         text += "<![CDATA[" + contents[random() % contents.size()] + "]]>";
     }
     EXPECT_EQ(DecodeCdataSections(text), ReferenceCdata(text, true)) << text;
+  }
+}
+
+// The removal in place, on the text's own storage, against the reference:
+// sections at the start and the end, unterminated ones, marks cut by the
+// end, nested and joined marks, case variants, the empty text.
+TEST(TextHelpersCdata, RemovalInPlaceEqualsTheReference) {
+  const std::string texts[] = {
+      "",
+      "<![CDATA[",
+      "]]>",
+      "<![CDATA[a]]>",
+      "<![CDATA[a]]>tail",
+      "head<![CDATA[a]]>",
+      "head<![CDATA[a]]",
+      "head<![CDATA[a]",
+      "head<![CDATA[a",
+      "head<![CDAT",
+      "<![CdAtA[<![CDATA[x]]>y]]>z",
+      "[cd[cdata[q]]>ata[w]]>v",
+      "a]]b<![CDATA[c]]>",
+      "<![CDATA[]]><![CDATA[]]><![CDATA[]]>",
+      "//<![CDATA[\nvar page = 0;\n//]]>\n</script><a href=\"x\">",
+      "x<![cdata[1]]>y<![CDATA[2]]>z<![CDATA[3",
+  };
+  for (const std::string &text : texts) {
+    std::string inPlace = text;
+    RemoveCdataSectionsInPlace(inPlace);
+    EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
   }
 }
 

@@ -15,27 +15,33 @@ constexpr std::string_view kClose = "]]";
 constexpr std::size_t kNone = std::string_view::npos;
 
 // The text being processed: the output so far followed by the unread rest of
-// the input. Positions count from the start of the output.
+// the input. Positions count from the start of the output. The output is
+// either a string of its own or, when sections are only removed, the start of
+// the input's own storage: the output never grows faster than the input is
+// read, so the bytes kept are moved down within the one buffer.
 class TJoinedText {
  public:
-  TJoinedText(std::string &out, std::string_view in) : out_(out), in_(in) {}
+  // The output goes to `out`, a string of its own.
+  TJoinedText(std::string &out, std::string_view in) : out_(out), in_(in), written_(out.size()) {}
+  // The output overwrites `text` from its start.
+  explicit TJoinedText(std::string &text) : out_(text), in_(text), inPlace_(true) {}
 
-  std::size_t Size() const { return out_.size() + in_.size() - read_; }
-  char At(std::size_t k) const { return k < out_.size() ? out_[k] : in_[read_ + k - out_.size()]; }
+  std::size_t Size() const { return written_ + in_.size() - read_; }
+  char At(std::size_t k) const { return k < written_ ? out_[k] : in_[read_ + k - written_]; }
 
   // First position >= from where `mark` begins (ASCII case ignored), or kNone.
   std::size_t Find(std::string_view mark, std::size_t from) const {
     const std::size_t size = Size();
     // Inside the output (at most a few bytes: searches begin near its end).
-    for (std::size_t k = from; k < out_.size(); ++k)
+    for (std::size_t k = from; k < written_; ++k)
       if (MarkAt(mark, k, size)) return k;
     // Inside the input: a byte search for the mark's first byte, then the rest.
-    std::size_t p = read_ + (std::max(from, out_.size()) - out_.size());
+    std::size_t p = read_ + (std::max(from, written_) - written_);
     while (p < in_.size()) {
       const void *hit = std::memchr(in_.data() + p, mark.front(), in_.size() - p);
       if (!hit) return kNone;
       p = static_cast<std::size_t>(static_cast<const char *>(hit) - in_.data());
-      const std::size_t k = out_.size() + (p - read_);
+      const std::size_t k = written_ + (p - read_);
       if (MarkAt(mark, k, size)) return k;
       ++p;
     }
@@ -46,29 +52,34 @@ class TJoinedText {
   std::string Slice(std::size_t from, std::size_t to) const {
     std::string slice;
     slice.reserve(to - from);
-    for (; from < to && from < out_.size(); ++from) slice += out_[from];
-    if (from < to) slice.append(in_.substr(read_ + from - out_.size(), to - from));
+    for (; from < to && from < written_; ++from) slice += out_[from];
+    if (from < to) slice.append(in_.substr(read_ + from - written_, to - from));
     return slice;
   }
 
-  // Replaces [from, to) by `content`; `to` is past the output's end.
+  // Replaces [from, to) by `content`; `to` is past the output's end. Working
+  // in place, the content must be empty.
   void Replace(std::size_t from, std::size_t to, std::string_view content) {
-    const std::size_t written = out_.size();
-    if (from >= written)
-      out_.append(in_.substr(read_, from - written));  // the bytes before the section
-    else
-      out_.resize(from);  // the section began in the last bytes written
-    read_ += to - written;
-    out_.append(content);
+    if (from >= written_) {
+      Keep(from - written_);  // the bytes before the section
+      read_ += to - from;
+    } else {
+      read_ += to - written_;  // the section began in the last bytes written
+      Truncate(from);
+    }
+    if (!content.empty()) {
+      out_.append(content);
+      written_ = out_.size();
+    }
   }
 
   // The rest of the input goes to the output as it is.
   void Flush() {
-    out_.append(in_.substr(read_));
-    read_ = in_.size();
+    Keep(in_.size() - read_);
+    if (inPlace_) out_.resize(written_);
   }
 
-  std::size_t OutputSize() const { return out_.size(); }
+  std::size_t OutputSize() const { return written_; }
 
  private:
   bool MarkAt(std::string_view mark, std::size_t k, std::size_t size) const {
@@ -78,15 +89,31 @@ class TJoinedText {
     return true;
   }
 
+  // The next `count` bytes of the input go to the output.
+  void Keep(std::size_t count) {
+    if (inPlace_) {
+      // The output ends at or before the unread input: a move down, if any.
+      if (written_ != read_ && count > 0) std::memmove(out_.data() + written_, in_.data() + read_, count);
+    } else {
+      out_.append(in_.substr(read_, count));
+    }
+    written_ += count;
+    read_ += count;
+  }
+
+  void Truncate(std::size_t size) {
+    if (!inPlace_) out_.resize(size);
+    written_ = size;
+  }
+
   std::string &out_;
   std::string_view in_;
-  std::size_t read_ = 0;
+  std::size_t written_ = 0;  // the output's length
+  std::size_t read_ = 0;     // the input read so far
+  bool inPlace_ = false;
 };
 
-std::string ProcessSections(std::string_view input, bool keepContent) {
-  std::string out;
-  out.reserve(input.size());
-  TJoinedText text(out, input);
+void ProcessSections(TJoinedText &text, bool keepContent) {
   std::size_t openFrom = 0, closeFrom = 0;
   while (true) {
     const std::size_t a = text.Find(kOpen, openFrom);
@@ -104,7 +131,6 @@ std::string ProcessSections(std::string_view input, bool keepContent) {
     closeFrom = written >= 1 ? written - 1 : 0;
   }
   text.Flush();
-  return out;
 }
 
 }  // namespace
@@ -114,7 +140,23 @@ bool HasCdataOpening(std::string_view text) {
   return TJoinedText(out, text).Find(kOpen, 0) != kNone;
 }
 
-std::string DecodeCdataSections(std::string_view text) { return ProcessSections(text, true); }
-std::string RemoveCdataSections(std::string_view text) { return ProcessSections(text, false); }
+std::string DecodeCdataSections(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  TJoinedText joined(out, text);
+  ProcessSections(joined, true);
+  return out;
+}
+
+std::string RemoveCdataSections(std::string_view text) {
+  std::string out(text);
+  RemoveCdataSectionsInPlace(out);
+  return out;
+}
+
+void RemoveCdataSectionsInPlace(std::string &text) {
+  TJoinedText joined(text);
+  ProcessSections(joined, false);
+}
 
 }  // namespace skimbolt

@@ -20,6 +20,8 @@ namespace skimbolt {
 std::string DecodeCdataSections(std::string_view text);
 // Each section deleted.
 std::string RemoveCdataSections(std::string_view text);
+// The same on a text of the caller's, without a second buffer of its size.
+void RemoveCdataSectionsInPlace(std::string &text);
 // The text holds "[CDATA[" in any case. Without it both functions above
 // give the text back unchanged, so a caller may skip them (and the copy).
 bool HasCdataOpening(std::string_view text);

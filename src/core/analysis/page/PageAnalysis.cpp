@@ -127,8 +127,12 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
 
-  if (HasCdataOpening(source))
-    source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
+  if (HasCdataOpening(source)) {
+    if (settings.HandleCDATA)
+      source = DecodeCdataSections(source);
+    else
+      RemoveCdataSectionsInPlace(source);
+  }
   if (settings.PreClean) source = DecodeEscapes(source, false);
 
   if (page.SiteLevel != 0) {
