@@ -9,6 +9,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/page/PageAnalysis.h"
@@ -482,6 +484,70 @@ TEST(FindMetaTag, FirstMatchingTagOrEmpty) {
   EXPECT_EQ(FindMetaTag("name", "b", page), "<meta name=\"b\" content=\"2\">");
   EXPECT_EQ(FindMetaTag("name", "c", page), "");
   EXPECT_EQ(FindMetaTag("NAME", "A", page), "<meta name=\"a\" content=\"1\">");
+}
+
+// FindMetaTag skips its search when the text cannot hold a match; checked
+// against the plain definition (the first result of the whole search) on
+// generated pages: the attribute in any case, the value's "s" as a long s
+// and a name's "k" as a Kelvin sign (which the engine folds to them),
+// unquoted or cut values, bytes the tag may not hold, no tag at all, names
+// that are pattern, and the empty text.
+TEST(FindMetaTag, PreTestEqualsThePlainSearch) {
+  const auto plain = [](std::string_view name, std::string_view value, const std::string &text) {
+    const std::string pattern = "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?" + std::string(name) + "=\"" +
+                                std::string(value) + "\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
+    const TStringList found = FindAllMatches(pattern, text, 5000);
+    return found.empty() ? std::string() : found.front();
+  };
+  const std::vector<std::string> pieces = {"<p>text</p>", "<a href=\"p.html\">", "=", "-", "\"", ">", " ", "refresh"};
+  const std::vector<std::string> opens = {"<meta ", "<META\t", "<meta\n", "<meta", "<metax "};
+  const std::vector<std::string> fillers = {"", " content=\"5; url=http://x/y\" ", "\x80", " a=b "};
+  const std::vector<std::string> attributes = {"http-equiv=", "HTTP-Equiv=", "http-equiv ", "name=", "NAME="};
+  const std::vector<std::string> values = {"\"refresh\"", "\"REFRESH\"", "\"refre\xC5\xBF" "h\"", "refresh",
+                                           "\"refres", "\"keywords\"", "\"\xE2\x84\xAA" "eywords\"", "\"\""};
+  const std::pair<std::string_view, std::string_view> searches[] = {
+      {"http-equiv", "refresh"}, {"name", "keywords"}, {"n\xE2\x84\xAA" "me", "x"}, {"http.equiv", "refresh"}, {"", ""}};
+  const auto pick = [](std::mt19937 &random, const std::vector<std::string> &from) {
+    return from[random() % from.size()];
+  };
+  std::mt19937 random(23);
+  int found = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (std::size_t k = random() % 5; k > 0; --k) {
+      if (random() % 3 == 0) {
+        text += pick(random, pieces);
+      } else {
+        text += pick(random, opens) + pick(random, fillers) + pick(random, attributes) + pick(random, values) +
+                pick(random, fillers) + (random() % 4 ? ">" : "");
+      }
+    }
+    for (const auto &[name, value] : searches) {
+      const std::string expected = plain(name, value, text);
+      found += !expected.empty();
+      ASSERT_EQ(FindMetaTag(name, value, text), expected) << name << " " << value << " in " << text;
+    }
+  }
+  EXPECT_GT(found, 400);  // pages with a tag are well represented
+}
+
+// The pre-test skips the search on texts of up to 128 KiB only, where the
+// search can never fail on the engine's limits: at twice that size, the
+// texts that spend the most of them still end without a failure.
+TEST(FindMetaTag, NoSearchFailsOnTextsThePreTestMaySkip) {
+  constexpr std::size_t kSize = 2 * 128 * 1024;
+  const std::string pattern =
+      "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?http-equiv=\"refresh\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
+  const auto repeat = [](std::string head, std::string_view unit) {
+    while (head.size() < kSize) head += unit;
+    return head;
+  };
+  const std::string texts[] = {repeat("<meta ", "a"), repeat("", "<meta a"), repeat("", "<"),
+                               repeat("<meta ", "http-equiv=\"refre "), repeat("", "<meta http-equiv=\"refresh ")};
+  for (const std::string &text : texts) {
+    EXPECT_NO_THROW(FindAllMatches(pattern, text, 5000)) << text.substr(0, 40);
+    EXPECT_EQ(FindMetaTag("http-equiv", "refresh", text), "");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageIds.h"
+#include "platform/AsciiText.h"
 #include "platform/RegExpr.h"
 #include "text/CdataSections.h"
 #include "text/EntityDecoding.h"
@@ -21,6 +22,13 @@ namespace {
 constexpr std::int64_t kScanBudgetMs = 5000;
 // A meta refresh tag must be longer than this to be read.
 constexpr std::size_t kMinMetaRefreshLength = 30;
+
+// The largest text on which FindMetaTag may skip its search when the
+// pre-test finds no match possible. The search also fails when it runs over
+// the engine's limits (its stack is spent by a tag opening followed by some
+// 480 KiB without a ">"), a failure that is logged: on a text this short no
+// search can fail, so skipping it changes nothing.
+constexpr std::size_t kMetaPretestMaxBytes = 128 * 1024;
 
 // The presence scanners keep only links of the presence kinds (codes above this).
 constexpr int kPresenceMinKind = 300;
@@ -211,7 +219,40 @@ bool IsXmlDocument(std::string_view text) {
   return at != std::string_view::npos && at <= kLastStart;
 }
 
+namespace {
+
+// Bytes of an attribute name or value that stand for themselves in the
+// pattern of FindMetaTag: no character of the pattern language among them.
+bool IsPlainWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// False only when no tag of FindMetaTag's pattern can be in `text`: every
+// match holds the name, "=\"", the value and "\"" written in some case, so a
+// text without them holds no match. The search ignores ASCII case only, which
+// equals the engine's caseless matching for every letter but 'k' and 's': in
+// UTF-8 text the engine also takes the Kelvin sign for one and the long s
+// for the other. The part searched for therefore stops before the first of
+// them. Names or values with other bytes than letters, digits, '-' and '_'
+// are not tested (the engine would read them as pattern), nor texts above
+// kMetaPretestMaxBytes.
+bool MayHoldMetaTag(std::string_view name, std::string_view value, std::string_view text) {
+  if (text.size() > kMetaPretestMaxBytes) return true;
+  for (const std::string_view word : {name, value})
+    for (const char c : word)
+      if (!IsPlainWordByte(c)) return true;
+  std::string needle;
+  needle.reserve(name.size() + value.size() + 3);
+  needle.append(name).append("=\"").append(value).append("\"");
+  const std::size_t unsure = needle.find_first_of("kKsS");
+  if (unsure != std::string::npos) needle.resize(unsure);
+  return FindNoCaseAscii(text, needle) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string FindMetaTag(std::string_view name, std::string_view value, std::string_view text) {
+  if (!MayHoldMetaTag(name, value, text)) return std::string();
   const std::string pattern = "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?" + std::string(name) + "=\"" +
                               std::string(value) + "\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
   // Only the first match is wanted: its whole text is the first item that a
