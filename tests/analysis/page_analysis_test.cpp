@@ -18,6 +18,8 @@
 #include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
+#include "text/CdataSections.h"
+#include "text/EntityDecoding.h"
 #include "text/RegexText.h"
 
 namespace skimbolt {
@@ -244,6 +246,35 @@ TEST(PageAnalysis, CdataContentRemovedOrDecodedAndThePreparedTextReturned) {
     EXPECT_NE(std::find(values.begin(), values.end(), "/outside"), values.end());
     EXPECT_EQ(p.Found.Text.find("CDATA"), std::string::npos);
     EXPECT_EQ(p.Found.Text.find("/inside") != std::string::npos, handle);
+  }
+}
+
+// The prepared text of every pairing of the CDATA and pre-cleaning options
+// equals the two steps done one after the other on copies: sections at the
+// start, in the middle and at the end, several, unterminated, an escape cut
+// by a section, a text without one.
+TEST(PageAnalysis, PreparedTextEqualsTheStepsOneAfterTheOther) {
+  const std::string pages[] = {
+      "<![CDATA[x]]><a href=\"/a&amp;b\">tail",
+      "head &lt;<a href=\"/p\"> <script>//<![CDATA[\nvar x = 1 &amp;&amp; 2;\n//]]>\n</script> more &#65;",
+      "text &eacute; then <![CDATA[&lt;a]]>",
+      "&am<![CDATA[x]]>p;y<![cdata[1]]]]>z<![CDATA[open",
+      "no section &quot;here&quot;",
+      "]]> before <![CDATA[a]]>",
+  };
+  for (const std::string &page : pages) {
+    for (const bool handle : {false, true}) {
+      for (const bool clean : {false, true}) {
+        TPage p;
+        p.Settings.HandleCDATA = handle;
+        p.Settings.PreClean = clean;
+        p.Source = page;
+        p.Analyse();
+        std::string expected = handle ? DecodeCdataSections(page) : RemoveCdataSections(page);
+        if (clean) expected = DecodeEscapes(expected, false);
+        EXPECT_EQ(p.Found.Text, expected) << page << " " << handle << clean;
+      }
+    }
   }
 }
 

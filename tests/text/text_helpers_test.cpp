@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/RegExpr.h"
@@ -618,6 +619,8 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     std::string inPlace = text;
     RemoveCdataSectionsInPlace(inPlace);
     EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
+    std::string within = text;
+    EXPECT_EQ(RemoveCdataSectionsWithin(within), ReferenceCdata(text, false)) << text;
     // The opening test against its plain definition; without an opening
     // both passes leave the text as it is (what lets the analysis skip them).
     const bool opening = Utf8LowerCase(text).find("[cdata[") != std::string::npos;
@@ -644,7 +647,7 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
   }
 }
 
-// The removal in place, on the text's own storage, against the reference:
+// The removals within the text's own storage against the reference:
 // sections at the start and the end, unterminated ones, marks cut by the
 // end, nested and joined marks, case variants, the empty text.
 TEST(TextHelpersCdata, RemovalInPlaceEqualsTheReference) {
@@ -670,7 +673,21 @@ TEST(TextHelpersCdata, RemovalInPlaceEqualsTheReference) {
     std::string inPlace = text;
     RemoveCdataSectionsInPlace(inPlace);
     EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
+    std::string within = text;
+    const std::string_view result = RemoveCdataSectionsWithin(within);
+    EXPECT_EQ(result, ReferenceCdata(text, false)) << text;
+    EXPECT_TRUE(result.data() >= within.data() && result.data() + result.size() <= within.data() + within.size());
   }
+  // A section near the start moves the bytes before it, near the end those
+  // after it: the result then ends, or begins, where the text does.
+  std::string early = "ab<![CDATA[x]]>" + std::string(100, 'z');
+  const std::string_view earlyResult = RemoveCdataSectionsWithin(early);
+  EXPECT_EQ(earlyResult, "ab<!" + std::string(100, 'z'));
+  EXPECT_EQ(earlyResult.data() + earlyResult.size(), early.data() + early.size());
+  std::string late = std::string(100, 'z') + "<![CDATA[x]]>ab";
+  const std::string_view lateResult = RemoveCdataSectionsWithin(late);
+  EXPECT_EQ(lateResult, std::string(100, 'z') + "<!ab");
+  EXPECT_EQ(lateResult.data(), late.data());
 }
 
 // Eight times the sections must cost far less than 64 times the processor

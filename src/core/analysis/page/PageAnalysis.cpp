@@ -135,13 +135,18 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
 
-  if (HasCdataOpening(source)) {
-    if (settings.HandleCDATA)
-      source = DecodeCdataSections(source);
-    else
-      RemoveCdataSectionsInPlace(source);
+  if (!HasCdataOpening(source)) {
+    if (settings.PreClean) source = DecodeEscapes(source, false);
+  } else if (settings.HandleCDATA) {
+    source = DecodeCdataSections(source);
+    if (settings.PreClean) source = DecodeEscapes(source, false);
+  } else if (settings.PreClean) {
+    // The decoding reads the text once into a new one: the removal leaves
+    // it wherever that moves the fewest bytes.
+    source = DecodeEscapes(RemoveCdataSectionsWithin(source), false);
+  } else {
+    RemoveCdataSectionsInPlace(source);
   }
-  if (settings.PreClean) source = DecodeEscapes(source, false);
 
   if (page.SiteLevel != 0) {
     if (settings.LinkIEMode == rfmInclusion)
