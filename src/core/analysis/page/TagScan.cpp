@@ -33,7 +33,7 @@ constexpr std::array<bool, 256> kFirstLetters = [] {
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 // A byte allowed between the tag name and its ">": any other byte, NUL and
 // the bytes of accented letters (0x80 and above) included.
-bool IsTagByte(unsigned char c) { return c != '>'; }
+constexpr bool IsTagByte(unsigned char c) { return c != '>'; }
 
 bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
   if (text.size() - at < name.size()) return false;
@@ -53,23 +53,29 @@ class TStopFinder {
   std::size_t At(std::size_t from) {
     if (computed_ && from <= stop_) {
       if (from >= from_) return stop_;
-      std::size_t p = from;
-      while (p < from_ && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
+      const std::size_t p = FirstStop(from, from_);
       if (p == from_) {
         from_ = from;
         return stop_;
       }
       return p;  // a stop before the known range; the range stays as it was
     }
-    std::size_t p = from;
-    while (p < text_.size() && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
     from_ = from;
-    stop_ = p;
+    stop_ = FirstStop(from, text_.size());
     computed_ = true;
     return stop_;
   }
 
  private:
+  // The first byte in [from, to) that is no tag byte (a ">": every other
+  // byte is one, which lets the library's byte search find it), else `to`.
+  std::size_t FirstStop(std::size_t from, std::size_t to) const {
+    static_assert(!IsTagByte('>') && IsTagByte('<') && IsTagByte('\0') && IsTagByte(0xFF));
+    if (from >= to) return to;
+    const void *hit = std::memchr(text_.data() + from, '>', to - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - text_.data()) : to;
+  }
+
   std::string_view text_;
   std::size_t from_ = 0;
   std::size_t stop_ = 0;
