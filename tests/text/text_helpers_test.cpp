@@ -452,6 +452,17 @@ TEST(TextHelpersEntities, EveryEntityNameAndItsNearMissesDecodeAsDefined) {
     ASSERT_EQ(DecodeEscapes(entity, true), U8(code)) << entity;
   }
   EXPECT_EQ(named, 100);
+  // Every code's numeric reference, one, two and three digits wide, and its
+  // percent escape: each character written in one or two bytes.
+  for (int code = 1; code <= 255; ++code) {
+    for (const int width : {1, 2, 3}) {
+      const std::string text = "x" + NumericReference(code, width) + "y";
+      ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    }
+    ASSERT_EQ(DecodeEscapes(NumericReference(code, 3), false), U8(code)) << code;
+    const std::string percent = "a" + PercentEscape(code) + "b";
+    ASSERT_EQ(DecodeEscapes(percent, false), ReferenceDecodeEscapes(percent, false)) << percent;
+  }
 }
 
 namespace {

@@ -197,6 +197,17 @@ void DecodeCodes(std::string &text, int after, TEscapeKinds kinds, TDecode decod
   }
 }
 
+// The character U+0001..U+00FF of an entity or a numeric reference, in
+// UTF-8 (one byte below U+0080, else two), written without a general encoder.
+void AppendLatin1Character(std::string &out, int code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  const char bytes[2] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+  out.append(bytes, 2);
+}
+
 bool IsEscapeChar(char c) { return c == '&' || c == '%' || c == '#' || c == ';' || IsAlnum(c); }
 
 // Length of the escape that starts at text[p] and its code (0 when none):
@@ -286,7 +297,7 @@ bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unesca
     if (out.empty()) out.reserve(n);
     out.append(text, copied, p - copied);
     if (text[p] == '%') out.push_back(decoded);
-    else AppendUtf8(out, static_cast<char32_t>(code));
+    else AppendLatin1Character(out, code);
     copied = resume;
   }
   out.append(text, copied, std::string_view::npos);
