@@ -278,6 +278,51 @@ TEST(PageAnalysis, PreparedTextEqualsTheStepsOneAfterTheOther) {
   }
 }
 
+// Page after page with one room (its storage reused and given back) finds
+// what a fresh analysis of each page finds: a page of many links after one
+// of few and the reverse, pages of every scanner, an XML feed, a page with
+// no tag, a page refused by the walker lists.
+TEST(PageAnalysis, PagesAnalysedWithOneRoomEqualFreshAnalyses) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "<a href=\"/p" + std::to_string(i) + "\"> ";
+  const std::string pages[] = {
+      "<a href=\"/a\"><a href=\"/b\">",
+      many,
+      "<meta http-equiv=\"refresh\" content=\"0; url=http://site.example/next.html\"><iframe src=\"/f\">",
+      "<IMG SRC=\"http://opi.yahoo.com/online?u=x\"><script src=\"http://mystatus.skype.com/balloon/y\">",
+      "<?xml version=\"1.0\"?><feed><link>http://x.example/</link><id>http://y.example/</id></feed>",
+      "no tags at all",
+      many.substr(0, 3000),
+      "needle <a href=\"/refused\">",
+  };
+  TRuleLists rules;
+  AddRule(rules.WalkerExclusion, "needle");
+  TPageAnalysisRoom room;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string &source : pages) {
+      TPageContext page;
+      page.Url = "http://site.example/";
+      page.Settings.HandleXML = true;
+      page.Settings.LinkIEMode = 2;
+      page.Rules = &rules;
+      page.SiteLevel = 1;
+      TPageFindings reused = AnalysePage(source, page, room);
+      const TPageFindings fresh = AnalysePage(source, page);
+      ASSERT_EQ(reused.Text, fresh.Text);
+      ASSERT_EQ(reused.Links.size(), fresh.Links.size()) << source.substr(0, 60);
+      for (std::size_t i = 0; i < fresh.Links.size(); ++i) {
+        ASSERT_EQ(reused.ValueOf(reused.Links[i]), fresh.ValueOf(fresh.Links[i]));
+        ASSERT_EQ(reused.Links[i].Kind, fresh.Links[i].Kind);
+        ASSERT_EQ(reused.Links[i].Origin, fresh.Links[i].Origin);
+      }
+      ASSERT_EQ(reused.Lines.size(), fresh.Lines.size());
+      ASSERT_EQ(reused.Rejected, fresh.Rejected);
+      ASSERT_EQ(reused.Completed, fresh.Completed);
+      room.Recycle(std::move(reused));
+    }
+  }
+}
+
 TEST(PageAnalysis, PreCleaningDecodesEscapesBeforeScanning) {
   for (const bool clean : {false, true}) {
     TPage page;
@@ -459,6 +504,28 @@ TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
     const int length = static_cast<int>(random() % 80);
     for (int i = 0; i < length; ++i) text += repeating[random() % repeating.size()];
     ExpectSameAsPatterns(text);
+  }
+}
+
+// A scan into a value already used (its lists and tables reused) finds what
+// a fresh scan finds: texts one after the other, many tags then few, few
+// then many, repeated tags, tags nested in tags, empty texts.
+TEST(TagScan, AScanIntoAUsedValueEqualsAFreshScan) {
+  const std::vector<std::string> pieces = {"<a x>", "<a y=", "<A\tz>", ">", " ", "<img s>", "<link h>",
+                                           "<script s>", "<iframe f>", "<a ", "x"};
+  std::mt19937 random(31);
+  TTagScan reused;
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    // Every few rounds a page of many distinct anchors, so that the tables
+    // grew on the last page.
+    if (round % 7 == 0)
+      for (int i = 0; i < 300; ++i) text += "<a href=\"/p" + std::to_string(random() % 200) + "\">";
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    ScanTags(text, reused);
+    const TTagScan fresh = ScanTags(text);
+    for (std::size_t k = 0; k < kTagKindCount; ++k) ASSERT_EQ(reused.Tags[k], fresh.Tags[k]) << k << " " << text;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "analysis/page/AttributeValueReader.h"
@@ -42,11 +43,17 @@ static_assert(sizeof(TFoundLink) == 16);
 // page and the longest lower-cased tag.
 constexpr std::size_t kLinksReserved = 64;
 constexpr std::size_t kTagBytesReserved = 512;
+// The most room a TPageAnalysisRoom keeps for the next page: links (and tags
+// of a kind) and bytes of a lower-cased tag (a tag's value may be as long as
+// the value reader reads).
+constexpr std::size_t kRoomMostLinks = 4096;
+constexpr std::size_t kRoomMostTagBytes = 2 * TAttributeValueReader::kMaxValueBytes;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
  public:
-  TFindingsBuilder(TPageFindings &findings, const TPageContext &page) : findings_(findings), page_(page) {
+  TFindingsBuilder(TPageFindings &findings, const TPageContext &page, std::string &tagBytes)
+      : findings_(findings), page_(page), lower_(tagBytes) {
     findings_.Links.reserve(kLinksReserved);
     lower_.reserve(kTagBytesReserved);
   }
@@ -102,8 +109,9 @@ class TFindingsBuilder final : public IRuleFailureSink {
 
   TPageFindings &findings_;
   const TPageContext &page_;
-  // The lower-cased tag of the value reader, its storage kept from tag to tag.
-  std::string lower_;
+  // The lower-cased tag of the value reader, its storage kept from tag to
+  // tag (and from page to page in the caller's room).
+  std::string &lower_;
 };
 
 // The contents of the elements `name` of an XML document, each read as the
@@ -130,7 +138,7 @@ void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const
   }
 }
 
-void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page) {
+void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags) {
   const TPageAnalysisSettings &settings = page.Settings;
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
@@ -180,7 +188,7 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
 
   // One pass finds the tags of every scanner; the source does not change
   // while they run.
-  const TTagScan tags = ScanTags(source);
+  ScanTags(source, tags);
   const bool xml = IsXmlDocument(source);
 
   if (settings.HandleXML) {
@@ -270,15 +278,34 @@ std::string FindMetaTag(std::string_view name, std::string_view value, std::stri
 }
 
 TPageFindings AnalysePage(std::string source, const TPageContext &page) {
+  TPageAnalysisRoom room;
+  return AnalysePage(std::move(source), page, room);
+}
+
+TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAnalysisRoom &room) {
   TPageFindings findings;
   findings.Text = std::move(source);
-  TFindingsBuilder builder(findings, page);
+  findings.Links = std::move(room.links_);
+  findings.Links.clear();
+  TFindingsBuilder builder(findings, page, room.tagBytes_);
   try {
-    Analyse(builder, findings, page);
+    Analyse(builder, findings, page, room.tags_);
   } catch (...) {
     findings.Failure = std::current_exception();
   }
   return findings;
+}
+
+void TPageAnalysisRoom::Recycle(TPageFindings &&findings) {
+  // What a page far larger than most made room for is given back, not kept.
+  const auto keep = [](auto &storage, std::size_t most) {
+    if (storage.capacity() > most) std::remove_reference_t<decltype(storage)>().swap(storage);
+  };
+  links_ = std::move(findings.Links);
+  keep(links_, kRoomMostLinks);
+  keep(tagBytes_, kRoomMostTagBytes);
+  for (auto &tags : tags_.Tags) keep(tags, kRoomMostLinks);
+  for (auto &seen : tags_.SeenRoom) keep(seen, 2 * kRoomMostLinks);
 }
 
 }  // namespace skimbolt

@@ -1,6 +1,8 @@
 #include "analysis/page/TagScan.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,10 @@ struct TTagName {
 };
 
 // "iframe" before "frame" does not matter: both are tried at every "<".
+// Room made for the tags of a kind when its first one is found: a page's
+// anchors mostly fit, and the list does not grow by doubling from one.
+constexpr std::size_t kTagsReserved = 32;
+
 constexpr TTagName kNames[] = {
     {"a", TTagKind::Anchor},       {"link", TTagKind::Link},    {"frame", TTagKind::Frame},
     {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
@@ -200,6 +206,10 @@ class TTailTable {
 // equal hashes of different texts each keep their entry.
 class TPlainTagTable {
  public:
+  // The table lives in `room` (emptied here), whose storage a scan into the
+  // same TTagScan reuses: it starts as large as the room already is.
+  explicit TPlainTagTable(std::vector<TTagScan::TSeenSlot> &room) : slots_(room) { slots_.clear(); }
+
   bool Contains(std::uint64_t hash, std::string_view tag) const {
     if (slots_.empty()) return false;
     for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
@@ -215,10 +225,8 @@ class TPlainTagTable {
   }
 
  private:
-  struct TEntry {
-    std::uint64_t Hash = 0;
-    std::string_view Tag;  // null data: a free slot (a tag is never empty)
-  };
+  using TEntry = TTagScan::TSeenSlot;  // null data: a free slot (a tag is never empty)
+  static constexpr std::size_t kFirstSlots = 64;
 
   std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
 
@@ -230,14 +238,20 @@ class TPlainTagTable {
   }
 
   void Grow() {
+    if (slots_.empty()) {
+      // The room's whole storage (a power of two within it): a page like the
+      // last one does not grow its table.
+      slots_.assign(std::max(kFirstSlots, std::bit_floor(slots_.capacity())), TEntry{});
+      return;
+    }
     std::vector<TEntry> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    slots_.assign(old.size() * 2, TEntry{});
     count_ = 0;
     for (const TEntry &entry : old)
       if (entry.Tag.data() != nullptr) Place(entry.Hash, entry.Tag);
   }
 
-  std::vector<TEntry> slots_;
+  std::vector<TEntry> &slots_;
   std::size_t count_ = 0;
 };
 
@@ -254,7 +268,10 @@ class TPlainTagTable {
 // the tails the definition names.
 class TKeptTags {
  public:
-  TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
+  TKeptTags(std::vector<std::string_view> &out, std::vector<TTagScan::TSeenSlot> &room, TTagKind kind)
+      : out_(out), kind_(kind), plain_(room) {
+    out_.clear();
+  }
 
   void Offer(std::string_view tag) {
     const bool plain = tag.size() < 2 || std::memchr(tag.data() + 1, '<', tag.size() - 1) == nullptr;
@@ -265,13 +282,13 @@ class TKeptTags {
         TTailHash::Suffixes(tag, hashes_);
         if (tails_.Find(hashes_[0]) == tag) return;
       }
-      out_.push_back(tag);
+      Keep(tag);
       plain_.Add(hash, tag);
       return;
     }
     TTailHash::Suffixes(tag, hashes_);
     if (tails_.Find(hashes_[0]) == tag) return;
-    out_.push_back(tag);
+    Keep(tag);
     for (std::size_t i = 0; i < tag.size(); ++i) {
       if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) {
         tails_.Add(hashes_[i], tag.substr(i));
@@ -281,6 +298,12 @@ class TKeptTags {
   }
 
  private:
+  // The first tag of a kind gets room for a page's worth at once.
+  void Keep(std::string_view tag) {
+    if (out_.capacity() == 0) out_.reserve(kTagsReserved);
+    out_.push_back(tag);
+  }
+
   std::vector<std::string_view> &out_;
   TTagKind kind_;
   TPlainTagTable plain_;
@@ -293,10 +316,19 @@ class TKeptTags {
 
 TTagScan ScanTags(std::string_view text) {
   TTagScan scan;
+  ScanTags(text, scan);
+  return scan;
+}
+
+void ScanTags(std::string_view text, TTagScan &scan) {
+  static_assert(kTagKindCount == 5);
+  const auto keep = [&scan](TTagKind kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    return TKeptTags(scan.Tags[k], scan.SeenRoom[k], kind);
+  };
+  TKeptTags kept[kTagKindCount] = {keep(TTagKind::Anchor), keep(TTagKind::Link), keep(TTagKind::Frame),
+                                   keep(TTagKind::Image), keep(TTagKind::Script)};
   std::array<std::size_t, kTagKindCount> resumeAt{};  // per kind: no tag starts before
-  std::vector<TKeptTags> kept;
-  kept.reserve(kTagKindCount);
-  for (std::size_t k = 0; k < kTagKindCount; ++k) kept.emplace_back(scan.Tags[k], static_cast<TTagKind>(k));
   TStopFinder stops(text);
 
   const char *const begin = text.data();
@@ -320,7 +352,6 @@ TTagScan ScanTags(std::string_view text) {
     }
     p = lt + 1;
   }
-  return scan;
 }
 
 }  // namespace skimbolt
