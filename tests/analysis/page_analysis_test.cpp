@@ -600,11 +600,14 @@ TEST(FindMetaTag, PreTestEqualsThePlainSearch) {
   const std::vector<std::string> pieces = {"<p>text</p>", "<a href=\"p.html\">", "=", "-", "\"", ">", " ", "refresh"};
   const std::vector<std::string> opens = {"<meta ", "<META\t", "<meta\n", "<meta", "<metax "};
   const std::vector<std::string> fillers = {"", " content=\"5; url=http://x/y\" ", "\x80", " a=b "};
-  const std::vector<std::string> attributes = {"http-equiv=", "HTTP-Equiv=", "http-equiv ", "name=", "NAME="};
+  const std::vector<std::string> attributes = {"http-equiv=", "HTTP-Equiv=", "http-equiv ", "name=", "NAME=",
+                                               std::string(70, 'N') + "="};
   const std::vector<std::string> values = {"\"refresh\"", "\"REFRESH\"", "\"refre\xC5\xBF" "h\"", "refresh",
-                                           "\"refres", "\"keywords\"", "\"\xE2\x84\xAA" "eywords\"", "\"\""};
+                                           "\"refres", "\"keywords\"", "\"\xE2\x84\xAA" "eywords\"", "\"\"", "\"x\""};
+  const std::string longName(70, 'n');  // longer than the pre-test's needle
   const std::pair<std::string_view, std::string_view> searches[] = {
-      {"http-equiv", "refresh"}, {"name", "keywords"}, {"n\xE2\x84\xAA" "me", "x"}, {"http.equiv", "refresh"}, {"", ""}};
+      {"http-equiv", "refresh"}, {"name", "keywords"}, {"n\xE2\x84\xAA" "me", "x"}, {"http.equiv", "refresh"}, {"", ""},
+      {longName, "x"}};
   const auto pick = [](std::mt19937 &random, const std::vector<std::string> &from) {
     return from[random() % from.size()];
   };

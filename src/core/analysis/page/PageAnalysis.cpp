@@ -1,5 +1,6 @@
 #include "analysis/page/PageAnalysis.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,8 @@ constexpr std::size_t kMinMetaRefreshLength = 30;
 // 480 KiB without a ">"), a failure that is logged: on a text this short no
 // search can fail, so skipping it changes nothing.
 constexpr std::size_t kMetaPretestMaxBytes = 128 * 1024;
+// The longest attribute, "=\"", value and "\"" the pre-test looks for.
+constexpr std::size_t kMetaPretestMaxNeedle = 64;
 
 // The presence scanners keep only links of the presence kinds (codes above this).
 constexpr int kPresenceMinKind = 300;
@@ -254,11 +257,18 @@ bool MayHoldMetaTag(std::string_view name, std::string_view value, std::string_v
   for (const std::string_view word : {name, value})
     for (const char c : word)
       if (!IsPlainWordByte(c)) return true;
-  std::string needle;
-  needle.reserve(name.size() + value.size() + 3);
-  needle.append(name).append("=\"").append(value).append("\"");
-  const std::size_t unsure = needle.find_first_of("kKsS");
-  if (unsure != std::string::npos) needle.resize(unsure);
+  // The needle in a buffer of its own (no allocation per page); longer
+  // words are not tested.
+  char buffer[kMetaPretestMaxNeedle];
+  const std::size_t size = name.size() + value.size() + 3;
+  if (size > sizeof buffer) return true;
+  char *at = std::copy(name.begin(), name.end(), buffer);
+  *at++ = '=';
+  *at++ = '"';
+  at = std::copy(value.begin(), value.end(), at);
+  *at = '"';
+  std::string_view needle(buffer, size);
+  needle = needle.substr(0, needle.find_first_of("kKsS"));
   return FindNoCaseAscii(text, needle) != std::string_view::npos;
 }
 
