@@ -342,9 +342,11 @@ void ScanTags(std::string_view text, TTagScan &scan) {
       p = lt + 1;
       continue;
     }
+    const char first = LowerAscii(text[lt + 1]);
     for (const auto &name : kNames) {
       const auto kind = static_cast<std::size_t>(name.Kind);
-      if (lt < resumeAt[kind]) continue;
+      // A name of another first letter cannot open here.
+      if (name.Name.front() != first || lt < resumeAt[kind]) continue;
       if (const std::size_t end = TagEnd(text, lt, name.Name, stops)) {
         kept[kind].Offer(text.substr(lt, end - lt));
         resumeAt[kind] = end;
