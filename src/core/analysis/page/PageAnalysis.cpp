@@ -1,6 +1,7 @@
 #include "analysis/page/PageAnalysis.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -153,8 +154,17 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
     if (settings.PreClean) source = DecodeEscapes(source, false);
   } else if (settings.PreClean) {
     // The decoding reads the text once into a new one: the removal leaves
-    // it wherever that moves the fewest bytes.
-    source = DecodeEscapes(RemoveCdataSectionsWithin(source), false);
+    // it wherever that moves the fewest bytes. Should the decoding fail, the
+    // text is left as the removal made it, at its start.
+    const std::string_view removed = RemoveCdataSectionsWithin(source);
+    try {
+      source = DecodeEscapes(removed, false);
+    } catch (...) {
+      const std::size_t size = removed.size();
+      if (removed.data() != source.data()) std::memmove(source.data(), removed.data(), size);
+      source.resize(size);
+      throw;
+    }
   } else {
     RemoveCdataSectionsInPlace(source);
   }
