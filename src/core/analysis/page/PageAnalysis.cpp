@@ -48,10 +48,12 @@ static_assert(sizeof(TFoundLink) == 16);
 constexpr std::size_t kLinksReserved = 64;
 constexpr std::size_t kTagBytesReserved = 512;
 // The most room a TPageAnalysisRoom keeps for the next page: links (and tags
-// of a kind) and bytes of a lower-cased tag (a tag's value may be as long as
-// the value reader reads).
+// of a kind), bytes of a lower-cased tag (a tag's value may be as long as
+// the value reader reads), and slots of a seen-tag table (each scan clears
+// the whole table it starts with: a few hundred tags' worth).
 constexpr std::size_t kRoomMostLinks = 4096;
 constexpr std::size_t kRoomMostTagBytes = 2 * TAttributeValueReader::kMaxValueBytes;
+constexpr std::size_t kRoomMostSeenSlots = 512;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
@@ -325,7 +327,7 @@ void TPageAnalysisRoom::Recycle(TPageFindings &&findings) {
   keep(links_, kRoomMostLinks);
   keep(tagBytes_, kRoomMostTagBytes);
   for (auto &tags : tags_.Tags) keep(tags, kRoomMostLinks);
-  for (auto &seen : tags_.SeenRoom) keep(seen, 2 * kRoomMostLinks);
+  for (auto &seen : tags_.SeenRoom) keep(seen, kRoomMostSeenSlots);
 }
 
 }  // namespace skimbolt

@@ -19,11 +19,11 @@ struct TTagName {
   TTagKind Kind;
 };
 
-// "iframe" before "frame" does not matter: both are tried at every "<".
 // Room made for the tags of a kind when its first one is found: a page's
 // anchors mostly fit, and the list does not grow by doubling from one.
 constexpr std::size_t kTagsReserved = 32;
 
+// "iframe" before "frame" does not matter: both are tried at every "<".
 constexpr TTagName kNames[] = {
     {"a", TTagKind::Anchor},       {"link", TTagKind::Link},    {"frame", TTagKind::Frame},
     {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
