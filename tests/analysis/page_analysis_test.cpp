@@ -293,6 +293,7 @@ TEST(PageAnalysis, PagesAnalysedWithOneRoomEqualFreshAnalyses) {
       "<?xml version=\"1.0\"?><feed><link>http://x.example/</link><id>http://y.example/</id></feed>",
       "no tags at all",
       many.substr(0, 3000),
+      "x &amp; <![CDATA[y]]> &#65; <a href=\"/e&amp;f\"> &amp;lt; " + many.substr(0, 500),
       "needle <a href=\"/refused\">",
   };
   TRuleLists rules;

@@ -423,10 +423,15 @@ std::string RandomEscapeText(std::mt19937 &random) {
 
 TEST(TextHelpersEntities, DecodersMatchThePerCodeLoopsOnRandomTexts) {
   std::mt19937 random(7);
+  // One output reused from text to text, as the page analysis does (the
+  // texts that take the per-code way included).
+  std::string reused;
   for (int round = 0; round < 2500; ++round) {
     const std::string text = RandomEscapeText(random);
     ASSERT_EQ(DecodeEscapes(text, true), ReferenceDecodeEscapes(text, true)) << text;
     ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    DecodeEscapesInto(text, round % 2 == 0, reused);
+    ASSERT_EQ(reused, ReferenceDecodeEscapes(text, round % 2 == 0)) << text;
     ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
     ASSERT_EQ(EncodeHtml(text), ReferenceEncodeHtml(text)) << text;
   }

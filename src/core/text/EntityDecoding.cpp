@@ -357,9 +357,11 @@ std::string DecodeLinkText(std::string_view input) {
   return text;
 }
 
-std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
-  std::string fast;
-  if (DecodeEscapesOnePass(input, true, unescapeQuotes, fast)) return fast;
+namespace {
+
+// DecodeEscapes by its definition, code after code: for the texts where the
+// one pass may differ from it.
+std::string DecodeEscapesPerCode(std::string_view input, bool unescapeQuotes) {
   std::string text(input);
   auto decodeCode = [&](int code) {
     const std::string character = CharacterOf(code);
@@ -379,6 +381,19 @@ std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
   decodeCode(1);
   DecodeCodes(text, 1, TEscapeKinds{true, true, true}, decodeCode);
   return text;
+}
+
+}  // namespace
+
+std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
+  std::string out;
+  DecodeEscapesInto(input, unescapeQuotes, out);
+  return out;
+}
+
+void DecodeEscapesInto(std::string_view input, bool unescapeQuotes, std::string &out) {
+  if (DecodeEscapesOnePass(input, true, unescapeQuotes, out)) return;
+  out = DecodeEscapesPerCode(input, unescapeQuotes);
 }
 
 }  // namespace skimbolt

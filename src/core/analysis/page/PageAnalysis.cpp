@@ -54,6 +54,8 @@ constexpr std::size_t kTagBytesReserved = 512;
 constexpr std::size_t kRoomMostLinks = 4096;
 constexpr std::size_t kRoomMostTagBytes = 2 * TAttributeValueReader::kMaxValueBytes;
 constexpr std::size_t kRoomMostSeenSlots = 512;
+// ... and bytes of the spare page text (most pages are far shorter).
+constexpr std::size_t kRoomMostTextBytes = 1024 * 1024;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
@@ -144,23 +146,31 @@ void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const
   }
 }
 
-void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags) {
+void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags,
+             std::string &spare) {
   const TPageAnalysisSettings &settings = page.Settings;
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
 
+  // The pre-cleaning decodes the text into the room's spare text, which
+  // then takes the place of the text; the replaced text's storage is the
+  // spare of the next page.
+  const auto preClean = [&source, &spare](std::string_view text) {
+    DecodeEscapesInto(text, false, spare);
+    source.swap(spare);
+  };
   if (!HasCdataOpening(source)) {
-    if (settings.PreClean) source = DecodeEscapes(source, false);
+    if (settings.PreClean) preClean(source);
   } else if (settings.HandleCDATA) {
     source = DecodeCdataSections(source);
-    if (settings.PreClean) source = DecodeEscapes(source, false);
+    if (settings.PreClean) preClean(source);
   } else if (settings.PreClean) {
-    // The decoding reads the text once into a new one: the removal leaves
+    // The decoding reads the text once into another one: the removal leaves
     // it wherever that moves the fewest bytes. Should the decoding fail, the
     // text is left as the removal made it, at its start.
     const std::string_view removed = RemoveCdataSectionsWithin(source);
     try {
-      source = DecodeEscapes(removed, false);
+      preClean(removed);
     } catch (...) {
       const std::size_t size = removed.size();
       if (removed.data() != source.data()) std::memmove(source.data(), removed.data(), size);
@@ -311,7 +321,7 @@ TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAna
   findings.Links.clear();
   TFindingsBuilder builder(findings, page, room.tagBytes_);
   try {
-    Analyse(builder, findings, page, room.tags_);
+    Analyse(builder, findings, page, room.tags_, room.spareText_);
   } catch (...) {
     findings.Failure = std::current_exception();
   }
@@ -326,6 +336,7 @@ void TPageAnalysisRoom::Recycle(TPageFindings &&findings) {
   links_ = std::move(findings.Links);
   keep(links_, kRoomMostLinks);
   keep(tagBytes_, kRoomMostTagBytes);
+  keep(spareText_, kRoomMostTextBytes);
   for (auto &tags : tags_.Tags) keep(tags, kRoomMostLinks);
   for (auto &seen : tags_.SeenRoom) keep(seen, kRoomMostSeenSlots);
 }
