@@ -86,7 +86,23 @@ int CodeOfName(std::string_view name) {
   return table->Find(name);
 }
 
-bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// The two byte classes of the decoders, looked up (they are asked of nearly
+// every byte around an escape).
+constexpr bool IsAlnumByte(unsigned c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+constexpr std::array<bool, 256> kAlnumBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c) bytes[c] = IsAlnumByte(c);
+  return bytes;
+}();
+constexpr std::array<bool, 256> kEscapeBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c) bytes[c] = c == '&' || c == '%' || c == '#' || c == ';' || IsAlnumByte(c);
+  return bytes;
+}();
+
+inline bool IsAlnum(char c) { return kAlnumBytes[static_cast<unsigned char>(c)]; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -208,7 +224,7 @@ void AppendLatin1Character(std::string &out, int code) {
   out.append(bytes, 2);
 }
 
-bool IsEscapeChar(char c) { return c == '&' || c == '%' || c == '#' || c == ';' || IsAlnum(c); }
+inline bool IsEscapeChar(char c) { return kEscapeBytes[static_cast<unsigned char>(c)]; }
 
 // Length of the escape that starts at text[p] and its code (0 when none):
 // an entity name or "&pl;", a numeric reference of one to three digits
