@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/im/LinkClassifier.h"
+#include "analysis/im/PresenceEndpoints.h"
 
 using namespace skimbolt;
 
@@ -168,4 +172,94 @@ TEST(LinkClassifier, SchemeIndexEqualsItsPlainDefinition) {
     ASSERT_EQ(SchemeIndex(link), expected) << link;
   }
   EXPECT_GT(found, 300);  // links with a scheme are well represented
+}
+
+namespace {
+
+// The plain definition of ClassifyLink: after the blanks, every prefix in
+// order, the first that begins the text deciding.
+TLinkKind ReferenceClassifyLink(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  const std::vector<std::pair<std::string_view, TLinkKind>> prefixes = {
+      {presence::kYahooPresenceImage, kLinkYahooPresence},
+      {presence::kSkypeStatusImages[0], kLinkSkypeStatusImage},
+      {presence::kSkypeStatusImages[1], kLinkSkypeStatusImage},
+      {presence::kSkypeStatusImages[2], kLinkSkypeStatusImage},
+      {presence::kSkypeStatusImages[3], kLinkSkypeStatusImage},
+      {presence::kSkypeStatusImages[4], kLinkSkypeStatusImage},
+      {presence::kAolPresence, kLinkAolPresence},
+      {presence::kWindowsLiveUsers, kLinkWindowsLiveUsers},
+      {presence::kIcqWebPager, kLinkIcqWebPager},
+      {presence::kIcqWebSite, kLinkIcqWebSite},
+      {presence::kYahooConfig, kLinkYahooPages},
+      {presence::kYahooWebMessenger, kLinkYahooPages},
+      {presence::kSkypeStatusRoot, kLinkSkypeStatusRoot},
+      {"gtalk:", kLinkGtalk},
+      {"icq:", kLinkIcq},
+      {"ymsgr:", kLinkYmsgr},
+      {"gg:", kLinkGg},
+      {"skype:", kLinkSkype},
+      {"aim:", kLinkAim},
+      {"xmpp:", kLinkXmpp},
+      {"msnim:", kLinkMsnim},
+      {"https://", kLinkSecurePage},
+  };
+  for (const auto &[prefix, kind] : prefixes)
+    if (text.starts_with(prefix)) return kind;
+  return kLinkPage;
+}
+
+}  // namespace
+
+// The dispatch on the first byte (or the byte after "http://") against the
+// plain definition: every prefix, each of its own prefixes (so "http://",
+// "http://mystatus.skype.com/" below an image path, "g" below "gg:" and
+// "gtalk:"), each followed by nothing, by a byte or by more text, with a
+// letter's case changed, behind blanks, and random texts built of pieces.
+TEST(LinkClassifier, ClassifyLinkEqualsItsPlainDefinition) {
+  std::vector<std::string> prefixes = {std::string(presence::kYahooPresenceImage),
+                                       std::string(presence::kSkypeStatusRoot),
+                                       std::string(presence::kAolPresence),
+                                       std::string(presence::kWindowsLiveUsers),
+                                       std::string(presence::kIcqWebPager),
+                                       std::string(presence::kIcqWebSite),
+                                       std::string(presence::kYahooConfig),
+                                       std::string(presence::kYahooWebMessenger),
+                                       "gtalk:", "icq:", "ymsgr:", "gg:", "skype:", "aim:", "xmpp:", "msnim:",
+                                       "https://", "http://", "HTTP://", ""};
+  for (const auto image : presence::kSkypeStatusImages) prefixes.emplace_back(image);
+  std::vector<std::string> texts;
+  for (const std::string &prefix : prefixes) {
+    for (std::size_t cut = 0; cut <= prefix.size(); ++cut) {
+      const std::string head = prefix.substr(0, cut);
+      for (const std::string tail : {"", "x", "/", "echo123", "1.2.3.4/p.html", ":"}) {
+        texts.push_back(head + tail);
+        texts.push_back(" \t\r\n" + head + tail);
+        texts.push_back("\x01" + head + tail);
+      }
+      for (std::size_t k = 0; k < cut; ++k) {  // one letter in the other case
+        std::string variant = prefix;
+        variant[k] = static_cast<char>(std::isupper(static_cast<unsigned char>(variant[k]))
+                                           ? std::tolower(static_cast<unsigned char>(variant[k]))
+                                           : std::toupper(static_cast<unsigned char>(variant[k])));
+        texts.push_back(variant + "id");
+      }
+    }
+  }
+  std::mt19937 random(17);
+  const std::vector<std::string> pieces = {"http://", "https://", "mystatus.skype.com/", "balloon/", "g", "gg:",
+                                           "w", "ww", "wwp.icq.com/", "www.icq.com/", "opi.yahoo.com/", " ",
+                                           "\xC3\xA9", "m", "a", "icq:", ":", "/", "H"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t k = random() % 5; k > 0; --k) text += pieces[random() % pieces.size()];
+    texts.push_back(text);
+  }
+  int messengerOrPresence = 0;
+  for (const std::string &text : texts) {
+    const TLinkKind expected = ReferenceClassifyLink(text);
+    messengerOrPresence += expected != kLinkPage && expected != kLinkSecurePage;
+    ASSERT_EQ(LinkKindCode(ClassifyLink(text)), LinkKindCode(expected)) << text;
+  }
+  EXPECT_GT(messengerOrPresence, 500);  // the kinds other than pages are well represented
 }

@@ -9,6 +9,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/page/PageAnalysis.h"
@@ -16,6 +18,8 @@
 #include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
+#include "text/CdataSections.h"
+#include "text/EntityDecoding.h"
 #include "text/RegexText.h"
 
 namespace skimbolt {
@@ -245,6 +249,81 @@ TEST(PageAnalysis, CdataContentRemovedOrDecodedAndThePreparedTextReturned) {
   }
 }
 
+// The prepared text of every pairing of the CDATA and pre-cleaning options
+// equals the two steps done one after the other on copies: sections at the
+// start, in the middle and at the end, several, unterminated, an escape cut
+// by a section, a text without one.
+TEST(PageAnalysis, PreparedTextEqualsTheStepsOneAfterTheOther) {
+  const std::string pages[] = {
+      "<![CDATA[x]]><a href=\"/a&amp;b\">tail",
+      "head &lt;<a href=\"/p\"> <script>//<![CDATA[\nvar x = 1 &amp;&amp; 2;\n//]]>\n</script> more &#65;",
+      "text &eacute; then <![CDATA[&lt;a]]>",
+      "&am<![CDATA[x]]>p;y<![cdata[1]]]]>z<![CDATA[open",
+      "no section &quot;here&quot;",
+      "]]> before <![CDATA[a]]>",
+  };
+  for (const std::string &page : pages) {
+    for (const bool handle : {false, true}) {
+      for (const bool clean : {false, true}) {
+        TPage p;
+        p.Settings.HandleCDATA = handle;
+        p.Settings.PreClean = clean;
+        p.Source = page;
+        p.Analyse();
+        std::string expected = handle ? DecodeCdataSections(page) : RemoveCdataSections(page);
+        if (clean) expected = DecodeEscapes(expected, false);
+        EXPECT_EQ(p.Found.Text, expected) << page << " " << handle << clean;
+      }
+    }
+  }
+}
+
+// Page after page with one room (its storage reused and given back) finds
+// what a fresh analysis of each page finds: a page of many links after one
+// of few and the reverse, pages of every scanner, an XML feed, a page with
+// no tag, a page refused by the walker lists.
+TEST(PageAnalysis, PagesAnalysedWithOneRoomEqualFreshAnalyses) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "<a href=\"/p" + std::to_string(i) + "\"> ";
+  const std::string pages[] = {
+      "<a href=\"/a\"><a href=\"/b\">",
+      many,
+      "<meta http-equiv=\"refresh\" content=\"0; url=http://site.example/next.html\"><iframe src=\"/f\">",
+      "<IMG SRC=\"http://opi.yahoo.com/online?u=x\"><script src=\"http://mystatus.skype.com/balloon/y\">",
+      "<?xml version=\"1.0\"?><feed><link>http://x.example/</link><id>http://y.example/</id></feed>",
+      "no tags at all",
+      many.substr(0, 3000),
+      "x &amp; <![CDATA[y]]> &#65; <a href=\"/e&amp;f\"> &amp;lt; " + many.substr(0, 500),
+      "needle <a href=\"/refused\">",
+  };
+  TRuleLists rules;
+  AddRule(rules.WalkerExclusion, "needle");
+  TPageAnalysisRoom room;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string &source : pages) {
+      TPageContext page;
+      page.Url = "http://site.example/";
+      page.Settings.HandleXML = true;
+      page.Settings.LinkIEMode = 2;
+      page.Rules = &rules;
+      page.SiteLevel = 1;
+      TPageFindings reused = AnalysePage(source, page, room);
+      const TPageFindings fresh = AnalysePage(source, page);
+      ASSERT_EQ(reused.Text, fresh.Text);
+      ASSERT_EQ(reused.Links.size(), fresh.Links.size()) << source.substr(0, 60);
+      for (std::size_t i = 0; i < fresh.Links.size(); ++i) {
+        ASSERT_EQ(reused.ValueOf(reused.Links[i]), fresh.ValueOf(fresh.Links[i]));
+        ASSERT_EQ(reused.Links[i].Kind, fresh.Links[i].Kind);
+        ASSERT_EQ(reused.Links[i].Origin, fresh.Links[i].Origin);
+      }
+      ASSERT_EQ(reused.Lines.size(), fresh.Lines.size());
+      ASSERT_EQ(reused.Rejected, fresh.Rejected);
+      ASSERT_EQ(reused.Completed, fresh.Completed);
+      room.Recycle(std::move(reused));
+    }
+  }
+}
+
 TEST(PageAnalysis, PreCleaningDecodesEscapesBeforeScanning) {
   for (const bool clean : {false, true}) {
     TPage page;
@@ -429,6 +508,28 @@ TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
   }
 }
 
+// A scan into a value already used (its lists and tables reused) finds what
+// a fresh scan finds: texts one after the other, many tags then few, few
+// then many, repeated tags, tags nested in tags, empty texts.
+TEST(TagScan, AScanIntoAUsedValueEqualsAFreshScan) {
+  const std::vector<std::string> pieces = {"<a x>", "<a y=", "<A\tz>", ">", " ", "<img s>", "<link h>",
+                                           "<script s>", "<iframe f>", "<a ", "x"};
+  std::mt19937 random(31);
+  TTagScan reused;
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    // Every few rounds a page of many distinct anchors, so that the tables
+    // grew on the last page.
+    if (round % 7 == 0)
+      for (int i = 0; i < 300; ++i) text += "<a href=\"/p" + std::to_string(random() % 200) + "\">";
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    ScanTags(text, reused);
+    const TTagScan fresh = ScanTags(text);
+    for (std::size_t k = 0; k < kTagKindCount; ++k) ASSERT_EQ(reused.Tags[k], fresh.Tags[k]) << k << " " << text;
+  }
+}
+
 // Processor time of `work` (best of three runs).
 template <typename F>
 double BestCpuSeconds(F work) {
@@ -482,6 +583,73 @@ TEST(FindMetaTag, FirstMatchingTagOrEmpty) {
   EXPECT_EQ(FindMetaTag("name", "b", page), "<meta name=\"b\" content=\"2\">");
   EXPECT_EQ(FindMetaTag("name", "c", page), "");
   EXPECT_EQ(FindMetaTag("NAME", "A", page), "<meta name=\"a\" content=\"1\">");
+}
+
+// FindMetaTag skips its search when the text cannot hold a match; checked
+// against the plain definition (the first result of the whole search) on
+// generated pages: the attribute in any case, the value's "s" as a long s
+// and a name's "k" as a Kelvin sign (which the engine folds to them),
+// unquoted or cut values, bytes the tag may not hold, no tag at all, names
+// that are pattern, and the empty text.
+TEST(FindMetaTag, PreTestEqualsThePlainSearch) {
+  const auto plain = [](std::string_view name, std::string_view value, const std::string &text) {
+    const std::string pattern = "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?" + std::string(name) + "=\"" +
+                                std::string(value) + "\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
+    const TStringList found = FindAllMatches(pattern, text, 5000);
+    return found.empty() ? std::string() : found.front();
+  };
+  const std::vector<std::string> pieces = {"<p>text</p>", "<a href=\"p.html\">", "=", "-", "\"", ">", " ", "refresh"};
+  const std::vector<std::string> opens = {"<meta ", "<META\t", "<meta\n", "<meta", "<metax "};
+  const std::vector<std::string> fillers = {"", " content=\"5; url=http://x/y\" ", "\x80", " a=b "};
+  const std::vector<std::string> attributes = {"http-equiv=", "HTTP-Equiv=", "http-equiv ", "name=", "NAME=",
+                                               std::string(70, 'N') + "="};
+  const std::vector<std::string> values = {"\"refresh\"", "\"REFRESH\"", "\"refre\xC5\xBF" "h\"", "refresh",
+                                           "\"refres", "\"keywords\"", "\"\xE2\x84\xAA" "eywords\"", "\"\"", "\"x\""};
+  const std::string longName(70, 'n');  // longer than the pre-test's needle
+  const std::pair<std::string_view, std::string_view> searches[] = {
+      {"http-equiv", "refresh"}, {"name", "keywords"}, {"n\xE2\x84\xAA" "me", "x"}, {"http.equiv", "refresh"}, {"", ""},
+      {longName, "x"}};
+  const auto pick = [](std::mt19937 &random, const std::vector<std::string> &from) {
+    return from[random() % from.size()];
+  };
+  std::mt19937 random(23);
+  int found = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (std::size_t k = random() % 5; k > 0; --k) {
+      if (random() % 3 == 0) {
+        text += pick(random, pieces);
+      } else {
+        text += pick(random, opens) + pick(random, fillers) + pick(random, attributes) + pick(random, values) +
+                pick(random, fillers) + (random() % 4 ? ">" : "");
+      }
+    }
+    for (const auto &[name, value] : searches) {
+      const std::string expected = plain(name, value, text);
+      found += !expected.empty();
+      ASSERT_EQ(FindMetaTag(name, value, text), expected) << name << " " << value << " in " << text;
+    }
+  }
+  EXPECT_GT(found, 400);  // pages with a tag are well represented
+}
+
+// The pre-test skips the search on texts of up to 128 KiB only, where the
+// search can never fail on the engine's limits: at twice that size, the
+// texts that spend the most of them still end without a failure.
+TEST(FindMetaTag, NoSearchFailsOnTextsThePreTestMaySkip) {
+  constexpr std::size_t kSize = 2 * 128 * 1024;
+  const std::string pattern =
+      "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?http-equiv=\"refresh\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
+  const auto repeat = [](std::string head, std::string_view unit) {
+    while (head.size() < kSize) head += unit;
+    return head;
+  };
+  const std::string texts[] = {repeat("<meta ", "a"), repeat("", "<meta a"), repeat("", "<"),
+                               repeat("<meta ", "http-equiv=\"refre "), repeat("", "<meta http-equiv=\"refresh ")};
+  for (const std::string &text : texts) {
+    EXPECT_NO_THROW(FindAllMatches(pattern, text, 5000)) << text.substr(0, 40);
+    EXPECT_EQ(FindMetaTag("http-equiv", "refresh", text), "");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextEncoding.h"
@@ -260,6 +261,68 @@ TEST(TextEncodingTest, ABoundedTextOfASingleByteCodePageIsNotBuiltLonger) {
   EXPECT_EQ(decoded.Text.size(), kBound);  // ten thousand euro signs
   EXPECT_LE(decoded.Text.capacity(), kBound + 8);
   EXPECT_EQ(Utf8ValidLength(decoded.Text), kBound);
+}
+
+// The plain definition of Utf8ValidLength: one sequence after the other, each
+// checked byte by byte, to the first that is not valid UTF-8.
+std::size_t ReferenceUtf8ValidLength(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t need;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead < 0x80) {
+      need = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    if (text.size() - i < need) return i;
+    for (std::size_t k = 1; k < need; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return i;
+    }
+    i += need;
+  }
+  return text.size();
+}
+
+// The word-wise skipping of ASCII runs against the plain definition: runs of
+// every length around the block sizes, with a sequence (valid, cut, bad) at
+// every place within and around a block, at the start and the end of the
+// text, and the empty text.
+TEST(TextEncodingTest, ValidLengthEqualsItsPlainDefinition) {
+  const std::vector<std::string> inserts = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
+                                            "\xC3",     "\xE2\x82",     "\xFF",             "\xED\xA0\x80",
+                                            "\x7F",     std::string(1, '\0')};
+  for (std::size_t before = 0; before <= 140; ++before) {
+    for (std::size_t after = 0; after <= 40; after += 3) {
+      for (const std::string &insert : inserts) {
+        const std::string text = std::string(before, 'a') + insert + std::string(after, 'b');
+        ASSERT_EQ(Utf8ValidLength(text), ReferenceUtf8ValidLength(text)) << before << " " << after;
+      }
+    }
+    const std::string ascii(before, 'x');
+    ASSERT_EQ(Utf8ValidLength(ascii), before);
+  }
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::size_t k = random() % 6; k > 0; --k) {
+      text += std::string(random() % 80, 'q');
+      text += inserts[random() % inserts.size()];
+    }
+    ASSERT_EQ(Utf8ValidLength(text), ReferenceUtf8ValidLength(text)) << text;
+  }
 }
 
 }  // namespace

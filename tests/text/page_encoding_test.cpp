@@ -102,6 +102,15 @@ TEST(PageEncodingTest, PrescanFindsMetaDeclarations) {
       {"<p>no declaration at all</p>", std::nullopt},
       {"<meta charset=\"koi8-r\"", std::nullopt},  // the tag is not complete
       {"", std::nullopt},
+      // Each attribute and each meta read afresh: a long value before, an
+      // attribute of an earlier meta seen again in a later one.
+      {"<a title=\"a title far longer than a few bytes\" href=x><meta http-equiv=\"Content-Type\" "
+       "content=\"text/html; charset=koi8-r\">",
+       E::Koi8R},
+      {"<meta charset=\"no-such-label\"><meta charset=\"koi8-r\">", E::Koi8R},
+      {"<meta name=\"description\" content=\"a description longer than the small buffer\">"
+       "<meta content=\"text/html; charset=koi8-r\">",
+       std::nullopt},  // content without http-equiv in its own meta
   };
   for (const auto &c : cases) EXPECT_EQ(PrescanMetaEncoding(c.page), c.encoding) << c.page;
 }

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/RegExpr.h"
@@ -422,10 +423,15 @@ std::string RandomEscapeText(std::mt19937 &random) {
 
 TEST(TextHelpersEntities, DecodersMatchThePerCodeLoopsOnRandomTexts) {
   std::mt19937 random(7);
+  // One output reused from text to text, as the page analysis does (the
+  // texts that take the per-code way included).
+  std::string reused;
   for (int round = 0; round < 2500; ++round) {
     const std::string text = RandomEscapeText(random);
     ASSERT_EQ(DecodeEscapes(text, true), ReferenceDecodeEscapes(text, true)) << text;
     ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    DecodeEscapesInto(text, round % 2 == 0, reused);
+    ASSERT_EQ(reused, ReferenceDecodeEscapes(text, round % 2 == 0)) << text;
     ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
     ASSERT_EQ(EncodeHtml(text), ReferenceEncodeHtml(text)) << text;
   }
@@ -451,6 +457,17 @@ TEST(TextHelpersEntities, EveryEntityNameAndItsNearMissesDecodeAsDefined) {
     ASSERT_EQ(DecodeEscapes(entity, true), U8(code)) << entity;
   }
   EXPECT_EQ(named, 100);
+  // Every code's numeric reference, one, two and three digits wide, and its
+  // percent escape: each character written in one or two bytes.
+  for (int code = 1; code <= 255; ++code) {
+    for (const int width : {1, 2, 3}) {
+      const std::string text = "x" + NumericReference(code, width) + "y";
+      ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+    }
+    ASSERT_EQ(DecodeEscapes(NumericReference(code, 3), false), U8(code)) << code;
+    const std::string percent = "a" + PercentEscape(code) + "b";
+    ASSERT_EQ(DecodeEscapes(percent, false), ReferenceDecodeEscapes(percent, false)) << percent;
+  }
 }
 
 namespace {
@@ -615,6 +632,11 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     const int length = static_cast<int>(random() % 16);
     for (int i = 0; i < length; ++i) text += soup[random() % soup.size()];
     EXPECT_EQ(RemoveCdataSections(text), ReferenceCdata(text, false)) << text;
+    std::string inPlace = text;
+    RemoveCdataSectionsInPlace(inPlace);
+    EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
+    std::string within = text;
+    EXPECT_EQ(RemoveCdataSectionsWithin(within), ReferenceCdata(text, false)) << text;
     // The opening test against its plain definition; without an opening
     // both passes leave the text as it is (what lets the analysis skip them).
     const bool opening = Utf8LowerCase(text).find("[cdata[") != std::string::npos;
@@ -639,6 +661,49 @@ TEST(TextHelpersCdata, OnePassEqualsTheReferenceOnGeneratedTexts) {
     }
     EXPECT_EQ(DecodeCdataSections(text), ReferenceCdata(text, true)) << text;
   }
+}
+
+// The removals within the text's own storage against the reference:
+// sections at the start and the end, unterminated ones, marks cut by the
+// end, nested and joined marks, case variants, the empty text.
+TEST(TextHelpersCdata, RemovalInPlaceEqualsTheReference) {
+  const std::string texts[] = {
+      "",
+      "<![CDATA[",
+      "]]>",
+      "<![CDATA[a]]>",
+      "<![CDATA[a]]>tail",
+      "head<![CDATA[a]]>",
+      "head<![CDATA[a]]",
+      "head<![CDATA[a]",
+      "head<![CDATA[a",
+      "head<![CDAT",
+      "<![CdAtA[<![CDATA[x]]>y]]>z",
+      "[cd[cdata[q]]>ata[w]]>v",
+      "a]]b<![CDATA[c]]>",
+      "<![CDATA[]]><![CDATA[]]><![CDATA[]]>",
+      "//<![CDATA[\nvar page = 0;\n//]]>\n</script><a href=\"x\">",
+      "x<![cdata[1]]>y<![CDATA[2]]>z<![CDATA[3",
+  };
+  for (const std::string &text : texts) {
+    std::string inPlace = text;
+    RemoveCdataSectionsInPlace(inPlace);
+    EXPECT_EQ(inPlace, ReferenceCdata(text, false)) << text;
+    std::string within = text;
+    const std::string_view result = RemoveCdataSectionsWithin(within);
+    EXPECT_EQ(result, ReferenceCdata(text, false)) << text;
+    EXPECT_TRUE(result.data() >= within.data() && result.data() + result.size() <= within.data() + within.size());
+  }
+  // A section near the start moves the bytes before it, near the end those
+  // after it: the result then ends, or begins, where the text does.
+  std::string early = "ab<![CDATA[x]]>" + std::string(100, 'z');
+  const std::string_view earlyResult = RemoveCdataSectionsWithin(early);
+  EXPECT_EQ(earlyResult, "ab<!" + std::string(100, 'z'));
+  EXPECT_EQ(earlyResult.data() + earlyResult.size(), early.data() + early.size());
+  std::string late = std::string(100, 'z') + "<![CDATA[x]]>ab";
+  const std::string_view lateResult = RemoveCdataSectionsWithin(late);
+  EXPECT_EQ(lateResult, std::string(100, 'z') + "<!ab");
+  EXPECT_EQ(lateResult.data(), late.data());
 }
 
 // Eight times the sections must cost far less than 64 times the processor

@@ -370,8 +370,9 @@ void TSiteWalker::AnalyseSource() {
   page.SiteLevel = siteLevel_;
   page.WalkerRulesOk = walkerRulesOk_;
   page.LogsDetail = outbox_.LogsDetail();
-  TPageFindings findings = AnalysePage(std::move(source_), page);
+  TPageFindings findings = AnalysePage(std::move(source_), page, analysisRoom_);
   ApplyFindings(findings);
+  analysisRoom_.Recycle(std::move(findings));
 }
 
 void TSiteWalker::ApplyFindings(TPageFindings &findings) {

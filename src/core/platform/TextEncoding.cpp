@@ -2,9 +2,14 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -319,7 +324,24 @@ std::size_t Utf8ValidLength(std::string_view text) {
   std::size_t i = 0;
   const std::size_t size = text.size();
   while (i < size) {
-    // Eight ASCII bytes at a time: most of a page.
+    // ASCII bytes by blocks (sixty-four with the vector unit, else
+    // thirty-two), then eight at a time: most of a page.
+#if defined(__SSE2__)
+    while (i + 64 <= size) {
+      const auto *block = reinterpret_cast<const __m128i *>(text.data() + i);
+      const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                       _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+      if (_mm_movemask_epi8(any) != 0) break;
+      i += 64;
+    }
+#else
+    while (i + 32 <= size) {
+      std::uint64_t words[4];
+      std::memcpy(words, text.data() + i, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+      i += 32;
+    }
+#endif
     while (i + 8 <= size) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, sizeof word);

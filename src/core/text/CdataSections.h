@@ -20,6 +20,13 @@ namespace skimbolt {
 std::string DecodeCdataSections(std::string_view text);
 // Each section deleted.
 std::string RemoveCdataSections(std::string_view text);
+// The same on a text of the caller's, without a second buffer of its size.
+void RemoveCdataSectionsInPlace(std::string &text);
+// The same again, for a caller that reads the result once: it is left
+// within `text` wherever that moves the fewest bytes (a section near the
+// start moves the bytes before it, not the rest of the page), and the part
+// of `text` returned holds it; the bytes around it are left over.
+std::string_view RemoveCdataSectionsWithin(std::string &text);
 // The text holds "[CDATA[" in any case. Without it both functions above
 // give the text back unchanged, so a caller may skip them (and the copy).
 bool HasCdataOpening(std::string_view text);

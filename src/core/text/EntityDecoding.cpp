@@ -86,7 +86,23 @@ int CodeOfName(std::string_view name) {
   return table->Find(name);
 }
 
-bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// The two byte classes of the decoders, looked up (they are asked of nearly
+// every byte around an escape).
+constexpr bool IsAlnumByte(unsigned c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+constexpr std::array<bool, 256> kAlnumBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c) bytes[c] = IsAlnumByte(c);
+  return bytes;
+}();
+constexpr std::array<bool, 256> kEscapeBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (unsigned c = 0; c < 256; ++c) bytes[c] = c == '&' || c == '%' || c == '#' || c == ';' || IsAlnumByte(c);
+  return bytes;
+}();
+
+inline bool IsAlnum(char c) { return kAlnumBytes[static_cast<unsigned char>(c)]; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -197,7 +213,18 @@ void DecodeCodes(std::string &text, int after, TEscapeKinds kinds, TDecode decod
   }
 }
 
-bool IsEscapeChar(char c) { return c == '&' || c == '%' || c == '#' || c == ';' || IsAlnum(c); }
+// The character U+0001..U+00FF of an entity or a numeric reference, in
+// UTF-8 (one byte below U+0080, else two), written without a general encoder.
+void AppendLatin1Character(std::string &out, int code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+    return;
+  }
+  const char bytes[2] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+  out.append(bytes, 2);
+}
+
+inline bool IsEscapeChar(char c) { return kEscapeBytes[static_cast<unsigned char>(c)]; }
 
 // Length of the escape that starts at text[p] and its code (0 when none):
 // an entity name or "&pl;", a numeric reference of one to three digits
@@ -286,7 +313,7 @@ bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unesca
     if (out.empty()) out.reserve(n);
     out.append(text, copied, p - copied);
     if (text[p] == '%') out.push_back(decoded);
-    else AppendUtf8(out, static_cast<char32_t>(code));
+    else AppendLatin1Character(out, code);
     copied = resume;
   }
   out.append(text, copied, std::string_view::npos);
@@ -346,9 +373,11 @@ std::string DecodeLinkText(std::string_view input) {
   return text;
 }
 
-std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
-  std::string fast;
-  if (DecodeEscapesOnePass(input, true, unescapeQuotes, fast)) return fast;
+namespace {
+
+// DecodeEscapes by its definition, code after code: for the texts where the
+// one pass may differ from it.
+std::string DecodeEscapesPerCode(std::string_view input, bool unescapeQuotes) {
   std::string text(input);
   auto decodeCode = [&](int code) {
     const std::string character = CharacterOf(code);
@@ -368,6 +397,19 @@ std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
   decodeCode(1);
   DecodeCodes(text, 1, TEscapeKinds{true, true, true}, decodeCode);
   return text;
+}
+
+}  // namespace
+
+std::string DecodeEscapes(std::string_view input, bool unescapeQuotes) {
+  std::string out;
+  DecodeEscapesInto(input, unescapeQuotes, out);
+  return out;
+}
+
+void DecodeEscapesInto(std::string_view input, bool unescapeQuotes, std::string &out) {
+  if (DecodeEscapesOnePass(input, true, unescapeQuotes, out)) return;
+  out = DecodeEscapesPerCode(input, unescapeQuotes);
 }
 
 }  // namespace skimbolt

@@ -41,6 +41,9 @@ std::string DecodeLinkText(std::string_view text);
 // code < 10, three when code < 100; with `unescapeQuotes`, a backslash before
 // a quote or a double quote is then removed.
 std::string DecodeEscapes(std::string_view text, bool unescapeQuotes);
+// The same into `out` (replaced), whose storage a caller decoding text after
+// text reuses; `text` must not lie in `out`.
+void DecodeEscapesInto(std::string_view text, bool unescapeQuotes, std::string &out);
 
 // The fast path of both decoders: every escape of the text replaced in one
 // pass, left to right. It equals the per-code order whenever no decoded

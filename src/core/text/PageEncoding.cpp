@@ -123,7 +123,7 @@ class TPrescan {
         while (pos_ < s_.size() && !IsBlank(s_[pos_]) && s_[pos_] != '>') ++pos_;
         if (pos_ >= s_.size()) return std::nullopt;
         for (;;) {
-          TAttribute attribute;
+          TAttribute &attribute = Fresh(attribute_);
           const TRead read = Attribute(attribute);
           if (read == TRead::End) return std::nullopt;
           if (read == TRead::None) break;
@@ -200,12 +200,13 @@ class TPrescan {
 
   // The attributes of a meta element; false when the bytes ran out.
   bool Meta(std::optional<TTextEncoding> &found) {
-    std::vector<std::string> seen;
+    std::vector<std::string> &seen = seen_;
+    seen.clear();
     bool gotPragma = false;
     std::optional<bool> needPragma;
     std::optional<std::optional<TTextEncoding>> charset;  // set, and then known or not
     for (;;) {
-      TAttribute a;
+      TAttribute &a = Fresh(attribute_);
       const TRead read = Attribute(a);
       if (read == TRead::End) return false;
       if (read == TRead::None) break;
@@ -231,8 +232,18 @@ class TPrescan {
     return true;
   }
 
+  // An attribute emptied for the next one to be read (its storage kept).
+  static TAttribute &Fresh(TAttribute &a) {
+    a.Name.clear();
+    a.Value.clear();
+    return a;
+  }
+
   std::string_view s_;
   std::size_t pos_ = 0;
+  // Storage reused from attribute to attribute and from meta to meta.
+  TAttribute attribute_;
+  std::vector<std::string> seen_;
 };
 
 struct TXmlDeclaration {

@@ -178,7 +178,15 @@ void Utf8LowerCaseInto(std::string_view text, std::string &out) {
       k += LowerCharAt(data, n, k);
     }
   }
-  while (k < n) k += LowerCharAt(data, n, k);
+  // The last bytes (fewer than eight): ASCII ones here, at once.
+  while (k < n) {
+    if (static_cast<unsigned char>(data[k]) < 0x80) {
+      data[k] = LowerAscii(data[k]);
+      ++k;
+    } else {
+      k += LowerCharAt(data, n, k);
+    }
+  }
 }
 
 std::string StoredTextToUtf8(std::string_view bytes) {

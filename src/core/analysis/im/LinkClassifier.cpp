@@ -1,5 +1,9 @@
 #include "analysis/im/LinkClassifier.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "analysis/im/PresenceEndpoints.h"
@@ -8,15 +12,19 @@
 namespace skimbolt {
 namespace {
 
-bool Begins(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 struct TPrefixKind {
   std::string_view Prefix;
   TLinkKind Kind;
 };
 
 // Tested in this order; the first prefix that begins the text decides.
-constexpr TPrefixKind kAfterSkypeImages[] = {
+constexpr TPrefixKind kPrefixes[] = {
+    {presence::kYahooPresenceImage, kLinkYahooPresence},
+    {presence::kSkypeStatusImages[0], kLinkSkypeStatusImage},
+    {presence::kSkypeStatusImages[1], kLinkSkypeStatusImage},
+    {presence::kSkypeStatusImages[2], kLinkSkypeStatusImage},
+    {presence::kSkypeStatusImages[3], kLinkSkypeStatusImage},
+    {presence::kSkypeStatusImages[4], kLinkSkypeStatusImage},
     {presence::kAolPresence, kLinkAolPresence},
     {presence::kWindowsLiveUsers, kLinkWindowsLiveUsers},
     {presence::kIcqWebPager, kLinkIcqWebPager},
@@ -34,6 +42,46 @@ constexpr TPrefixKind kAfterSkypeImages[] = {
     {"msnim:", kLinkMsnim},
     {"https://", kLinkSecurePage},
 };
+constexpr std::size_t kPrefixCount = std::size(kPrefixes);
+static_assert(kPrefixCount <= 32, "the candidates of a byte are a 32-bit set");
+
+// Most prefixes are web addresses: those are told apart by the byte after
+// "http://", the others by their first byte. For each byte, the set of the
+// prefixes (bits in table order) that a text with that byte there may begin
+// with; the others cannot begin it, so only these are compared, in order.
+constexpr std::string_view kWeb = "http://";
+
+struct TCandidates {
+  std::array<std::uint32_t, 256> Web{};    // by the byte after "http://"
+  std::array<std::uint32_t, 256> Other{};  // by the first byte
+};
+
+constexpr TCandidates MakeCandidates() {
+  TCandidates table;
+  for (std::size_t i = 0; i < kPrefixCount; ++i) {
+    const std::string_view prefix = kPrefixes[i].Prefix;
+    const std::uint32_t bit = std::uint32_t{1} << i;
+    if (prefix.size() > kWeb.size() && prefix.substr(0, kWeb.size()) == kWeb)
+      table.Web[static_cast<unsigned char>(prefix[kWeb.size()])] |= bit;
+    else
+      table.Other[static_cast<unsigned char>(prefix[0])] |= bit;
+  }
+  return table;
+}
+constexpr TCandidates kCandidates = MakeCandidates();
+
+// No prefix of the second kind begins with "http://", nor is one a prefix of
+// it: a text that begins with "http://" can only begin with one of the first.
+constexpr bool NoOtherPrefixMeetsWeb() {
+  for (const TPrefixKind &entry : kPrefixes) {
+    const std::string_view prefix = entry.Prefix;
+    if (prefix.size() > kWeb.size() && prefix.substr(0, kWeb.size()) == kWeb) continue;
+    const std::size_t common = prefix.size() < kWeb.size() ? prefix.size() : kWeb.size();
+    if (prefix.substr(0, common) == kWeb.substr(0, common)) return false;
+  }
+  return true;
+}
+static_assert(NoOtherPrefixMeetsWeb());
 
 }  // namespace
 
@@ -42,11 +90,17 @@ TLinkKind ClassifyLink(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20) ++start;
   text.remove_prefix(start);
-  if (Begins(text, presence::kYahooPresenceImage)) return kLinkYahooPresence;
-  for (std::string_view image : presence::kSkypeStatusImages)
-    if (Begins(text, image)) return kLinkSkypeStatusImage;
-  for (const TPrefixKind &entry : kAfterSkypeImages)
-    if (Begins(text, entry.Prefix)) return entry.Kind;
+  if (text.empty()) return kLinkPage;
+  std::uint32_t candidates;
+  if (text.size() > kWeb.size() && text.substr(0, kWeb.size()) == kWeb)
+    candidates = kCandidates.Web[static_cast<unsigned char>(text[kWeb.size()])];
+  else
+    candidates = kCandidates.Other[static_cast<unsigned char>(text[0])];
+  while (candidates != 0) {
+    const TPrefixKind &entry = kPrefixes[std::countr_zero(candidates)];
+    if (text.substr(0, entry.Prefix.size()) == entry.Prefix) return entry.Kind;
+    candidates &= candidates - 1;
+  }
   return kLinkPage;
 }
 

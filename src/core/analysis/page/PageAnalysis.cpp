@@ -1,8 +1,11 @@
 #include "analysis/page/PageAnalysis.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "analysis/page/AttributeValueReader.h"
@@ -10,6 +13,7 @@
 #include "analysis/rules/RuleLists.h"
 #include "catalog/MessageCatalog.h"
 #include "catalog/MessageIds.h"
+#include "platform/AsciiText.h"
 #include "platform/RegExpr.h"
 #include "text/CdataSections.h"
 #include "text/EntityDecoding.h"
@@ -21,6 +25,15 @@ namespace {
 constexpr std::int64_t kScanBudgetMs = 5000;
 // A meta refresh tag must be longer than this to be read.
 constexpr std::size_t kMinMetaRefreshLength = 30;
+
+// The largest text on which FindMetaTag may skip its search when the
+// pre-test finds no match possible. The search also fails when it runs over
+// the engine's limits (its stack is spent by a tag opening followed by some
+// 480 KiB without a ">"), a failure that is logged: on a text this short no
+// search can fail, so skipping it changes nothing.
+constexpr std::size_t kMetaPretestMaxBytes = 128 * 1024;
+// The longest attribute, "=\"", value and "\"" the pre-test looks for.
+constexpr std::size_t kMetaPretestMaxNeedle = 64;
 
 // The presence scanners keep only links of the presence kinds (codes above this).
 constexpr int kPresenceMinKind = 300;
@@ -34,11 +47,21 @@ static_assert(sizeof(TFoundLink) == 16);
 // page and the longest lower-cased tag.
 constexpr std::size_t kLinksReserved = 64;
 constexpr std::size_t kTagBytesReserved = 512;
+// The most room a TPageAnalysisRoom keeps for the next page: links (and tags
+// of a kind), bytes of a lower-cased tag (a tag's value may be as long as
+// the value reader reads), and slots of a seen-tag table (each scan clears
+// the whole table it starts with: a few hundred tags' worth).
+constexpr std::size_t kRoomMostLinks = 4096;
+constexpr std::size_t kRoomMostTagBytes = 2 * TAttributeValueReader::kMaxValueBytes;
+constexpr std::size_t kRoomMostSeenSlots = 512;
+// ... and bytes of the spare page text (most pages are far shorter).
+constexpr std::size_t kRoomMostTextBytes = 1024 * 1024;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
  public:
-  TFindingsBuilder(TPageFindings &findings, const TPageContext &page) : findings_(findings), page_(page) {
+  TFindingsBuilder(TPageFindings &findings, const TPageContext &page, std::string &tagBytes)
+      : findings_(findings), page_(page), lower_(tagBytes) {
     findings_.Links.reserve(kLinksReserved);
     lower_.reserve(kTagBytesReserved);
   }
@@ -94,8 +117,9 @@ class TFindingsBuilder final : public IRuleFailureSink {
 
   TPageFindings &findings_;
   const TPageContext &page_;
-  // The lower-cased tag of the value reader, its storage kept from tag to tag.
-  std::string lower_;
+  // The lower-cased tag of the value reader, its storage kept from tag to
+  // tag (and from page to page in the caller's room).
+  std::string &lower_;
 };
 
 // The contents of the elements `name` of an XML document, each read as the
@@ -122,14 +146,40 @@ void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const
   }
 }
 
-void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page) {
+void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags,
+             std::string &spare) {
   const TPageAnalysisSettings &settings = page.Settings;
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
 
-  if (HasCdataOpening(source))
-    source = settings.HandleCDATA ? DecodeCdataSections(source) : RemoveCdataSections(source);
-  if (settings.PreClean) source = DecodeEscapes(source, false);
+  // The pre-cleaning decodes the text into the room's spare text, which
+  // then takes the place of the text; the replaced text's storage is the
+  // spare of the next page.
+  const auto preClean = [&source, &spare](std::string_view text) {
+    DecodeEscapesInto(text, false, spare);
+    source.swap(spare);
+  };
+  if (!HasCdataOpening(source)) {
+    if (settings.PreClean) preClean(source);
+  } else if (settings.HandleCDATA) {
+    source = DecodeCdataSections(source);
+    if (settings.PreClean) preClean(source);
+  } else if (settings.PreClean) {
+    // The decoding reads the text once into another one: the removal leaves
+    // it wherever that moves the fewest bytes. Should the decoding fail, the
+    // text is left as the removal made it, at its start.
+    const std::string_view removed = RemoveCdataSectionsWithin(source);
+    try {
+      preClean(removed);
+    } catch (...) {
+      const std::size_t size = removed.size();
+      if (removed.data() != source.data()) std::memmove(source.data(), removed.data(), size);
+      source.resize(size);
+      throw;
+    }
+  } else {
+    RemoveCdataSectionsInPlace(source);
+  }
 
   if (page.SiteLevel != 0) {
     if (settings.LinkIEMode == rfmInclusion)
@@ -163,7 +213,7 @@ void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageCont
 
   // One pass finds the tags of every scanner; the source does not change
   // while they run.
-  const TTagScan tags = ScanTags(source);
+  ScanTags(source, tags);
   const bool xml = IsXmlDocument(source);
 
   if (settings.HandleXML) {
@@ -207,7 +257,47 @@ bool IsXmlDocument(std::string_view text) {
   return at != std::string_view::npos && at <= kLastStart;
 }
 
+namespace {
+
+// Bytes of an attribute name or value that stand for themselves in the
+// pattern of FindMetaTag: no character of the pattern language among them.
+bool IsPlainWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// False only when no tag of FindMetaTag's pattern can be in `text`: every
+// match holds the name, "=\"", the value and "\"" written in some case, so a
+// text without them holds no match. The search ignores ASCII case only, which
+// equals the engine's caseless matching for every letter but 'k' and 's': in
+// UTF-8 text the engine also takes the Kelvin sign for one and the long s
+// for the other. The part searched for therefore stops before the first of
+// them. Names or values with other bytes than letters, digits, '-' and '_'
+// are not tested (the engine would read them as pattern), nor texts above
+// kMetaPretestMaxBytes.
+bool MayHoldMetaTag(std::string_view name, std::string_view value, std::string_view text) {
+  if (text.size() > kMetaPretestMaxBytes) return true;
+  for (const std::string_view word : {name, value})
+    for (const char c : word)
+      if (!IsPlainWordByte(c)) return true;
+  // The needle in a buffer of its own (no allocation per page); longer
+  // words are not tested.
+  char buffer[kMetaPretestMaxNeedle];
+  const std::size_t size = name.size() + value.size() + 3;
+  if (size > sizeof buffer) return true;
+  char *at = std::copy(name.begin(), name.end(), buffer);
+  *at++ = '=';
+  *at++ = '"';
+  at = std::copy(value.begin(), value.end(), at);
+  *at = '"';
+  std::string_view needle(buffer, size);
+  needle = needle.substr(0, needle.find_first_of("kKsS"));
+  return FindNoCaseAscii(text, needle) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string FindMetaTag(std::string_view name, std::string_view value, std::string_view text) {
+  if (!MayHoldMetaTag(name, value, text)) return std::string();
   const std::string pattern = "(?i-g)(<meta\\s([\\x01-\\x3D]|[\\x3F-\\x7F])*?" + std::string(name) + "=\"" +
                               std::string(value) + "\"([\\x01-\\x3D]|[\\x3F-\\x7F])*?>)";
   // Only the first match is wanted: its whole text is the first item that a
@@ -220,15 +310,35 @@ std::string FindMetaTag(std::string_view name, std::string_view value, std::stri
 }
 
 TPageFindings AnalysePage(std::string source, const TPageContext &page) {
+  TPageAnalysisRoom room;
+  return AnalysePage(std::move(source), page, room);
+}
+
+TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAnalysisRoom &room) {
   TPageFindings findings;
   findings.Text = std::move(source);
-  TFindingsBuilder builder(findings, page);
+  findings.Links = std::move(room.links_);
+  findings.Links.clear();
+  TFindingsBuilder builder(findings, page, room.tagBytes_);
   try {
-    Analyse(builder, findings, page);
+    Analyse(builder, findings, page, room.tags_, room.spareText_);
   } catch (...) {
     findings.Failure = std::current_exception();
   }
   return findings;
+}
+
+void TPageAnalysisRoom::Recycle(TPageFindings &&findings) {
+  // What a page far larger than most made room for is given back, not kept.
+  const auto keep = [](auto &storage, std::size_t most) {
+    if (storage.capacity() > most) std::remove_reference_t<decltype(storage)>().swap(storage);
+  };
+  links_ = std::move(findings.Links);
+  keep(links_, kRoomMostLinks);
+  keep(tagBytes_, kRoomMostTagBytes);
+  keep(spareText_, kRoomMostTextBytes);
+  for (auto &tags : tags_.Tags) keep(tags, kRoomMostLinks);
+  for (auto &seen : tags_.SeenRoom) keep(seen, kRoomMostSeenSlots);
 }
 
 }  // namespace skimbolt

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/page/PageFindings.h"
+#include "analysis/page/TagScan.h"
 #include "analysis/rules/RuleMatching.h"
 
 namespace skimbolt {
@@ -52,10 +54,30 @@ struct TPageContext {
   bool LogsDetail = true;
 };
 
+// Storage that the analysis of page after page reuses (the links' list, the
+// tag lists and tables, the lower-cased tag, a page text), so that a page
+// like the last one allocates none of it again: one per walker, never shared
+// between threads. It carries no result from one page to the next.
+class TPageAnalysisRoom {
+ public:
+  // The storage of findings already applied comes back for the next page.
+  void Recycle(TPageFindings &&findings);
+
+ private:
+  friend TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAnalysisRoom &room);
+
+  std::vector<TFoundLink> links_;
+  std::string tagBytes_;
+  TTagScan tags_;
+  std::string spareText_;  // the storage the pre-cleaned text is written to
+};
+
 // Analyses `source` (the page's UTF-8 text). A rule that cannot be tried on
 // the page, or a search that runs over the engine's limits, is a log line and
 // the analysis goes on; any other error stops it (see TPageFindings::Failure).
 TPageFindings AnalysePage(std::string source, const TPageContext &page);
+// The same, with the storage of `room`.
+TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAnalysisRoom &room);
 
 // The detail log line of a rule that could not be tried on the page at `pageUrl`.
 std::string RuleFailureLine(std::string_view pageUrl, const TRuleFailure &failure);

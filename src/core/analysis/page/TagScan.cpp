@@ -1,6 +1,8 @@
 #include "analysis/page/TagScan.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,6 +18,10 @@ struct TTagName {
   std::string_view Name;  // lower case, after "<"
   TTagKind Kind;
 };
+
+// Room made for the tags of a kind when its first one is found: a page's
+// anchors mostly fit, and the list does not grow by doubling from one.
+constexpr std::size_t kTagsReserved = 32;
 
 // "iframe" before "frame" does not matter: both are tried at every "<".
 constexpr TTagName kNames[] = {
@@ -33,7 +39,7 @@ constexpr std::array<bool, 256> kFirstLetters = [] {
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 // A byte allowed between the tag name and its ">": any other byte, NUL and
 // the bytes of accented letters (0x80 and above) included.
-bool IsTagByte(unsigned char c) { return c != '>'; }
+constexpr bool IsTagByte(unsigned char c) { return c != '>'; }
 
 bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
   if (text.size() - at < name.size()) return false;
@@ -53,23 +59,29 @@ class TStopFinder {
   std::size_t At(std::size_t from) {
     if (computed_ && from <= stop_) {
       if (from >= from_) return stop_;
-      std::size_t p = from;
-      while (p < from_ && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
+      const std::size_t p = FirstStop(from, from_);
       if (p == from_) {
         from_ = from;
         return stop_;
       }
       return p;  // a stop before the known range; the range stays as it was
     }
-    std::size_t p = from;
-    while (p < text_.size() && IsTagByte(static_cast<unsigned char>(text_[p]))) ++p;
     from_ = from;
-    stop_ = p;
+    stop_ = FirstStop(from, text_.size());
     computed_ = true;
     return stop_;
   }
 
  private:
+  // The first byte in [from, to) that is no tag byte (a ">": every other
+  // byte is one, which lets the library's byte search find it), else `to`.
+  std::size_t FirstStop(std::size_t from, std::size_t to) const {
+    static_assert(!IsTagByte('>') && IsTagByte('<') && IsTagByte('\0') && IsTagByte(0xFF));
+    if (from >= to) return to;
+    const void *hit = std::memchr(text_.data() + from, '>', to - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - text_.data()) : to;
+  }
+
   std::string_view text_;
   std::size_t from_ = 0;
   std::size_t stop_ = 0;
@@ -194,6 +206,10 @@ class TTailTable {
 // equal hashes of different texts each keep their entry.
 class TPlainTagTable {
  public:
+  // The table lives in `room` (emptied here), whose storage a scan into the
+  // same TTagScan reuses: it starts as large as the room already is.
+  explicit TPlainTagTable(std::vector<TTagScan::TSeenSlot> &room) : slots_(room) { slots_.clear(); }
+
   bool Contains(std::uint64_t hash, std::string_view tag) const {
     if (slots_.empty()) return false;
     for (std::size_t i = Slot(hash);; i = (i + 1) & (slots_.size() - 1)) {
@@ -209,10 +225,8 @@ class TPlainTagTable {
   }
 
  private:
-  struct TEntry {
-    std::uint64_t Hash = 0;
-    std::string_view Tag;  // null data: a free slot (a tag is never empty)
-  };
+  using TEntry = TTagScan::TSeenSlot;  // null data: a free slot (a tag is never empty)
+  static constexpr std::size_t kFirstSlots = 64;
 
   std::size_t Slot(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & (slots_.size() - 1); }
 
@@ -224,14 +238,20 @@ class TPlainTagTable {
   }
 
   void Grow() {
+    if (slots_.empty()) {
+      // The room's whole storage (a power of two within it): a page like the
+      // last one does not grow its table.
+      slots_.assign(std::max(kFirstSlots, std::bit_floor(slots_.capacity())), TEntry{});
+      return;
+    }
     std::vector<TEntry> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    slots_.assign(old.size() * 2, TEntry{});
     count_ = 0;
     for (const TEntry &entry : old)
       if (entry.Tag.data() != nullptr) Place(entry.Hash, entry.Tag);
   }
 
-  std::vector<TEntry> slots_;
+  std::vector<TEntry> &slots_;
   std::size_t count_ = 0;
 };
 
@@ -248,7 +268,10 @@ class TPlainTagTable {
 // the tails the definition names.
 class TKeptTags {
  public:
-  TKeptTags(std::vector<std::string_view> &out, TTagKind kind) : out_(out), kind_(kind) {}
+  TKeptTags(std::vector<std::string_view> &out, std::vector<TTagScan::TSeenSlot> &room, TTagKind kind)
+      : out_(out), kind_(kind), plain_(room) {
+    out_.clear();
+  }
 
   void Offer(std::string_view tag) {
     const bool plain = tag.size() < 2 || std::memchr(tag.data() + 1, '<', tag.size() - 1) == nullptr;
@@ -259,13 +282,13 @@ class TKeptTags {
         TTailHash::Suffixes(tag, hashes_);
         if (tails_.Find(hashes_[0]) == tag) return;
       }
-      out_.push_back(tag);
+      Keep(tag);
       plain_.Add(hash, tag);
       return;
     }
     TTailHash::Suffixes(tag, hashes_);
     if (tails_.Find(hashes_[0]) == tag) return;
-    out_.push_back(tag);
+    Keep(tag);
     for (std::size_t i = 0; i < tag.size(); ++i) {
       if (tag[i] == '<' && OpensTagOfKind(tag.substr(i), kind_)) {
         tails_.Add(hashes_[i], tag.substr(i));
@@ -275,6 +298,12 @@ class TKeptTags {
   }
 
  private:
+  // The first tag of a kind gets room for a page's worth at once.
+  void Keep(std::string_view tag) {
+    if (out_.capacity() == 0) out_.reserve(kTagsReserved);
+    out_.push_back(tag);
+  }
+
   std::vector<std::string_view> &out_;
   TTagKind kind_;
   TPlainTagTable plain_;
@@ -287,10 +316,19 @@ class TKeptTags {
 
 TTagScan ScanTags(std::string_view text) {
   TTagScan scan;
+  ScanTags(text, scan);
+  return scan;
+}
+
+void ScanTags(std::string_view text, TTagScan &scan) {
+  static_assert(kTagKindCount == 5);
+  const auto keep = [&scan](TTagKind kind) {
+    const auto k = static_cast<std::size_t>(kind);
+    return TKeptTags(scan.Tags[k], scan.SeenRoom[k], kind);
+  };
+  TKeptTags kept[kTagKindCount] = {keep(TTagKind::Anchor), keep(TTagKind::Link), keep(TTagKind::Frame),
+                                   keep(TTagKind::Image), keep(TTagKind::Script)};
   std::array<std::size_t, kTagKindCount> resumeAt{};  // per kind: no tag starts before
-  std::vector<TKeptTags> kept;
-  kept.reserve(kTagKindCount);
-  for (std::size_t k = 0; k < kTagKindCount; ++k) kept.emplace_back(scan.Tags[k], static_cast<TTagKind>(k));
   TStopFinder stops(text);
 
   const char *const begin = text.data();
@@ -304,9 +342,11 @@ TTagScan ScanTags(std::string_view text) {
       p = lt + 1;
       continue;
     }
+    const char first = LowerAscii(text[lt + 1]);
     for (const auto &name : kNames) {
       const auto kind = static_cast<std::size_t>(name.Kind);
-      if (lt < resumeAt[kind]) continue;
+      // A name of another first letter cannot open here.
+      if (name.Name.front() != first || lt < resumeAt[kind]) continue;
       if (const std::size_t end = TagEnd(text, lt, name.Name, stops)) {
         kept[kind].Offer(text.substr(lt, end - lt));
         resumeAt[kind] = end;
@@ -314,7 +354,6 @@ TTagScan ScanTags(std::string_view text) {
     }
     p = lt + 1;
   }
-  return scan;
 }
 
 }  // namespace skimbolt

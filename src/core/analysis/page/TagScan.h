@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +28,19 @@ struct TTagScan {
   std::array<std::vector<std::string_view>, kTagKindCount> Tags;
 
   const std::vector<std::string_view> &Of(TTagKind kind) const { return Tags[static_cast<std::size_t>(kind)]; }
+
+  // Room of the scan's tables of tags already seen, per kind: it means
+  // nothing between scans; a scan into the same value reuses its storage.
+  struct TSeenSlot {
+    std::uint64_t Hash = 0;
+    std::string_view Tag;
+  };
+  std::array<std::vector<TSeenSlot>, kTagKindCount> SeenRoom;
 };
 
 TTagScan ScanTags(std::string_view text);
+// The same into `scan`, whose lists are replaced and whose storage (lists
+// and room) is reused: a caller scanning page after page keeps one.
+void ScanTags(std::string_view text, TTagScan &scan);
 
 }  // namespace skimbolt
