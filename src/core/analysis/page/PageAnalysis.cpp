@@ -54,8 +54,6 @@ constexpr std::size_t kTagBytesReserved = 512;
 constexpr std::size_t kRoomMostLinks = 4096;
 constexpr std::size_t kRoomMostTagBytes = 2 * TAttributeValueReader::kMaxValueBytes;
 constexpr std::size_t kRoomMostSeenSlots = 512;
-// ... and bytes of the spare page text (most pages are far shorter).
-constexpr std::size_t kRoomMostTextBytes = 1024 * 1024;
 
 // Fills the findings of one page.
 class TFindingsBuilder final : public IRuleFailureSink {
@@ -146,18 +144,19 @@ void ScanXmlElements(TFindingsBuilder &builder, const std::string &source, const
   }
 }
 
-void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags,
-             std::string &spare) {
+void Analyse(TFindingsBuilder &builder, TPageFindings &findings, const TPageContext &page, TTagScan &tags) {
   const TPageAnalysisSettings &settings = page.Settings;
   const TRuleLists &rules = *page.Rules;
   std::string &source = findings.Text;
 
-  // The pre-cleaning decodes the text into the room's spare text, which
-  // then takes the place of the text; the replaced text's storage is the
-  // spare of the next page.
-  const auto preClean = [&source, &spare](std::string_view text) {
-    DecodeEscapesInto(text, false, spare);
-    source.swap(spare);
+  // The pre-cleaning decodes the text into another one, which then takes
+  // the place of the text; the replaced text is freed at once: two dozen
+  // walkers each keeping a spare page text between pages cost more than a
+  // megabyte at the walk's peak, for one allocation per page saved.
+  const auto preClean = [&source](std::string_view text) {
+    std::string decoded;
+    DecodeEscapesInto(text, false, decoded);
+    source.swap(decoded);
   };
   if (!HasCdataOpening(source)) {
     if (settings.PreClean) preClean(source);
@@ -321,7 +320,7 @@ TPageFindings AnalysePage(std::string source, const TPageContext &page, TPageAna
   findings.Links.clear();
   TFindingsBuilder builder(findings, page, room.tagBytes_);
   try {
-    Analyse(builder, findings, page, room.tags_, room.spareText_);
+    Analyse(builder, findings, page, room.tags_);
   } catch (...) {
     findings.Failure = std::current_exception();
   }
@@ -336,7 +335,6 @@ void TPageAnalysisRoom::Recycle(TPageFindings &&findings) {
   links_ = std::move(findings.Links);
   keep(links_, kRoomMostLinks);
   keep(tagBytes_, kRoomMostTagBytes);
-  keep(spareText_, kRoomMostTextBytes);
   for (auto &tags : tags_.Tags) keep(tags, kRoomMostLinks);
   for (auto &seen : tags_.SeenRoom) keep(seen, kRoomMostSeenSlots);
 }

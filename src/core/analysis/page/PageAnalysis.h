@@ -55,7 +55,7 @@ struct TPageContext {
 };
 
 // Storage that the analysis of page after page reuses (the links' list, the
-// tag lists and tables, the lower-cased tag, a page text), so that a page
+// tag lists and tables, the lower-cased tag), so that a page
 // like the last one allocates none of it again: one per walker, never shared
 // between threads. It carries no result from one page to the next.
 class TPageAnalysisRoom {
@@ -69,7 +69,6 @@ class TPageAnalysisRoom {
   std::vector<TFoundLink> links_;
   std::string tagBytes_;
   TTagScan tags_;
-  std::string spareText_;  // the storage the pre-cleaned text is written to
 };
 
 // Analyses `source` (the page's UTF-8 text). A rule that cannot be tried on
