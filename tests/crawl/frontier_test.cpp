@@ -203,6 +203,19 @@ TEST(Frontier, IndexedTestAgreesWithScanOnNearMisses) {
     EXPECT_EQ(frontier.EntryText(i).substr(3), frontier.UrlAt(i)) << i;
 }
 
+// A URL read back from the frontier and added to it again: the texts' buffer
+// grows while the URL is read from it (under the address sanitizer, a read of
+// freed memory when the URL is not copied first).
+TEST(Frontier, AUrlReadFromTheFrontierCanBeAddedToItAgain) {
+  TFrontier frontier;
+  frontier.AddPending("http://127.0.0.1/first-page-with-a-long-enough-name.html");
+  for (int i = 0; i < 200; ++i) {
+    frontier.AddTaken(frontier.UrlAt(frontier.Count() - 1));
+    ASSERT_EQ(frontier.UrlAt(frontier.Count() - 1), "http://127.0.0.1/first-page-with-a-long-enough-name.html") << i;
+  }
+  EXPECT_EQ(frontier.Count(), 201u);
+}
+
 // Two URLs of the same length that fall on the same slot of a fresh table
 // with the same fingerprint: only their texts tell them apart. Found by
 // sorting the hashes of numbered URLs on the bits that decide both (the

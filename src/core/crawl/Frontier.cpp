@@ -1,6 +1,7 @@
 #include "crawl/Frontier.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace skimbolt {
@@ -132,6 +133,14 @@ void TFrontier::AddPending(std::string_view url) {
 void TFrontier::AddTaken(std::string_view url) { Append(url, true); }
 
 void TFrontier::Append(std::string_view url, bool taken) {
+  // A URL read from this frontier (UrlAt) lies in texts_, which may move
+  // when it grows below: such a URL is copied first.
+  const std::less<const char *> before;
+  if (!url.empty() && !before(url.data(), texts_.data()) && before(url.data(), texts_.data() + texts_.size())) {
+    const std::string copy(url);
+    Append(copy, taken);
+    return;
+  }
   const std::size_t record = texts_.size();
   if (record + kLengthBytes > kMaxTextBytes || url.size() > kMaxTextBytes - kLengthBytes - record)
     throw std::length_error("frontier texts too long");

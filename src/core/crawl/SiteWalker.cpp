@@ -371,7 +371,13 @@ void TSiteWalker::AnalyseSource() {
   page.WalkerRulesOk = walkerRulesOk_;
   page.LogsDetail = outbox_.LogsDetail();
   TPageFindings findings = AnalysePage(std::move(source_), page, analysisRoom_);
-  ApplyFindings(findings);
+  // The room takes its storage back whether the findings apply or fail.
+  try {
+    ApplyFindings(findings);
+  } catch (...) {
+    analysisRoom_.Recycle(std::move(findings));
+    throw;
+  }
   analysisRoom_.Recycle(std::move(findings));
 }
 
