@@ -180,32 +180,8 @@ namespace {
 // order, the first that begins the text deciding.
 TLinkKind ReferenceClassifyLink(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-  const std::vector<std::pair<std::string_view, TLinkKind>> prefixes = {
-      {presence::kYahooPresenceImage, kLinkYahooPresence},
-      {presence::kSkypeStatusImages[0], kLinkSkypeStatusImage},
-      {presence::kSkypeStatusImages[1], kLinkSkypeStatusImage},
-      {presence::kSkypeStatusImages[2], kLinkSkypeStatusImage},
-      {presence::kSkypeStatusImages[3], kLinkSkypeStatusImage},
-      {presence::kSkypeStatusImages[4], kLinkSkypeStatusImage},
-      {presence::kAolPresence, kLinkAolPresence},
-      {presence::kWindowsLiveUsers, kLinkWindowsLiveUsers},
-      {presence::kIcqWebPager, kLinkIcqWebPager},
-      {presence::kIcqWebSite, kLinkIcqWebSite},
-      {presence::kYahooConfig, kLinkYahooPages},
-      {presence::kYahooWebMessenger, kLinkYahooPages},
-      {presence::kSkypeStatusRoot, kLinkSkypeStatusRoot},
-      {"gtalk:", kLinkGtalk},
-      {"icq:", kLinkIcq},
-      {"ymsgr:", kLinkYmsgr},
-      {"gg:", kLinkGg},
-      {"skype:", kLinkSkype},
-      {"aim:", kLinkAim},
-      {"xmpp:", kLinkXmpp},
-      {"msnim:", kLinkMsnim},
-      {"https://", kLinkSecurePage},
-  };
-  for (const auto &[prefix, kind] : prefixes)
-    if (text.starts_with(prefix)) return kind;
+  for (const TLinkPrefix &entry : LinkPrefixes())
+    if (text.starts_with(entry.Prefix)) return entry.Kind;
   return kLinkPage;
 }
 
@@ -217,17 +193,8 @@ TLinkKind ReferenceClassifyLink(std::string_view text) {
 // "gtalk:"), each followed by nothing, by a byte or by more text, with a
 // letter's case changed, behind blanks, and random texts built of pieces.
 TEST(LinkClassifier, ClassifyLinkEqualsItsPlainDefinition) {
-  std::vector<std::string> prefixes = {std::string(presence::kYahooPresenceImage),
-                                       std::string(presence::kSkypeStatusRoot),
-                                       std::string(presence::kAolPresence),
-                                       std::string(presence::kWindowsLiveUsers),
-                                       std::string(presence::kIcqWebPager),
-                                       std::string(presence::kIcqWebSite),
-                                       std::string(presence::kYahooConfig),
-                                       std::string(presence::kYahooWebMessenger),
-                                       "gtalk:", "icq:", "ymsgr:", "gg:", "skype:", "aim:", "xmpp:", "msnim:",
-                                       "https://", "http://", "HTTP://", ""};
-  for (const auto image : presence::kSkypeStatusImages) prefixes.emplace_back(image);
+  std::vector<std::string> prefixes = {"http://", "HTTP://", ""};
+  for (const TLinkPrefix &entry : LinkPrefixes()) prefixes.emplace_back(entry.Prefix);
   std::vector<std::string> texts;
   for (const std::string &prefix : prefixes) {
     for (std::size_t cut = 0; cut <= prefix.size(); ++cut) {

@@ -12,13 +12,8 @@
 namespace skimbolt {
 namespace {
 
-struct TPrefixKind {
-  std::string_view Prefix;
-  TLinkKind Kind;
-};
-
 // Tested in this order; the first prefix that begins the text decides.
-constexpr TPrefixKind kPrefixes[] = {
+constexpr TLinkPrefix kPrefixes[] = {
     {presence::kYahooPresenceImage, kLinkYahooPresence},
     {presence::kSkypeStatusImages[0], kLinkSkypeStatusImage},
     {presence::kSkypeStatusImages[1], kLinkSkypeStatusImage},
@@ -73,7 +68,7 @@ constexpr TCandidates kCandidates = MakeCandidates();
 // No prefix of the second kind begins with "http://", nor is one a prefix of
 // it: a text that begins with "http://" can only begin with one of the first.
 constexpr bool NoOtherPrefixMeetsWeb() {
-  for (const TPrefixKind &entry : kPrefixes) {
+  for (const TLinkPrefix &entry : kPrefixes) {
     const std::string_view prefix = entry.Prefix;
     if (prefix.size() > kWeb.size() && prefix.substr(0, kWeb.size()) == kWeb) continue;
     const std::size_t common = prefix.size() < kWeb.size() ? prefix.size() : kWeb.size();
@@ -84,6 +79,8 @@ constexpr bool NoOtherPrefixMeetsWeb() {
 static_assert(NoOtherPrefixMeetsWeb());
 
 }  // namespace
+
+std::span<const TLinkPrefix> LinkPrefixes() noexcept { return kPrefixes; }
 
 TLinkKind ClassifyLink(std::string_view text) {
   // Blanks and line breaks around an attribute value are no part of the link.
@@ -97,7 +94,7 @@ TLinkKind ClassifyLink(std::string_view text) {
   else
     candidates = kCandidates.Other[static_cast<unsigned char>(text[0])];
   while (candidates != 0) {
-    const TPrefixKind &entry = kPrefixes[std::countr_zero(candidates)];
+    const TLinkPrefix &entry = kPrefixes[std::countr_zero(candidates)];
     if (text.substr(0, entry.Prefix.size()) == entry.Prefix) return entry.Kind;
     candidates &= candidates - 1;
   }

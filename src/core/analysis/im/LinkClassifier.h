@@ -4,6 +4,7 @@
 // index of a link's URI scheme.
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "analysis/im/ImNetwork.h"
@@ -59,6 +60,15 @@ constexpr int LinkKindCode(TLinkKind kind) noexcept { return static_cast<int>(ki
 // characters, compared with exact case (a scheme written in capitals is a page
 // link).
 TLinkKind ClassifyLink(std::string_view text);
+
+// A prefix that ClassifyLink looks for and the kind it gives.
+struct TLinkPrefix {
+  std::string_view Prefix;
+  TLinkKind Kind;
+};
+// The prefixes in the order ClassifyLink means them: the first that begins
+// the text decides; a text that none begins is a page link.
+std::span<const TLinkPrefix> LinkPrefixes() noexcept;
 
 // Network of a messenger or presence kind; none for page links, for
 // kLinkSkypeStatusRoot and for any other code.
