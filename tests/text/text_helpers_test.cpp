@@ -547,6 +547,24 @@ TEST(TextHelpersEntities, OnePassDecodingCopiesRunsOfEveryLengthUpToTheTextsEnd)
   EXPECT_EQ(reused, "");
 }
 
+// An entity name is read eight bytes at a time where the text has them after
+// the "&", byte by byte nearer its end: names next to other bytes, too long,
+// cut short or with a ";" inside, at every distance from the text's end.
+TEST(TextHelpersEntities, EntityNamesReadTheSameAtEveryDistanceFromTheEnd) {
+  const std::string names[] = {
+      "&amp;", "&lt;", "&frac14;", "&yuml;", "&pl;", "&p;", "&;", "&&amp;", "&am p;", "&a-mp;", "&amp",
+      "&ampxyz;", "&frac14x;", "&abcdefg;", "&abcdefgh;", "&nbsp;;", "&lt;gt;", std::string("&a\0p;", 5),
+      "&\xC3\xA9;", "&;amp;", "&#38;", "&eacute", "&Eacute;", "&EACUTE;",
+  };
+  for (const std::string &name : names) {
+    for (std::size_t after = 0; after <= 10; ++after) {
+      const std::string text = "x " + name + std::string("  . / = ?  ").substr(0, after);
+      ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+      ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
+    }
+  }
+}
+
 TEST(TextHelpersEntities, OnePassDecodingStepsAsideWhereEscapesCouldForm) {
   struct Case {
     std::string text;

@@ -1,6 +1,7 @@
 #include "text/EntityDecoding.h"
 
 #include <array>
+#include <bit>
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
@@ -243,11 +244,29 @@ std::size_t EscapeAt(std::string_view text, std::size_t p, bool paddedNumbers, i
     code = value;
     return q + 1 - p;
   }
-  // The name is packed as it is read (at most 7 bytes, see PackName).
   std::uint64_t key = 0;
-  for (unsigned shift = 0; q < n && q - p <= 7 && IsAlnum(text[q]); ++q, shift += 8)
-    key |= std::uint64_t{static_cast<unsigned char>(text[q])} << shift;
-  if (q == p + 1 || q >= n || text[q] != ';') return 0;
+  if (q + sizeof key <= n) {
+    // The eight bytes after "&" in one word: the name is what precedes the
+    // first ";" among them. Every known name is made of letters and digits,
+    // so a name found in the table is one, and one that is not is no escape
+    // whatever its bytes (no name is longer than seven bytes).
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + q, sizeof word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * ';');
+    // The lowest byte flagged is the first ";" (a borrow only flags bytes above it).
+    const std::uint64_t semicolons = (x - kOnes) & ~x & kHighBits;
+    if (semicolons == 0) return 0;
+    const auto length = static_cast<unsigned>(std::countr_zero(semicolons)) / 8;
+    if (length == 0) return 0;
+    key = word & ((std::uint64_t{1} << (8 * length)) - 1);
+    q += length;
+  } else {
+    // Near the text's end, byte by byte (at most 7 bytes, see PackName).
+    for (unsigned shift = 0; q < n && q - p <= 7 && IsAlnum(text[q]); ++q, shift += 8)
+      key |= std::uint64_t{static_cast<unsigned char>(text[q])} << shift;
+    if (q == p + 1 || q >= n || text[q] != ';') return 0;
+  }
   code = kNameTable.Find(key);
   if (code == 0 && key == kPlaceholderKey) code = 1;  // the first code without a name takes every "&pl;"
   return code == 0 ? 0 : q + 1 - p;
