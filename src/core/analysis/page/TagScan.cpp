@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <random>
 
@@ -153,6 +152,32 @@ class TTailHash {
   }
 };
 
+// Hash of a whole tag for the table of plain tags, eight bytes a step (the
+// last step reads the tag's last eight bytes, overlapping the one before),
+// seeded by the process's drawn base. The table compares the texts
+// themselves: the hash only spreads them.
+std::uint64_t PlainTagHash(std::string_view tag) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const std::size_t n = tag.size();
+  std::uint64_t h = (TTailHash::Base() ^ n) * kMultiplier;
+  const auto mix = [&h](std::uint64_t word) { h = (std::rotl(h, 27) ^ word) * kMultiplier; };
+  if (n >= 8) {
+    std::uint64_t word;
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) {
+      std::memcpy(&word, tag.data() + i, 8);
+      mix(word);
+    }
+    std::memcpy(&word, tag.data() + n - 8, 8);
+    mix(word);
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(tag[i])} << (8 * i);
+    mix(word);
+  }
+  return h ^ (h >> 31);  // the table's slot is taken from the low bits
+}
+
 // Tails remembered by their hash: an open-addressing table (one flat array,
 // no allocation per entry) holding one tail per hash.
 class TTailTable {
@@ -276,7 +301,7 @@ class TKeptTags {
   void Offer(std::string_view tag) {
     const bool plain = tag.size() < 2 || std::memchr(tag.data() + 1, '<', tag.size() - 1) == nullptr;
     if (plain) {
-      const std::uint64_t hash = std::hash<std::string_view>{}(tag);
+      const std::uint64_t hash = PlainTagHash(tag);
       if (plain_.Contains(hash, tag)) return;
       if (hasTails_) {
         TTailHash::Suffixes(tag, hashes_);
