@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <random>
 
@@ -28,11 +29,19 @@ constexpr TTagName kNames[] = {
     {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
 };
 
-// The first letters of the names, lower case.
-constexpr std::array<bool, 256> kFirstLetters = [] {
-  std::array<bool, 256> letters{};
-  for (const auto &name : kNames) letters[static_cast<unsigned char>(name.Name.front())] = true;
-  return letters;
+// Per lower-case byte, the names that begin with it (indexes into kNames in
+// their order, -1 where fewer): at a "<" only those are tried.
+constexpr std::size_t kMaxNamesPerLetter = 2;  // "iframe" and "img"
+constexpr auto kNamesOfFirst = [] {
+  std::array<std::array<std::int8_t, kMaxNamesPerLetter>, 256> of{};
+  for (auto &names : of) names.fill(-1);
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    auto &names = of[static_cast<unsigned char>(kNames[i].Name.front())];
+    std::size_t k = 0;
+    while (names[k] >= 0) ++k;  // past the end: no constant, the build fails
+    names[k] = static_cast<std::int8_t>(i);
+  }
+  return of;
 }();
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -363,21 +372,18 @@ void ScanTags(std::string_view text, TTagScan &scan) {
     if (!hit) break;
     const std::size_t lt = static_cast<std::size_t>(static_cast<const char *>(hit) - begin);
     // Most "<" open none of the names: their next byte tells at once.
-    if (lt + 1 >= text.size() || !kFirstLetters[static_cast<unsigned char>(LowerAscii(text[lt + 1]))]) {
-      p = lt + 1;
-      continue;
-    }
-    const char first = LowerAscii(text[lt + 1]);
-    for (const auto &name : kNames) {
+    p = lt + 1;
+    if (p >= text.size()) break;
+    for (const std::int8_t index : kNamesOfFirst[static_cast<unsigned char>(LowerAscii(text[p]))]) {
+      if (index < 0) break;
+      const TTagName &name = kNames[static_cast<std::size_t>(index)];
       const auto kind = static_cast<std::size_t>(name.Kind);
-      // A name of another first letter cannot open here.
-      if (name.Name.front() != first || lt < resumeAt[kind]) continue;
+      if (lt < resumeAt[kind]) continue;
       if (const std::size_t end = TagEnd(text, lt, name.Name, stops)) {
         kept[kind].Offer(text.substr(lt, end - lt));
         resumeAt[kind] = end;
       }
     }
-    p = lt + 1;
   }
 }
 
