@@ -506,6 +506,17 @@ TEST(TagScan, MatchesTheTagPatternsOnGeneratedTexts) {
     for (int i = 0; i < length; ++i) text += repeating[random() % repeating.size()];
     ExpectSameAsPatterns(text);
   }
+  // Tags of every length around the eight-byte steps of the whole tags'
+  // hash, differing in one byte anywhere, most of them several times.
+  for (std::size_t width = 1; width <= 20; ++width) {
+    std::string text;
+    for (int i = 0; i < 120; ++i) {
+      std::string tag = "<a " + std::string(width, 'x') + ">";
+      tag[3 + random() % width] = static_cast<char>('a' + random() % 3);
+      text += tag;
+    }
+    ExpectSameAsPatterns(text);
+  }
 }
 
 // A scan into a value already used (its lists and tables reused) finds what

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -514,6 +515,54 @@ TEST(TextHelpersEntities, OnePassDecodingEqualsThePerCodeLoopsWheneverItApplies)
   // The fast path must really be taken on page-like texts, else this proves nothing.
   EXPECT_GT(applied[1], 1500);
   EXPECT_GT(applied[0], 200);
+}
+
+// The one pass copies the runs between escapes in blocks while a whole block
+// fits before the text's end: runs of every length around the block size,
+// escapes of one and two decoded bytes, a last escape at every distance from
+// the end, into one reused output that was longer or shorter before.
+TEST(TextHelpersEntities, OnePassDecodingCopiesRunsOfEveryLengthUpToTheTextsEnd) {
+  const std::string filler = "abcdefghij klmnopqrstuvwxyz ABCDEFGHIJ KLMNOPQRSTU 0123456789 .,:/=?";
+  // (none decodes to a letter or a digit, which could join its neighbours)
+  const std::string escapes[] = {"&amp;", "%20", "&eacute;", "&#233;", "%e9", "&#60;", "&pl;"};
+  std::string reused = std::string(200, '#');
+  int checked = 0;
+  for (std::size_t first = 0; first <= 40; ++first) {
+    for (std::size_t tail = 0; tail <= 20; ++tail) {
+      const std::string &one = escapes[(first + tail) % std::size(escapes)];
+      const std::string &two = escapes[(first * 3 + tail) % std::size(escapes)];
+      const std::string text = filler.substr(0, first) + one + filler.substr(first % 7, 17) + two + filler.substr(0, tail);
+      const std::string expected = ReferenceDecodeEscapes(text, false);
+      ASSERT_TRUE(DecodeEscapesOnePass(text, true, false, reused)) << text;
+      ASSERT_EQ(reused, expected) << text;
+      ASSERT_EQ(DecodeEscapes(text, false), expected) << text;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 41 * 21);
+  // A text without escape after one with, and an empty text, in the same output.
+  ASSERT_TRUE(DecodeEscapesOnePass(filler, true, false, reused));
+  EXPECT_EQ(reused, filler);
+  ASSERT_TRUE(DecodeEscapesOnePass("", true, false, reused));
+  EXPECT_EQ(reused, "");
+}
+
+// An entity name is read eight bytes at a time where the text has them after
+// the "&", byte by byte nearer its end: names next to other bytes, too long,
+// cut short or with a ";" inside, at every distance from the text's end.
+TEST(TextHelpersEntities, EntityNamesReadTheSameAtEveryDistanceFromTheEnd) {
+  const std::string names[] = {
+      "&amp;", "&lt;", "&frac14;", "&yuml;", "&pl;", "&p;", "&;", "&&amp;", "&am p;", "&a-mp;", "&amp",
+      "&ampxyz;", "&frac14x;", "&abcdefg;", "&abcdefgh;", "&nbsp;;", "&lt;gt;", std::string("&a\0p;", 5),
+      "&\xC3\xA9;", "&;amp;", "&#38;", "&eacute", "&Eacute;", "&EACUTE;",
+  };
+  for (const std::string &name : names) {
+    for (std::size_t after = 0; after <= 10; ++after) {
+      const std::string text = "x " + name + std::string("  . / = ?  ").substr(0, after);
+      ASSERT_EQ(DecodeEscapes(text, false), ReferenceDecodeEscapes(text, false)) << text;
+      ASSERT_EQ(DecodeLinkText(text), ReferenceDecodeLinkText(text)) << text;
+    }
+  }
 }
 
 TEST(TextHelpersEntities, OnePassDecodingStepsAsideWhereEscapesCouldForm) {

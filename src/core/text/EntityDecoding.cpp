@@ -1,11 +1,13 @@
 #include "text/EntityDecoding.h"
 
 #include <array>
+#include <bit>
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/AsciiText.h"
 #include "text/Utf8Text.h"
@@ -30,7 +32,7 @@ constexpr std::array<const char *, 96> kLatin1Names = {
     "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
     "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-const char *BareName(int code) {
+constexpr const char *BareName(int code) {
   switch (code) {
     case 34: return "quot";
     case 38: return "amp";
@@ -40,18 +42,24 @@ const char *BareName(int code) {
   }
 }
 
-// Entity names packed into one 64-bit word (a name is at most 6 bytes and
-// never holds a NUL, so the packing is unique) in an open-addressed table:
-// one multiplication and, mostly, one probe per lookup.
+// An entity name of at most 8 bytes packed into one 64-bit word, its first
+// byte lowest (a name never holds a NUL, so the packing is unique).
+constexpr std::uint64_t PackName(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  return key;
+}
+
+// The entity names in an open-addressed table built at compile time: one
+// multiplication and, mostly, one probe per lookup.
 class TNameTable {
  public:
-  TNameTable() {
+  constexpr TNameTable() {
     for (int code = 1; code <= 255; ++code)
-      if (const char *bare = BareName(code)) Insert(Pack(bare), code);
+      if (const char *bare = BareName(code)) Insert(PackName(bare), code);
   }
-  int Find(std::string_view name) const {
-    if (name.empty() || name.size() > sizeof(std::uint64_t)) return 0;
-    const std::uint64_t key = Pack(name);
+  // Code of a packed name (never 0), 0 when unknown.
+  constexpr int Find(std::uint64_t key) const {
     for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & kMask) {
       if (keys_[slot] == key) return codes_[slot];
       if (keys_[slot] == 0) return 0;
@@ -61,15 +69,10 @@ class TNameTable {
  private:
   static constexpr std::size_t kSlots = 1024;  // more than four times the names
   static constexpr std::size_t kMask = kSlots - 1;
-  static std::uint64_t Pack(std::string_view name) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, name.data(), name.size());
-    return key;
-  }
-  static std::size_t SlotOf(std::uint64_t key) {
+  static constexpr std::size_t SlotOf(std::uint64_t key) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 54) & kMask;
   }
-  void Insert(std::uint64_t key, int code) {
+  constexpr void Insert(std::uint64_t key, int code) {
     std::size_t slot = SlotOf(key);
     while (keys_[slot] != 0) slot = (slot + 1) & kMask;
     keys_[slot] = key;
@@ -79,11 +82,13 @@ class TNameTable {
   std::array<std::uint8_t, kSlots> codes_{};
 };
 
+constexpr TNameTable kNameTable;
+constexpr std::uint64_t kPlaceholderKey = PackName("pl");
+
 // Code of an entity name without "&" and ";" (case-sensitive); 0 when unknown.
 int CodeOfName(std::string_view name) {
-  // Never destroyed: a walker abandoned by a forced stop may still decode at exit.
-  static const auto *const table = new TNameTable();
-  return table->Find(name);
+  if (name.empty() || name.size() > sizeof(std::uint64_t)) return 0;
+  return kNameTable.Find(PackName(name));
 }
 
 // The two byte classes of the decoders, looked up (they are asked of nearly
@@ -213,17 +218,6 @@ void DecodeCodes(std::string &text, int after, TEscapeKinds kinds, TDecode decod
   }
 }
 
-// The character U+0001..U+00FF of an entity or a numeric reference, in
-// UTF-8 (one byte below U+0080, else two), written without a general encoder.
-void AppendLatin1Character(std::string &out, int code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-    return;
-  }
-  const char bytes[2] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
-  out.append(bytes, 2);
-}
-
 inline bool IsEscapeChar(char c) { return kEscapeBytes[static_cast<unsigned char>(c)]; }
 
 // Length of the escape that starts at text[p] and its code (0 when none):
@@ -250,11 +244,31 @@ std::size_t EscapeAt(std::string_view text, std::size_t p, bool paddedNumbers, i
     code = value;
     return q + 1 - p;
   }
-  while (q < n && q - p <= 7 && IsAlnum(text[q])) ++q;
-  if (q == p + 1 || q >= n || text[q] != ';') return 0;
-  const std::string_view name = text.substr(p + 1, q - p - 1);
-  code = CodeOfName(name);
-  if (code == 0 && name == "pl") code = 1;  // the first code without a name takes every "&pl;"
+  std::uint64_t key = 0;
+  if (q + sizeof key <= n) {
+    // The eight bytes after "&" in one word: the name is what precedes the
+    // first ";" among them. Every known name is made of letters and digits,
+    // so a name found in the table is one, and one that is not is no escape
+    // whatever its bytes (no name is longer than seven bytes).
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + q, sizeof word);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+    const std::uint64_t x = word ^ (kOnes * ';');
+    // The lowest byte flagged is the first ";" (a borrow only flags bytes above it).
+    const std::uint64_t semicolons = (x - kOnes) & ~x & kHighBits;
+    if (semicolons == 0) return 0;
+    const auto length = static_cast<unsigned>(std::countr_zero(semicolons)) / 8;
+    if (length == 0) return 0;
+    key = word & ((std::uint64_t{1} << (8 * length)) - 1);
+    q += length;
+  } else {
+    // Near the text's end, byte by byte (at most 7 bytes, see PackName).
+    for (unsigned shift = 0; q < n && q - p <= 7 && IsAlnum(text[q]); ++q, shift += 8)
+      key |= std::uint64_t{static_cast<unsigned char>(text[q])} << shift;
+    if (q == p + 1 || q >= n || text[q] != ';') return 0;
+  }
+  code = kNameTable.Find(key);
+  if (code == 0 && key == kPlaceholderKey) code = 1;  // the first code without a name takes every "&pl;"
   return code == 0 ? 0 : q + 1 - p;
 }
 
@@ -310,13 +324,17 @@ bool DecodeEscapesOnePass(std::string_view text, bool paddedNumbers, bool unesca
     // which can join an escape, just as the byte of a percent escape.
     const char decoded = static_cast<char>(code);
     if ((unescapeQuotes && decoded == '\\') || !DecodedCharStaysAlone(text, p, p + length, decoded)) return false;
-    if (out.empty()) out.reserve(n);
-    out.append(text, copied, p - copied);
-    if (text[p] == '%') out.push_back(decoded);
-    else AppendLatin1Character(out, code);
+    if (out.empty()) out.reserve(n);  // the decoded text is never longer
+    out.append(data + copied, p - copied);
+    if (text[p] == '%' || code < 0x80) {
+      out.push_back(decoded);
+    } else {
+      const char bytes[2] = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+      out.append(bytes, 2);
+    }
     copied = resume;
   }
-  out.append(text, copied, std::string_view::npos);
+  out.append(data + copied, n - copied);
   return true;
 }
 

@@ -178,7 +178,19 @@ void Utf8LowerCaseInto(std::string_view text, std::string &out) {
       k += LowerCharAt(data, n, k);
     }
   }
-  // The last bytes (fewer than eight): ASCII ones here, at once.
+  // The last bytes (fewer than eight): when the text's last eight bytes are
+  // all ASCII, as one word again (its bytes already lowered are ASCII
+  // letters or other ASCII bytes, which lowering leaves as they are).
+  if (k < n && n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + n - 8, 8);
+    if ((word & kHighBits) == 0) {
+      word = LowerAsciiWord(word);
+      std::memcpy(data + n - 8, &word, 8);
+      k = n;
+    }
+  }
+  // Otherwise byte by byte: ASCII ones here, at once.
   while (k < n) {
     if (static_cast<unsigned char>(data[k]) < 0x80) {
       data[k] = LowerAscii(data[k]);

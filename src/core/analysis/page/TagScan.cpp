@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <iterator>
 #include <string>
 #include <random>
 
@@ -29,11 +29,19 @@ constexpr TTagName kNames[] = {
     {"iframe", TTagKind::Frame},   {"img", TTagKind::Image},    {"script", TTagKind::Script},
 };
 
-// The first letters of the names, lower case.
-constexpr std::array<bool, 256> kFirstLetters = [] {
-  std::array<bool, 256> letters{};
-  for (const auto &name : kNames) letters[static_cast<unsigned char>(name.Name.front())] = true;
-  return letters;
+// Per lower-case byte, the names that begin with it (indexes into kNames in
+// their order, -1 where fewer): at a "<" only those are tried.
+constexpr std::size_t kMaxNamesPerLetter = 2;  // "iframe" and "img"
+constexpr auto kNamesOfFirst = [] {
+  std::array<std::array<std::int8_t, kMaxNamesPerLetter>, 256> of{};
+  for (auto &names : of) names.fill(-1);
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    auto &names = of[static_cast<unsigned char>(kNames[i].Name.front())];
+    std::size_t k = 0;
+    while (names[k] >= 0) ++k;  // past the end: no constant, the build fails
+    names[k] = static_cast<std::int8_t>(i);
+  }
+  return of;
 }();
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -152,6 +160,32 @@ class TTailHash {
     }
   }
 };
+
+// Hash of a whole tag for the table of plain tags, eight bytes a step (the
+// last step reads the tag's last eight bytes, overlapping the one before),
+// seeded by the process's drawn base. The table compares the texts
+// themselves: the hash only spreads them.
+std::uint64_t PlainTagHash(std::string_view tag) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const std::size_t n = tag.size();
+  std::uint64_t h = (TTailHash::Base() ^ n) * kMultiplier;
+  const auto mix = [&h](std::uint64_t word) { h = (std::rotl(h, 27) ^ word) * kMultiplier; };
+  if (n >= 8) {
+    std::uint64_t word;
+    std::size_t i = 0;
+    for (; i + 8 < n; i += 8) {
+      std::memcpy(&word, tag.data() + i, 8);
+      mix(word);
+    }
+    std::memcpy(&word, tag.data() + n - 8, 8);
+    mix(word);
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{static_cast<unsigned char>(tag[i])} << (8 * i);
+    mix(word);
+  }
+  return h ^ (h >> 31);  // the table's slot is taken from the low bits
+}
 
 // Tails remembered by their hash: an open-addressing table (one flat array,
 // no allocation per entry) holding one tail per hash.
@@ -276,7 +310,7 @@ class TKeptTags {
   void Offer(std::string_view tag) {
     const bool plain = tag.size() < 2 || std::memchr(tag.data() + 1, '<', tag.size() - 1) == nullptr;
     if (plain) {
-      const std::uint64_t hash = std::hash<std::string_view>{}(tag);
+      const std::uint64_t hash = PlainTagHash(tag);
       if (plain_.Contains(hash, tag)) return;
       if (hasTails_) {
         TTailHash::Suffixes(tag, hashes_);
@@ -338,21 +372,18 @@ void ScanTags(std::string_view text, TTagScan &scan) {
     if (!hit) break;
     const std::size_t lt = static_cast<std::size_t>(static_cast<const char *>(hit) - begin);
     // Most "<" open none of the names: their next byte tells at once.
-    if (lt + 1 >= text.size() || !kFirstLetters[static_cast<unsigned char>(LowerAscii(text[lt + 1]))]) {
-      p = lt + 1;
-      continue;
-    }
-    const char first = LowerAscii(text[lt + 1]);
-    for (const auto &name : kNames) {
+    p = lt + 1;
+    if (p >= text.size()) break;
+    for (const std::int8_t index : kNamesOfFirst[static_cast<unsigned char>(LowerAscii(text[p]))]) {
+      if (index < 0) break;
+      const TTagName &name = kNames[static_cast<std::size_t>(index)];
       const auto kind = static_cast<std::size_t>(name.Kind);
-      // A name of another first letter cannot open here.
-      if (name.Name.front() != first || lt < resumeAt[kind]) continue;
+      if (lt < resumeAt[kind]) continue;
       if (const std::size_t end = TagEnd(text, lt, name.Name, stops)) {
         kept[kind].Offer(text.substr(lt, end - lt));
         resumeAt[kind] = end;
       }
     }
-    p = lt + 1;
   }
 }
 
