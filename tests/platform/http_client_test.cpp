@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -748,6 +750,26 @@ TEST_F(HttpClientTest, UrlBytesEncodedBeforeSending) {
   const auto requests = site.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().target, "/a%20b/%E9t%C3%A9?q=x%20y%7Cz");
+
+  // Every byte a path may hold (the ones with a meaning of their own in a URL
+  // aside), checked against the plain rule: controls, blanks, bytes above 0x7E
+  // and " < > \ ^ ` { | } become "%XX", the rest goes as it is.
+  std::string path = "/all";
+  std::string expected = path;
+  for (int c = 1; c < 256; ++c) {
+    if (c == '#' || c == '%' || c == '?' || c == '/' || c == '.') continue;
+    const char ch = static_cast<char>(c);
+    path += ch;
+    if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos) {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      expected += escape;
+    } else {
+      expected += ch;
+    }
+  }
+  client.Get(site.Url(path));
+  EXPECT_EQ(site.Requests().back().target, expected);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -64,20 +65,29 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// The bytes a URL may not carry as such: controls, blanks, bytes above 0x7E,
+// and " < > \ ^ ` { | }.
+constexpr std::array<bool, 256> kMustEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c <= 0x20 || c >= 0x7F;
+  for (const char c : std::string_view("\"<>\\^`{|}")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 std::string EncodeUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
-  for (char ch : url) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", ch) != nullptr) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
+  std::size_t kept = 0;  // bytes of url before this one already in out
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (!kMustEscape[c]) continue;
+    out.append(url.substr(kept, i - kept));
+    const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+    out.append(escape, sizeof escape);
+    kept = i + 1;
   }
+  out.append(url.substr(kept));
   return out;
 }
 
@@ -172,6 +182,14 @@ struct THttpClient::Impl {
   // cookies hands this list over as it is.
   std::vector<std::string> headerLines;
   CurlList fixedHeaders;
+  // The header list the transfer handle holds now: the fixed one but during
+  // a request that sends cookies.
+  curl_slist *installedHeaders = nullptr;
+  // The connect time-out the transfer handle holds now (-1: none set yet).
+  long installedConnectMs = -1;
+  // The state of the transfer in progress; the handle's callbacks are given
+  // it once, and it is made new for every request.
+  Transfer transfer;
   TSocketWatch watch;
   // Written by Abort and SetTimeOuts (any thread) to end the wait of a
   // request in progress; -1 when it could not be made (the wait then ends
@@ -304,6 +322,12 @@ THttpClient::THttpClient(THttpClientSettings settings)
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::OnConnected);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl_->fixedHeaders.list);
+  impl_->installedHeaders = impl_->fixedHeaders.list;
   if (settings_.HandleCompressed) {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 1L);
@@ -360,10 +384,6 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   const auto start = SteadyClock::now();
   if (deadline && start >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
   t.lastActivity = start;
-  {
-    const std::int32_t connect = connectMs.load();
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect > 0 ? static_cast<long>(connect) : 0L);
-  }
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
   struct Detach {
     CURLM *multi;
@@ -524,7 +544,8 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     if (!IsWebUrl(current)) throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
     if (!settings_.EnableTls && IsHttpsUrl(current))
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
-    Transfer t;
+    Transfer &t = impl_->transfer;
+    t = Transfer{};
     t.client = this;
     t.easy = easy;
     t.headers.reserve(kUsualHeaderCount);
@@ -545,24 +566,37 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     }
+    if (const std::int32_t connect = connectTimeOutMs_.load(); (connect > 0 ? connect : 0L) != impl_->installedConnectMs) {
+      impl_->installedConnectMs = connect > 0 ? static_cast<long>(connect) : 0L;
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, impl_->installedConnectMs);
+    }
     CurlList withCookie;
+    // The fixed header list is back in place once a request with cookies
+    // ends, however it ends (withCookie is freed after this).
+    struct RestoreHeaders {
+      Impl &impl;
+      ~RestoreHeaders() {
+        if (impl.installedHeaders == impl.fixedHeaders.list) return;
+        curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.fixedHeaders.list);
+        impl.installedHeaders = impl.fixedHeaders.list;
+      }
+    } restoreHeaders{*impl_};
     curl_slist *headerList = impl_->fixedHeaders.list;
-    if (settings_.UseCookies) {
+    // A store without cookies has none for this request.
+    if (settings_.UseCookies && cookies_.Size() > 0) {
       if (const std::string cookie = cookies_.HeaderFor(current); !cookie.empty()) {
         for (const std::string &line : impl_->headerLines) withCookie.Add(line);
         withCookie.Add("Cookie: " + cookie);
         headerList = withCookie.list;
       }
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
+    if (headerList != impl_->installedHeaders) {
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+      impl_->installedHeaders = headerList;
+    }
 
     RunTransfer(impl_->multi, easy, impl_->watch, impl_->wakeFd, t, aborted_, readTimeOutMs_, connectTimeOutMs_, deadline,
                 impl_->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -570,8 +604,20 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     response.Headers = std::move(t.headers);
     response.Body = head ? std::string() : std::move(t.body);
     response.FinalURL = current;
-    response.ContentLength = ParseLength(response.Header("Content-Length"));
-    response.ContentType = response.Header("Content-Type");
+    // The first "Content-Length" and "Content-Type" (as Header() finds them), in one pass.
+    response.ContentLength.reset();
+    response.ContentType.clear();
+    bool lengthSeen = false;
+    bool typeSeen = false;
+    for (const auto &[name, value] : response.Headers) {
+      if (!lengthSeen && EqualsNoCaseAscii(name, "Content-Length")) {
+        response.ContentLength = ParseLength(value);
+        lengthSeen = true;
+      } else if (!typeSeen && EqualsNoCaseAscii(name, "Content-Type")) {
+        response.ContentType = value;
+        typeSeen = true;
+      }
+    }
 
     if (settings_.UseCookies) {
       for (const auto &[name, value] : response.Headers) {
