@@ -28,8 +28,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 // The longest single wait of a request: its limits are checked at least this often.
 constexpr long kWaitSliceMs = 200;
-// Room made at once for the header lines of an answer (more still fit).
-constexpr std::size_t kUsualHeaderCount = 16;
+// Room made at once for the header lines of an answer (more still fit): a
+// score of ordinary header lines.
+constexpr std::size_t kUsualHeaderBytes = 512;
 // The transfer library's receive buffer of a source request (its default is
 // 16 KiB). The library allocates it for each transfer, so every walker in a
 // transfer holds one: 32 KiB takes a page of ordinary size in one or two
@@ -91,6 +92,17 @@ std::string EncodeUrl(std::string_view url) {
   return out;
 }
 
+std::optional<std::int64_t> ParseLength(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 bool IsWebUrl(std::string_view url) {
   const auto colon = url.find("://");
   if (colon == std::string_view::npos) return false;
@@ -116,9 +128,14 @@ struct CurlList {
 }  // namespace
 
 std::string THttpResponse::Header(std::string_view name) const {
-  for (const auto &[key, value] : Headers)
-    if (EqualsNoCaseAscii(key, name)) return value;
-  return {};
+  std::string found;
+  bool seen = false;
+  ForEachHeader([&](std::string_view key, std::string_view value) {
+    if (seen || !EqualsNoCaseAscii(key, name)) return;
+    found = value;
+    seen = true;
+  });
+  return found;
 }
 
 // State of one transfer (one hop), shared with libcurl's callbacks.
@@ -133,7 +150,15 @@ struct Transfer {
   bool headersDone = false;        // the blank line that ends a final answer's headers came
   std::string body;
   std::string statusLine;
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::string headerLines;  // as THttpResponse::HeaderLines
+  // Read from the header lines as they come: the first "Content-Length" and
+  // "Content-Type" (as THttpResponse::Header() finds them), and whether any
+  // "Set-Cookie" came.
+  std::optional<std::int64_t> contentLength;
+  std::string contentType;
+  bool lengthSeen = false;
+  bool typeSeen = false;
+  bool setsCookies = false;
   SteadyClock::time_point lastActivity;
   curl_off_t lastDownloaded = 0;
   bool connected = false;
@@ -254,13 +279,29 @@ struct THttpClient::Impl {
     if (line.starts_with("HTTP/")) {
       // A new answer begins (after a proxy tunnel or an interim answer).
       t->statusLine = std::string(line);
-      t->headers.clear();
+      t->headerLines.clear();
+      t->contentLength.reset();
+      t->contentType.clear();
+      t->lengthSeen = t->typeSeen = t->setsCookies = false;
       t->headersDone = false;
     } else if (line.empty()) {
       t->headersDone = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      t->headers.emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
-                              std::string(TrimBlanks(line.substr(colon + 1))));
+      const std::string_view name = TrimBlanks(line.substr(0, colon));
+      const std::string_view value = TrimBlanks(line.substr(colon + 1));
+      t->headerLines.append(name);
+      t->headerLines += ':';
+      t->headerLines.append(value);
+      t->headerLines += '\n';
+      if (!t->lengthSeen && EqualsNoCaseAscii(name, "Content-Length")) {
+        t->contentLength = ParseLength(value);
+        t->lengthSeen = true;
+      } else if (!t->typeSeen && EqualsNoCaseAscii(name, "Content-Type")) {
+        t->contentType = value;
+        t->typeSeen = true;
+      } else if (EqualsNoCaseAscii(name, "Set-Cookie")) {
+        t->setsCookies = true;
+      }
     }
     return bytes;
   }
@@ -515,16 +556,6 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, detail);
 }
 
-std::optional<std::int64_t> ParseLength(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -548,7 +579,7 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     t = Transfer{};
     t.client = this;
     t.easy = easy;
-    t.headers.reserve(kUsualHeaderCount);
+    t.headerLines.reserve(kUsualHeaderBytes);
     t.maxBody = kBodyCeilingBytes;
     t.maxBodyIsCeiling = true;
     if (settings_.MaxBodyBytes > 0 && settings_.MaxBodyBytes < kBodyCeilingBytes) {
@@ -601,28 +632,18 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.StatusCode = static_cast<int>(status);
-    response.Headers = std::move(t.headers);
+    response.HeaderLines = std::move(t.headerLines);
     response.Body = head ? std::string() : std::move(t.body);
     response.FinalURL = current;
-    // The first "Content-Length" and "Content-Type" (as Header() finds them), in one pass.
-    response.ContentLength.reset();
-    response.ContentType.clear();
-    bool lengthSeen = false;
-    bool typeSeen = false;
-    for (const auto &[name, value] : response.Headers) {
-      if (!lengthSeen && EqualsNoCaseAscii(name, "Content-Length")) {
-        response.ContentLength = ParseLength(value);
-        lengthSeen = true;
-      } else if (!typeSeen && EqualsNoCaseAscii(name, "Content-Type")) {
-        response.ContentType = value;
-        typeSeen = true;
-      }
-    }
+    response.ContentLength = t.contentLength;
+    response.ContentType = std::move(t.contentType);
 
     if (settings_.UseCookies) {
-      for (const auto &[name, value] : response.Headers) {
-        if (!EqualsNoCaseAscii(name, "Set-Cookie")) continue;
-        if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
+      if (t.setsCookies) {
+        response.ForEachHeader([&](std::string_view name, std::string_view value) {
+          if (!EqualsNoCaseAscii(name, "Set-Cookie")) return;
+          if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
+        });
       }
       response.CookiesRefused = cookies_.Refused() - refusedBefore;
     }
