@@ -173,6 +173,8 @@ namespace {
 struct TSocketWatch {
   std::vector<std::pair<curl_socket_t, int>> sockets;  // socket, CURL_POLL_IN / OUT / INOUT
   std::optional<SteadyClock::time_point> timerDue;
+  // The poll list of the client's own waits, kept from one request to the next.
+  std::vector<pollfd> waits;
 
   static int OnSocket(CURL *, curl_socket_t socket, int what, void *user, void *) {
     auto *watch = static_cast<TSocketWatch *>(user);
@@ -439,7 +441,7 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   };
   // Adding the transfer set the library's timer to now: it starts the request.
   act(CURL_SOCKET_TIMEOUT, 0);
-  std::vector<pollfd> waits;
+  std::vector<pollfd> &waits = watch.waits;
   while (running > 0) {
     if (aborted.load()) throw EHttpAborted();
     auto now = SteadyClock::now();
@@ -564,8 +566,10 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
 
-  std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
+  // The URL of this hop, which is the answer's own URL whenever one is returned.
+  std::string &current = response.FinalURL;
+  current = settings_.ForceEncode ? EncodeUrl(url) : url;
   std::optional<SteadyClock::time_point> deadline;
   if (settings_.RequestTimeOutMs > 0)
     deadline = SteadyClock::now() + std::chrono::milliseconds(settings_.RequestTimeOutMs);
@@ -634,7 +638,6 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     response.StatusCode = static_cast<int>(status);
     response.HeaderLines = std::move(t.headerLines);
     response.Body = head ? std::string() : std::move(t.body);
-    response.FinalURL = current;
     response.ContentLength = t.contentLength;
     response.ContentType = std::move(t.contentType);
 
