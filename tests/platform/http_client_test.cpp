@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -698,6 +700,42 @@ TEST_F(HttpClientTest, LargeBodiesAndTheBodyLimit) {
   EXPECT_EQ(error->kind, THttpErrorKind::Other);
 }
 
+// The header lines of an answer, as the client hands them up, against the
+// plain reading of what was sent: in order, name and value with the blanks
+// around them taken away, the first of a repeated name found by Header() in
+// any case.
+TEST_F(HttpClientTest, AnswerHeadersReadInOrder) {
+  auto &site = web.AddSite();
+  LoopbackPage page = LoopbackPage::Html("h");
+  const std::vector<std::pair<std::string, std::string>> sent = {
+      {"X-Plain", "one"},          {"X-Colons", "a:b: c:"},   {"X-Blanks", " \t padded value \t"},
+      {"X-Empty", ""},             {"x-repeat", "first"},     {"X-REPEAT", "second"},
+      {"X-Long", std::string(300, 'v')}, {"X-Inner", "a \t b"},
+  };
+  for (const auto &header : sent) page.headers.push_back(header);
+  site.SetPage("/h", page);
+  THttpClient client(QuickSettings());
+  for (const bool head : {true, false}) {
+    const THttpResponse r = head ? client.Head(site.Url("/h")) : client.Get(site.Url("/h"));
+    std::vector<std::pair<std::string, std::string>> got;
+    r.ForEachHeader([&](std::string_view name, std::string_view value) {
+      if (name.starts_with("X-") || name.starts_with("x-")) got.emplace_back(name, value);
+    });
+    std::vector<std::pair<std::string, std::string>> expected = sent;
+    for (auto &header : expected) {
+      const auto first = header.second.find_first_not_of(" \t");
+      const auto last = header.second.find_last_not_of(" \t");
+      header.second = first == std::string::npos ? "" : header.second.substr(first, last - first + 1);
+    }
+    EXPECT_EQ(got, expected) << head;
+    EXPECT_EQ(r.Header("X-Repeat"), "first") << head;
+    EXPECT_EQ(r.Header("x-blanks"), "padded value") << head;
+    EXPECT_EQ(r.Header("X-Absent"), "") << head;
+    EXPECT_EQ(r.Header("Content-Type"), r.ContentType) << head;
+    EXPECT_EQ(r.ContentLength, std::optional<std::int64_t>(1)) << head;
+  }
+}
+
 // Header and source requests read into buffers of different sizes, both
 // smaller than what this answer's header lines take: the header section
 // arrives whole in several reads, request after request on one connection.
@@ -748,6 +786,26 @@ TEST_F(HttpClientTest, UrlBytesEncodedBeforeSending) {
   const auto requests = site.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests.back().target, "/a%20b/%E9t%C3%A9?q=x%20y%7Cz");
+
+  // Every byte a path may hold (the ones with a meaning of their own in a URL
+  // aside), checked against the plain rule: controls, blanks, bytes above 0x7E
+  // and " < > \ ^ ` { | } become "%XX", the rest goes as it is.
+  std::string path = "/all";
+  std::string expected = path;
+  for (int c = 1; c < 256; ++c) {
+    if (c == '#' || c == '%' || c == '?' || c == '/' || c == '.') continue;
+    const char ch = static_cast<char>(c);
+    path += ch;
+    if (c <= 0x20 || c >= 0x7F || std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos) {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      expected += escape;
+    } else {
+      expected += ch;
+    }
+  }
+  client.Get(site.Url(path));
+  EXPECT_EQ(site.Requests().back().target, expected);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ bool TPageFetcher::Fetch(bool header, TFetchOutcome &outcome) {
   outcome.Status = 0;
   outcome.ContentLength.reset();
   outcome.ContentType.clear();
-  const std::string requested = url_;
+  movedAway_ = false;
   bool result = true;
   THttpClient *client = http_.get();  // replaced only by this thread
   const auto failed = [this, &outcome](const EHttpError &error) {
@@ -95,7 +95,7 @@ bool TPageFetcher::Fetch(bool header, TFetchOutcome &outcome) {
         failed(error);
         break;
       case THttpErrorKind::ConnClosedGracefully:
-        if (url_ != requested && !url_.empty()) {
+        if (movedAway_ && !url_.empty()) {
           outcome.RedirectOnClose = true;
           result = false;
           stopTries_ = false;
@@ -144,6 +144,8 @@ void TPageFetcher::SetupAgent() {
   settings.OnRedirect = [this](const std::string &newUrl, int status) {
     if (!capabilities_.AgentHandleRedirects) return false;
     outbox_.LogDetail(url_ + FormatCatalog(GetCatalogText(msg::RedirectedCode), {newUrl, status}));
+    // The client never follows a redirection: one request moves once at most.
+    if (newUrl != url_) movedAway_ = true;
     url_ = newUrl;
     return false;
   };

@@ -118,6 +118,8 @@ class TPageFetcher {
 
   // The address of the request in progress, as its log lines name it.
   std::string url_;
+  // The request in progress was redirected to another address (url_ holds it).
+  bool movedAway_ = false;
   bool stopTries_ = false;
   std::int32_t pageTries_ = 0;
   std::atomic<std::int32_t> retryLimit_;

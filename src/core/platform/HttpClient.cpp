@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -27,8 +28,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::uint64_t kMaxBodyHint = 4ull * 1024 * 1024;
 // The longest single wait of a request: its limits are checked at least this often.
 constexpr long kWaitSliceMs = 200;
-// Room made at once for the header lines of an answer (more still fit).
-constexpr std::size_t kUsualHeaderCount = 16;
+// Room made at once for the header lines of an answer (more still fit): a
+// score of ordinary header lines.
+constexpr std::size_t kUsualHeaderBytes = 512;
 // The transfer library's receive buffer of a source request (its default is
 // 16 KiB). The library allocates it for each transfer, so every walker in a
 // transfer holds one: 32 KiB takes a page of ordinary size in one or two
@@ -64,21 +66,41 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// The bytes a URL may not carry as such: controls, blanks, bytes above 0x7E,
+// and " < > \ ^ ` { | }.
+constexpr std::array<bool, 256> kMustEscape = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c <= 0x20 || c >= 0x7F;
+  for (const char c : std::string_view("\"<>\\^`{|}")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 std::string EncodeUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
-  for (char ch : url) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", ch) != nullptr) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
+  std::size_t kept = 0;  // bytes of url before this one already in out
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto c = static_cast<unsigned char>(url[i]);
+    if (!kMustEscape[c]) continue;
+    out.append(url.substr(kept, i - kept));
+    const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+    out.append(escape, sizeof escape);
+    kept = i + 1;
   }
+  out.append(url.substr(kept));
   return out;
+}
+
+std::optional<std::int64_t> ParseLength(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 bool IsWebUrl(std::string_view url) {
@@ -106,9 +128,14 @@ struct CurlList {
 }  // namespace
 
 std::string THttpResponse::Header(std::string_view name) const {
-  for (const auto &[key, value] : Headers)
-    if (EqualsNoCaseAscii(key, name)) return value;
-  return {};
+  std::string found;
+  bool seen = false;
+  ForEachHeader([&](std::string_view key, std::string_view value) {
+    if (seen || !EqualsNoCaseAscii(key, name)) return;
+    found = value;
+    seen = true;
+  });
+  return found;
 }
 
 // State of one transfer (one hop), shared with libcurl's callbacks.
@@ -123,7 +150,15 @@ struct Transfer {
   bool headersDone = false;        // the blank line that ends a final answer's headers came
   std::string body;
   std::string statusLine;
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::string headerLines;  // as THttpResponse::HeaderLines
+  // Read from the header lines as they come: the first "Content-Length" and
+  // "Content-Type" (as THttpResponse::Header() finds them), and whether any
+  // "Set-Cookie" came.
+  std::optional<std::int64_t> contentLength;
+  std::string contentType;
+  bool lengthSeen = false;
+  bool typeSeen = false;
+  bool setsCookies = false;
   SteadyClock::time_point lastActivity;
   curl_off_t lastDownloaded = 0;
   bool connected = false;
@@ -138,6 +173,8 @@ namespace {
 struct TSocketWatch {
   std::vector<std::pair<curl_socket_t, int>> sockets;  // socket, CURL_POLL_IN / OUT / INOUT
   std::optional<SteadyClock::time_point> timerDue;
+  // The poll list of the client's own waits, kept from one request to the next.
+  std::vector<pollfd> waits;
 
   static int OnSocket(CURL *, curl_socket_t socket, int what, void *user, void *) {
     auto *watch = static_cast<TSocketWatch *>(user);
@@ -172,6 +209,14 @@ struct THttpClient::Impl {
   // cookies hands this list over as it is.
   std::vector<std::string> headerLines;
   CurlList fixedHeaders;
+  // The header list the transfer handle holds now: the fixed one but during
+  // a request that sends cookies.
+  curl_slist *installedHeaders = nullptr;
+  // The connect time-out the transfer handle holds now (-1: none set yet).
+  long installedConnectMs = -1;
+  // The state of the transfer in progress; the handle's callbacks are given
+  // it once, and it is made new for every request.
+  Transfer transfer;
   TSocketWatch watch;
   // Written by Abort and SetTimeOuts (any thread) to end the wait of a
   // request in progress; -1 when it could not be made (the wait then ends
@@ -236,13 +281,29 @@ struct THttpClient::Impl {
     if (line.starts_with("HTTP/")) {
       // A new answer begins (after a proxy tunnel or an interim answer).
       t->statusLine = std::string(line);
-      t->headers.clear();
+      t->headerLines.clear();
+      t->contentLength.reset();
+      t->contentType.clear();
+      t->lengthSeen = t->typeSeen = t->setsCookies = false;
       t->headersDone = false;
     } else if (line.empty()) {
       t->headersDone = true;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      t->headers.emplace_back(std::string(TrimBlanks(line.substr(0, colon))),
-                              std::string(TrimBlanks(line.substr(colon + 1))));
+      const std::string_view name = TrimBlanks(line.substr(0, colon));
+      const std::string_view value = TrimBlanks(line.substr(colon + 1));
+      t->headerLines.append(name);
+      t->headerLines += ':';
+      t->headerLines.append(value);
+      t->headerLines += '\n';
+      if (!t->lengthSeen && EqualsNoCaseAscii(name, "Content-Length")) {
+        t->contentLength = ParseLength(value);
+        t->lengthSeen = true;
+      } else if (!t->typeSeen && EqualsNoCaseAscii(name, "Content-Type")) {
+        t->contentType = value;
+        t->typeSeen = true;
+      } else if (EqualsNoCaseAscii(name, "Set-Cookie")) {
+        t->setsCookies = true;
+      }
     }
     return bytes;
   }
@@ -304,6 +365,12 @@ THttpClient::THttpClient(THttpClientSettings settings)
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::OnConnected);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl_->transfer);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl_->fixedHeaders.list);
+  impl_->installedHeaders = impl_->fixedHeaders.list;
   if (settings_.HandleCompressed) {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "*");
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 1L);
@@ -360,10 +427,6 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   const auto start = SteadyClock::now();
   if (deadline && start >= *deadline) throw EHttpReadTimeout(THttpFailure::RequestTimeout);
   t.lastActivity = start;
-  {
-    const std::int32_t connect = connectMs.load();
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect > 0 ? static_cast<long>(connect) : 0L);
-  }
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
   struct Detach {
     CURLM *multi;
@@ -378,7 +441,7 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   };
   // Adding the transfer set the library's timer to now: it starts the request.
   act(CURL_SOCKET_TIMEOUT, 0);
-  std::vector<pollfd> waits;
+  std::vector<pollfd> &waits = watch.waits;
   while (running > 0) {
     if (aborted.load()) throw EHttpAborted();
     auto now = SteadyClock::now();
@@ -495,16 +558,6 @@ void RunTransfer(CURLM *multi, CURL *easy, TSocketWatch &watch, int wakeFd, Tran
   throw EHttpError(THttpErrorKind::Other, THttpFailure::Transport, detail);
 }
 
-std::optional<std::int64_t> ParseLength(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -513,8 +566,10 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
   CURL *easy = impl_->easy;
   if (!easy || !impl_->multi) throw EHttpError(THttpErrorKind::Other, THttpFailure::CannotStart);
 
-  std::string current = settings_.ForceEncode ? EncodeUrl(url) : url;
   THttpResponse response;
+  // The URL of this hop, which is the answer's own URL whenever one is returned.
+  std::string &current = response.FinalURL;
+  current = settings_.ForceEncode ? EncodeUrl(url) : url;
   std::optional<SteadyClock::time_point> deadline;
   if (settings_.RequestTimeOutMs > 0)
     deadline = SteadyClock::now() + std::chrono::milliseconds(settings_.RequestTimeOutMs);
@@ -524,10 +579,11 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     if (!IsWebUrl(current)) throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
     if (!settings_.EnableTls && IsHttpsUrl(current))
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
-    Transfer t;
+    Transfer &t = impl_->transfer;
+    t = Transfer{};
     t.client = this;
     t.easy = easy;
-    t.headers.reserve(kUsualHeaderCount);
+    t.headerLines.reserve(kUsualHeaderBytes);
     t.maxBody = kBodyCeilingBytes;
     t.maxBodyIsCeiling = true;
     if (settings_.MaxBodyBytes > 0 && settings_.MaxBodyBytes < kBodyCeilingBytes) {
@@ -545,38 +601,52 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     }
+    if (const std::int32_t connect = connectTimeOutMs_.load(); (connect > 0 ? connect : 0L) != impl_->installedConnectMs) {
+      impl_->installedConnectMs = connect > 0 ? static_cast<long>(connect) : 0L;
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, impl_->installedConnectMs);
+    }
     CurlList withCookie;
+    // The fixed header list is back in place once a request with cookies
+    // ends, however it ends (withCookie is freed after this).
+    struct RestoreHeaders {
+      Impl &impl;
+      ~RestoreHeaders() {
+        if (impl.installedHeaders == impl.fixedHeaders.list) return;
+        curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.fixedHeaders.list);
+        impl.installedHeaders = impl.fixedHeaders.list;
+      }
+    } restoreHeaders{*impl_};
     curl_slist *headerList = impl_->fixedHeaders.list;
-    if (settings_.UseCookies) {
+    // A store without cookies has none for this request.
+    if (settings_.UseCookies && cookies_.Size() > 0) {
       if (const std::string cookie = cookies_.HeaderFor(current); !cookie.empty()) {
         for (const std::string &line : impl_->headerLines) withCookie.Add(line);
         withCookie.Add("Cookie: " + cookie);
         headerList = withCookie.list;
       }
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
+    if (headerList != impl_->installedHeaders) {
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+      impl_->installedHeaders = headerList;
+    }
 
     RunTransfer(impl_->multi, easy, impl_->watch, impl_->wakeFd, t, aborted_, readTimeOutMs_, connectTimeOutMs_, deadline,
                 impl_->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.StatusCode = static_cast<int>(status);
-    response.Headers = std::move(t.headers);
+    response.HeaderLines = std::move(t.headerLines);
     response.Body = head ? std::string() : std::move(t.body);
-    response.FinalURL = current;
-    response.ContentLength = ParseLength(response.Header("Content-Length"));
-    response.ContentType = response.Header("Content-Type");
+    response.ContentLength = t.contentLength;
+    response.ContentType = std::move(t.contentType);
 
     if (settings_.UseCookies) {
-      for (const auto &[name, value] : response.Headers) {
-        if (!EqualsNoCaseAscii(name, "Set-Cookie")) continue;
-        if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
+      if (t.setsCookies) {
+        response.ForEachHeader([&](std::string_view name, std::string_view value) {
+          if (!EqualsNoCaseAscii(name, "Set-Cookie")) return;
+          if (auto stored = cookies_.Store(value, current); stored && settings_.OnCookie) settings_.OnCookie(*stored);
+        });
       }
       response.CookiesRefused = cookies_.Refused() - refusedBefore;
     }

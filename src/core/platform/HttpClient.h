@@ -224,10 +224,27 @@ struct THttpResponse {
   int Redirections = 0;                       // hops followed
   bool RedirectLimitReached = false;          // a further redirection was refused by MaxRedirects
   std::size_t CookiesRefused = 0;             // new cookies of this request refused by a cookie limit
-  std::vector<std::pair<std::string, std::string>> Headers;  // of the returned answer, in order
+  // The headers of the returned answer, in order, one "name:value\n" each
+  // (blanks around the name and the value taken away; a name holds no colon
+  // and no line holds a line break). Kept as one text: an answer costs one
+  // block, not two per header. Read them with Header() or ForEachHeader().
+  std::string HeaderLines;
 
   // First header of that name (case-insensitive), empty when absent.
   std::string Header(std::string_view name) const;
+  // Calls visit(name, value) for every header, in order.
+  template <typename Visit>
+  void ForEachHeader(Visit &&visit) const {
+    std::string_view rest = HeaderLines;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      const std::size_t colon = line.find(':');
+      visit(line.substr(0, colon), line.substr(colon + 1));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  }
 };
 
 class THttpClient {
