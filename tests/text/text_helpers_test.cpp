@@ -553,7 +553,7 @@ TEST(TextHelpersEntities, OnePassDecodingCopiesRunsOfEveryLengthUpToTheTextsEnd)
 TEST(TextHelpersEntities, EntityNamesReadTheSameAtEveryDistanceFromTheEnd) {
   const std::string names[] = {
       "&amp;", "&lt;", "&frac14;", "&yuml;", "&pl;", "&p;", "&;", "&&amp;", "&am p;", "&a-mp;", "&amp",
-      "&ampxyz;", "&frac14x;", "&abcdefg;", "&abcdefgh;", "&nbsp;;", "&lt;gt;", std::string("&a\0p;", 5),
+      "&ampxyz;", "&frac14x;", "&abcdefg;", "&abcdefgh;", "&nbsp;;", "&lt;gt;", std::string("&a\0p;", 5), std::string("&lt\0;", 5), std::string("&pl\0;", 5),
       "&\xC3\xA9;", "&;amp;", "&#38;", "&eacute", "&Eacute;", "&EACUTE;",
   };
   for (const std::string &name : names) {

@@ -581,6 +581,12 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
     Transfer &t = impl_->transfer;
     t = Transfer{};
+    // However the hop ends, its buffers are not kept in the client until the
+    // next request: the body of a failed one may be tens of megabytes.
+    struct TReleaseTransfer {
+      Transfer &t;
+      ~TReleaseTransfer() { t = Transfer{}; }
+    } release{t};
     t.client = this;
     t.easy = easy;
     t.headerLines.reserve(kUsualHeaderBytes);

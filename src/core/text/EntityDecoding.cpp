@@ -1,8 +1,8 @@
 #include "text/EntityDecoding.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <cstring>
@@ -244,6 +244,8 @@ std::size_t EscapeAt(std::string_view text, std::size_t p, bool paddedNumbers, i
     code = value;
     return q + 1 - p;
   }
+  // The word read below takes the first byte as the lowest.
+  static_assert(std::endian::native == std::endian::little);
   std::uint64_t key = 0;
   if (q + sizeof key <= n) {
     // The eight bytes after "&" in one word: the name is what precedes the
@@ -259,7 +261,12 @@ std::size_t EscapeAt(std::string_view text, std::size_t p, bool paddedNumbers, i
     if (semicolons == 0) return 0;
     const auto length = static_cast<unsigned>(std::countr_zero(semicolons)) / 8;
     if (length == 0) return 0;
-    key = word & ((std::uint64_t{1} << (8 * length)) - 1);
+    const std::uint64_t nameBytes = (std::uint64_t{1} << (8 * length)) - 1;
+    // A NUL adds nothing to the packed name ("lt" NUL would read as "lt"):
+    // a name holding one is no escape (the lowest zero flagged is exact).
+    const std::uint64_t zeros = (word - kOnes) & ~word & kHighBits;
+    if ((zeros & nameBytes) != 0) return 0;
+    key = word & nameBytes;
     q += length;
   } else {
     // Near the text's end, byte by byte (at most 7 bytes, see PackName).
