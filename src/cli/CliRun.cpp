@@ -18,17 +18,11 @@
 #include "text/AnsiText.h"
 
 namespace skimbolt::cli {
-namespace {
-
-void TellHiveReport(const THiveReport &report, std::ostream &err) {
-  const int textId = HiveProblemTextId(report.Problem);
-  if (textId == 0) return;
-  err << CliText(msg::SetNotice, {CliText(textId, {report.Path})}) << '\n';
-}
-
-}  // namespace
-
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err) {
+  for (const THiveReport *report : {&result.HiveLoad, &result.HiveSave}) {
+    if (const int textId = HiveProblemTextId(report->Problem); textId != 0)
+      err << CliText(msg::SetNotice, {CliText(textId, {report->Path})}) << '\n';
+  }
   for (const std::string &notice : OptionsLoadNotices(result)) err << CliText(msg::SetNotice, {notice}) << '\n';
 }
 
@@ -74,8 +68,6 @@ int RunSettings(const TCliArguments &arguments, std::ostream &out, std::ostream 
   TOptionsSource source;
   source.HiveFolder = arguments.ConfigFolder.value_or(std::string());
   const TOptionsLoadResult loaded = options.Load(source);
-  TellHiveReport(loaded.HiveLoad, err);
-  TellHiveReport(loaded.HiveSave, err);
   TellLoadNotices(loaded, err);
 
   if (!ApplyProxyPassword(options, arguments, err)) return kExitUsage;

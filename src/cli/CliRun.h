@@ -24,7 +24,8 @@ bool ApplyAssignment(TOptions &options, const TCliAssignment &assignment, std::o
 // the message written, when the file cannot be read.
 bool ApplyProxyPassword(TOptions &options, const TCliArguments &arguments, std::ostream &err);
 
-// Tells the rules and stored values refused by a load of the options.
+// Tells what a load of the options met: a settings file that could not be
+// read or written, the rules and stored values it refused.
 void TellLoadNotices(const TOptionsLoadResult &result, std::ostream &err);
 
 // The settings command: loads the options store from the settings folder

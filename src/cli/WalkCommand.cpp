@@ -28,7 +28,6 @@
 #include "export/ResultExports.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalTexts.h"
-#include "platform/SettingsHive.h"
 #include "session/Clipboard.h"
 #include "session/MemoryClipboard.h"
 #include "session/ScriptedSessionDialogs.h"
@@ -183,10 +182,6 @@ int RunWalk(const TCliArguments &command, std::ostream &out, std::ostream &err) 
   TEngine engine(std::move(setup));
   TOptions &options = engine.Options();
   const TOptionsLoadResult &loaded = engine.LoadResult();
-  for (const THiveReport *report : {&loaded.HiveLoad, &loaded.HiveSave}) {
-    if (const int textId = HiveProblemTextId(report->Problem); textId != 0)
-      err << CliText(msg::SetNotice, {CliText(textId, {report->Path})}) << '\n';
-  }
   TellLoadNotices(loaded, err);
   if (!ApplyProxyPassword(options, command, err)) return kExitUsage;
   for (const TCliAssignment &assignment : command.Assignments) {

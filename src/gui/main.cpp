@@ -65,15 +65,16 @@ bool ApplySetting(TOptions &options, std::string_view key, std::string_view text
   switch (result.Outcome) {
     case TOptionAssignOutcome::Set: return true;
     case TOptionAssignOutcome::UnknownOption:
-      std::cerr << FromQ(Label(msg::CliUnknownOption, {keyText})) << '\n';
+      std::cerr << FromQ(Label(msg::SetUnknownOption, {keyText})) << '\n';
       break;
     case TOptionAssignOutcome::BadBoolean:
-      std::cerr << FromQ(Label(msg::CliBadBoolean, {result.Name, valueText})) << '\n';
+      std::cerr << FromQ(Label(msg::SetBadBoolean, {result.Name, valueText})) << '\n';
       break;
     case TOptionAssignOutcome::BadInteger:
-      std::cerr << FromQ(Label(msg::CliBadInteger, {result.Name, valueText})) << '\n';
+      std::cerr << FromQ(Label(msg::SetBadInteger, {result.Name, valueText})) << '\n';
       break;
-    case TOptionAssignOutcome::Refused: std::cerr << FromQ(Label(msg::SetNotice, {result.Refusal})) << '\n'; break;
+    // The refusal is already in the catalog's words.
+    case TOptionAssignOutcome::Refused: std::cerr << result.Refusal << '\n'; break;
   }
   return false;
 }
@@ -186,6 +187,8 @@ int main(int argc, char *argv[]) {
   TOptions &options = engine->Options();
   if (arguments.Demo)
     for (const demo::TDemoSetting &setting : demo::DemoSettings()) ApplySetting(options, setting.Key, setting.Value);
+  // A refused --set is told in the language asked for, or the stored one.
+  SetInterfaceLanguage(arguments.Language >= 0 ? arguments.Language : options.GetInt("Language"));
   for (const auto &[key, value] : arguments.Assignments)
     if (!ApplySetting(options, key, value)) return 2;
   if (arguments.Language >= 0) {
