@@ -251,6 +251,41 @@ TEST(TextEncodingTest, ABoundedTextEndsOnACharacterWithinTheBound) {
   }
 }
 
+// A page longer than the converter's piece (it reads a few hundred kilobytes
+// at a time): a two-byte character cut by a piece's end, and the shift state
+// of a stateful encoding, carry on into the next piece.
+TEST(TextEncodingTest, ALongPageDecodesWholeAcrossTheConvertersPieces) {
+  const std::string a = "\xE4\xBA\x9C";  // U+4E9C
+  const auto repeat = [](const std::string &unit, std::size_t times) {
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += unit;
+    return out;
+  };
+  const struct {
+    TTextEncoding from;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      // The escape puts every later byte pair in the two-byte set until the last escape.
+      {TTextEncoding::Iso2022Jp, "\x1B$B" + repeat("\x30\x21", 300000) + "\x1B(Bend", repeat(a, 300000) + "end"},
+      // One byte before the pairs: a piece's end falls inside a pair.
+      {TTextEncoding::ShiftJis, "A" + repeat("\x88\x9F", 200000) + "z", "A" + repeat(a, 200000) + "z"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(TextEncodingName(c.from)));
+    const TDecodedText decoded = DecodeToUtf8(c.bytes, c.from);
+    EXPECT_EQ(decoded.Replaced, 0u);
+    EXPECT_FALSE(decoded.Cut);
+    EXPECT_TRUE(decoded.Text == c.utf8) << decoded.Text.size() << " bytes instead of " << c.utf8.size();
+    // Bounded, the same text up to the last whole character within the bound.
+    const TDecodedText bounded = DecodeToUtf8(c.bytes, c.from, 100000);
+    EXPECT_TRUE(bounded.Cut);
+    EXPECT_EQ(bounded.Text.size(), Utf8LengthWithin(c.utf8, 100000));
+    EXPECT_EQ(c.utf8.compare(0, bounded.Text.size(), bounded.Text), 0);
+  }
+}
+
 // A single-byte code page may make a page three times longer: a bounded
 // text is measured before it is built, and never takes much more room than
 // the bound.

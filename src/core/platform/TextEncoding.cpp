@@ -140,8 +140,10 @@ class TConverter {
 
   // Appends the conversion of `input` to `out`. Returns 0 when all of it was
   // read; otherwise the errno of the stop (EILSEQ at a sequence that does not
-  // decode, EINVAL at one cut by the end) with `input` moved to it.
-  int Convert(std::string_view &input, std::string &out) {
+  // decode, EINVAL at one cut by the end) with `input` moved to it. `last`:
+  // the input ends the text (a stateful converter is then brought back to
+  // its first state; a piece of a text keeps its state for the next piece).
+  int Convert(std::string_view &input, std::string &out, bool last = true) {
     // Enough for any single-byte encoding; grown when a converter needs more.
     std::size_t room = input.size() * 3 + 16;
     char *in = const_cast<char *>(input.data());
@@ -160,7 +162,7 @@ class TConverter {
         room = inLeft * 4 + 16;
         continue;
       }
-      if (error == 0) {
+      if (error == 0 && last) {
         // Flush a stateful converter (ISO-2022-JP) back to its first state.
         char flush[16];
         char *flushPtr = flush;
@@ -182,17 +184,25 @@ std::size_t UndecodableLength(std::string_view input, TTextEncoding from) {
   return 1;
 }
 
-TDecodedText ConvertUtf8(std::string_view bytes) {
-  // Only well-formed runs reach the converter; each ill-formed sequence is
-  // one U+FFFD, as a browser reads it.
+// Each well-formed run is kept as it is (what a converter from UTF-8 to UTF-8
+// writes for it); each ill-formed sequence is one U+FFFD, as a browser reads
+// it. Stops once the text is longer than `maxBytes`.
+TDecodedText ConvertUtf8(std::string_view bytes, std::size_t maxBytes) {
   TDecodedText result;
   result.Converted = true;
-  result.Text.reserve(bytes.size());
-  TConverter converter("UTF-8");
-  while (!bytes.empty()) {
+  result.Text.reserve(std::min(bytes.size(), maxBytes));
+  while (!bytes.empty() && result.Text.size() <= maxBytes) {
     const std::size_t valid = Utf8ValidLength(bytes);
-    std::string_view run = bytes.substr(0, valid);
-    if (converter.Convert(run, result.Text) != 0) throw std::runtime_error("UTF-8 converter refused valid text");
+    const std::size_t room = maxBytes - result.Text.size();
+    if (valid > room) {
+      // The whole characters within the bound and the one that passes it:
+      // the text is then longer than the bound, which the caller cuts.
+      std::size_t end = Utf8LengthWithin(bytes.substr(0, valid), room) + 1;
+      while (end < valid && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+      result.Text.append(bytes.substr(0, end));
+      break;
+    }
+    result.Text.append(bytes.substr(0, valid));
     bytes.remove_prefix(valid);
     if (bytes.empty()) break;
     std::size_t subpart = 1;
@@ -361,12 +371,19 @@ std::size_t Utf8ValidLength(std::string_view text) {
   return size;
 }
 
-TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
+namespace {
+
+// ConvertToUtf8, stopped once the text is longer than `maxBytes` (the
+// caller cuts it): a page that decodes past the bound is never built whole.
+// The converter reads kConvertPiece bytes at a time.
+constexpr std::size_t kConvertPiece = 256 * 1024;
+
+TDecodedText ConvertWithin(std::string_view bytes, TTextEncoding from, std::size_t maxBytes) {
   const TEncodingInfo &info = InfoOf(from);
   TDecodedText result;
   result.Converted = true;
   if (bytes.empty()) return result;
-  if (from == TTextEncoding::Utf8) return ConvertUtf8(bytes);
+  if (from == TTextEncoding::Utf8) return ConvertUtf8(bytes, maxBytes);
   if (from == TTextEncoding::Replacement) {
     result.Text = kReplacementChar;
     result.Replaced = 1;
@@ -374,8 +391,9 @@ TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
   }
   if (from == TTextEncoding::UserDefined) {
     // ASCII as it is; each other byte a character of the private use area.
-    result.Text.reserve(bytes.size());
+    result.Text.reserve(std::min(bytes.size(), maxBytes));
     for (const char c : bytes) {
+      if (result.Text.size() > maxBytes) break;
       const auto b = static_cast<unsigned char>(c);
       AppendCodePoint(result.Text, b < 0x80 ? char32_t{b} : char32_t{0xF780} + (b - 0x80));
     }
@@ -383,9 +401,15 @@ TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
   }
   TConverter converter(info.ConverterName);
   std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const int error = converter.Convert(rest, result.Text);
-    if (error == 0) break;
+  while (!rest.empty() && result.Text.size() <= maxBytes) {
+    const bool last = rest.size() <= kConvertPiece;
+    std::string_view piece = rest.substr(0, kConvertPiece);
+    const std::size_t pieceSize = piece.size();
+    const int error = converter.Convert(piece, result.Text, last);
+    rest.remove_prefix(pieceSize - piece.size());
+    if (error == 0) continue;
+    // A sequence cut by the end of a piece: the next piece begins with it.
+    if (error == EINVAL && !last && piece.size() < pieceSize) continue;
     if (error == EINVAL) {  // cut by the end of the text
       result.Text += kReplacementChar;
       ++result.Replaced;
@@ -407,6 +431,12 @@ TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
   return result;
 }
 
+}  // namespace
+
+TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from) {
+  return ConvertWithin(bytes, from, kUnboundedText);
+}
+
 std::size_t Utf8LengthWithin(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text.size();
   std::size_t length = maxBytes;
@@ -421,7 +451,7 @@ TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from, std::size_t max
   } else if (InfoOf(from).ByteWise) {
     result = DecodeByteWise(std::move(bytes), from, maxBytes);
   } else {
-    result = ConvertToUtf8(bytes, from);
+    result = ConvertWithin(bytes, from, maxBytes);
   }
   if (result.Text.size() > maxBytes) {
     result.Text.resize(Utf8LengthWithin(result.Text, maxBytes));

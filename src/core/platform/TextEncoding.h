@@ -86,8 +86,10 @@ struct TDecodedText {
 // longer than its bytes (a single-byte code page's letters above ASCII, or
 // bytes that read as U+FFFD), so a bound on the bytes received does not bound
 // the text. A longer text is cut at the last character boundary within the
-// bound and marked Cut; a single-byte code page's text is never built past
-// it. Replaced of a cut text may count bytes past the cut.
+// bound and marked Cut; it is never built much past the bound (a single-byte
+// code page's not at all; others stop within a piece of the converter's
+// input, a few hundred kilobytes of bytes). Replaced of a cut text may count
+// bytes past the cut.
 TDecodedText DecodeToUtf8(std::string bytes, TTextEncoding from, std::size_t maxBytes = kUnboundedText);
 // The same through the converter always, with no shortcut.
 TDecodedText ConvertToUtf8(std::string_view bytes, TTextEncoding from);
