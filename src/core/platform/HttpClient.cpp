@@ -579,10 +579,10 @@ THttpResponse THttpClient::Request(const std::string &url, bool head) {
     if (!IsWebUrl(current)) throw EHttpError(THttpErrorKind::Other, THttpFailure::SchemeRefused);
     if (!settings_.EnableTls && IsHttpsUrl(current))
       throw EHttpError(THttpErrorKind::Other, THttpFailure::NoTls);
+    // Fresh at every hop: however a hop ends, its state is reset, so that
+    // its buffers are not kept in the client until the next request (the
+    // body of a failed one may be tens of megabytes).
     Transfer &t = impl_->transfer;
-    t = Transfer{};
-    // However the hop ends, its buffers are not kept in the client until the
-    // next request: the body of a failed one may be tens of megabytes.
     struct TReleaseTransfer {
       Transfer &t;
       ~TReleaseTransfer() { t = Transfer{}; }
